@@ -1,0 +1,66 @@
+// Whole-database backups: making, listing, checking and restoring them, the
+// small status file beside them, and the durable write the exports share.
+// Operations on the live connection expect the caller to hold its mutex.
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/data_paths.h"
+#include "lib/json.h"
+#include "lib/result.h"
+#include "lib/time_util.h"
+
+namespace quillbee::backup {
+
+struct BackupEntry {
+  std::string file_name;
+  std::string path;
+  std::string reason;
+  std::string created_at;
+  std::uint64_t size_bytes = 0;
+  bool automatic = false;
+};
+OrderedJson to_json(const BackupEntry& e);
+
+struct BackupInfo {
+  std::string path;
+  std::int64_t schema_version = 0;
+  std::uint64_t size_bytes = 0;
+  std::int64_t courses = 0;
+  std::int64_t assignments = 0;
+  std::int64_t study_sessions = 0;
+  std::int64_t notes = 0;
+  std::optional<std::string> created_at;
+};
+OrderedJson to_json(const BackupInfo& i);
+
+struct BackupState {
+  std::optional<std::string> last_success_at;
+  std::optional<std::string> last_success_file;
+  std::optional<std::string> last_failure_at;
+  std::optional<std::string> last_error;
+};
+OrderedJson to_json(const BackupState& s);
+
+struct BackupSettings {
+  std::uint64_t keep = 20;
+  double interval_hours = 6.0;
+};
+
+Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std::string& reason,
+                                  std::uint64_t keep);
+std::vector<BackupEntry> list_backups(const std::filesystem::path& backups_dir);
+std::optional<BackupEntry> parse_backup_file_name(const std::filesystem::path& path);
+Result<BackupInfo> inspect_backup(const std::filesystem::path& path);
+Status restore_backup(sqlite3* live, const std::filesystem::path& path);
+BackupSettings read_backup_settings(sqlite3* db);
+BackupState read_backup_state(const std::filesystem::path& state_file);
+void write_backup_state(const std::filesystem::path& state_file, const BackupState& state);
+Status write_file_durably(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace quillbee::backup

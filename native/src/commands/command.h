@@ -1,0 +1,96 @@
+// What a command handler sees and answers. A handler gets its decoded-on-demand
+// arguments and the context (state, runtime, event sink) and answers a Reply
+// or one failure text; it never talks to a transport.
+#pragma once
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace quillbee {
+
+class AppState;
+class Runtime;
+
+// A reply body: JSON text, or raw bytes for the two byte-answering commands.
+struct Reply {
+  std::string body;
+  bool raw = false;
+
+  static Reply json(const Json& v) { return Reply{v.dump(-1, ' ', false, Json::error_handler_t::replace), false}; }
+  static Reply json(const OrderedJson& v) {
+    return Reply{v.dump(-1, ' ', false, OrderedJson::error_handler_t::replace), false};
+  }
+  static Reply null() { return Reply{"null", false}; }
+  static Reply bytes(std::string b) { return Reply{std::move(b), true}; }
+};
+
+using CommandResult = Result<Reply>;
+// Called exactly once per handled request, possibly from a worker thread.
+using Responder = std::function<void(CommandResult)>;
+
+// Native events to the page ("backup-status", …); safe to call from any thread.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void emit(const std::string& name, const std::string& json_payload) = 0;
+};
+
+struct CommandRequest {
+  std::string name;
+  bool bytes_body = false;  // the body is raw bytes rather than JSON
+  std::string body;
+};
+
+// The arguments of one request, decoded key by key with the channel's texts.
+class CommandArgs {
+ public:
+  // Parses a JSON body (an empty body counts as {}); fails on malformed JSON.
+  static Result<CommandArgs> parse(const std::string& command, bool bytes_body,
+                                   const std::string& body);
+
+  const std::string& command() const { return command_; }
+  bool is_bytes() const { return bytes_body_; }
+  const std::string& bytes() const { return bytes_; }
+
+  Result<std::string> string(const std::string& key) const;
+  Result<std::optional<std::string>> optional_string(const std::string& key) const;
+  Result<bool> boolean(const std::string& key) const;
+  Result<Json> array(const std::string& key) const;
+  // The raw value of a key, for decoders of records; missing keys fail.
+  Result<Json> value(const std::string& key) const;
+  Result<std::optional<Json>> optional_value(const std::string& key) const;
+
+  // "invalid args `{key}` for command `{command}`: {reason}"
+  Failure invalid(const std::string& key, const std::string& reason) const;
+  // Whether the object at the given JSON pointer (e.g. "/statements/0") was
+  // written with a key twice; gives the first such key.
+  std::optional<std::string> duplicate_key_at(const std::string& pointer) const;
+
+ private:
+  Result<const Json*> present(const std::string& key) const;
+  std::string command_;
+  bool bytes_body_ = false;
+  std::string bytes_;
+  Json object_ = Json::object();
+  std::set<std::pair<std::string, std::string>> duplicates_;  // (pointer, key)
+};
+
+// The JSON decoder's words for a value of the wrong type, e.g.
+// "invalid type: integer `5`, expected a string".
+std::string invalid_type(const Json& got, const std::string& expected);
+std::string describe_unexpected(const Json& v);
+
+struct CommandContext {
+  AppState& state;
+  Runtime& runtime;
+  EventSink& events;
+};
+
+using Handler = CommandResult (*)(CommandContext&, const CommandArgs&);
+
+}  // namespace quillbee

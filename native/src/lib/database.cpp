@@ -1,0 +1,103 @@
+// Opening the database, in order: open, busy timeout, pragmas, quick check,
+// version check, a safety backup before any upgrade, then the migrations, one
+// committed transaction per step so an interrupted upgrade resumes cleanly.
+#include "lib/database.h"
+
+#include <string>
+
+#include "backup/engine.h"
+
+namespace quillbee::embedded {
+extern const std::array<std::string_view, 5> migration_scripts;
+}
+
+namespace quillbee {
+
+const std::array<Migration, 5>& migrations() {
+  static const std::array<Migration, 5> table = {{
+      {1, "init", embedded::migration_scripts[0]},
+      {2, "focus", embedded::migration_scripts[1]},
+      {3, "google", embedded::migration_scripts[2]},
+      {4, "fsrs", embedded::migration_scripts[3]},
+      {5, "google_calendars", embedded::migration_scripts[4]},
+  }};
+  return table;
+}
+
+Result<long long> schema_version(sqlite3* db) { return sql::query_int(db, "PRAGMA user_version"); }
+
+Status set_schema_version(sqlite3* db, long long version) {
+  return sql::exec(db, "PRAGMA user_version = " + std::to_string(version));
+}
+
+Status wal_checkpoint(sqlite3* db, CheckpointMode mode) {
+  const char* text = mode == CheckpointMode::Passive ? "PRAGMA wal_checkpoint(PASSIVE)"
+                                                     : "PRAGMA wal_checkpoint(TRUNCATE)";
+  auto r = sql::query_text(db, text);
+  if (!r) return r.failure();
+  return {};
+}
+
+Status apply_migrations(sqlite3* db, long long from_version) {
+  for (const Migration& m : migrations()) {
+    if (m.version <= from_version) continue;
+    QB_TRY(sql::exec(db, "BEGIN DEFERRED"));
+    auto rollback = [&] { sql::exec(db, "ROLLBACK"); };
+    if (auto r = sql::exec(db, std::string(m.sql)); !r) {
+      rollback();
+      return fail("Migration " + std::to_string(m.version) + " (" + std::string(m.name) +
+                  ") failed: " + r.error());
+    }
+    if (auto r = set_schema_version(db, m.version); !r) {
+      rollback();
+      return r;
+    }
+    if (auto r = sql::exec(db, "COMMIT"); !r) {
+      rollback();
+      return r;
+    }
+  }
+  return {};
+}
+
+Result<DatabaseHandle> open_database(const DataPaths& paths) {
+  auto opened = sql::open(paths.db_path.native(),
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                              SQLITE_OPEN_NOMUTEX);
+  if (!opened) return fail("Could not open database: " + opened.error());
+  sql::ConnectionPtr conn = std::move(opened).value();
+  sqlite3* db = conn.get();
+
+  if (sqlite3_busy_timeout(db, 5000) != SQLITE_OK)
+    return fail("Could not open database: " + sql::error_text(db));
+  for (const char* pragma :
+       {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
+    if (auto r = sql::exec(db, pragma); !r) return fail("Could not open database: " + r.error());
+  }
+
+  auto check = sql::query_text(db, "PRAGMA quick_check");
+  if (!check) return fail("Database check failed: " + check.error());
+  std::string result = check->value_or("");
+  if (result != "ok") return fail("The database failed its integrity check (" + result + ").");
+
+  auto version = schema_version(db);
+  if (!version) return version.failure();
+  long long v = *version;
+  if (v > kSchemaVersion)
+    return fail("This data was saved by a newer version of Quillbee (schema " + std::to_string(v) +
+                "; this version understands up to 5). Please install the latest Quillbee. "
+                "Nothing has been changed.");
+  if (v < kSchemaVersion) {
+    if (v >= 1) {
+      auto settings = backup::read_backup_settings(db);
+      auto made = backup::create_backup(db, paths, "pre-migration", settings.keep);
+      if (!made)
+        return fail("Update paused: the safety backup before upgrading failed (" + made.error() +
+                    "). Nothing has been changed.");
+    }
+    QB_TRY(apply_migrations(db, v));
+  }
+  return std::make_shared<Database>(paths, std::move(conn));
+}
+
+}  // namespace quillbee

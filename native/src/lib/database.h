@@ -1,0 +1,64 @@
+// The one SQLite connection and its schema: opening with the program's fixed
+// settings, the integrity check, version refusal and the migration runner.
+#pragma once
+#include <sqlite3.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "lib/data_paths.h"
+#include "lib/result.h"
+#include "lib/sqlite.h"
+
+namespace quillbee {
+
+inline constexpr int kSchemaVersion = 5;
+
+struct Migration {
+  int version;
+  std::string_view name;
+  std::string_view sql;
+};
+
+const std::array<Migration, 5>& migrations();
+
+// The shared database: its own copy of the paths and the single connection.
+// Every user holds `mutex` for the whole of one operation.
+class Database {
+ public:
+  Database(DataPaths paths, sql::ConnectionPtr conn)
+      : paths_(std::move(paths)), conn_(std::move(conn)) {}
+
+  const DataPaths& paths() const { return paths_; }
+
+  // The connection, locked for as long as the returned guard lives.
+  class Locked {
+   public:
+    explicit Locked(Database& db) : lock_(db.mutex_), db_(db.conn_.get()) {}
+    sqlite3* get() const { return db_; }
+    operator sqlite3*() const { return db_; }
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+    sqlite3* db_;
+  };
+  Locked lock() { return Locked(*this); }
+
+ private:
+  DataPaths paths_;
+  std::mutex mutex_;
+  sql::ConnectionPtr conn_;
+};
+
+using DatabaseHandle = std::shared_ptr<Database>;
+
+Result<DatabaseHandle> open_database(const DataPaths& paths);
+Status apply_migrations(sqlite3* db, long long from_version);
+Result<long long> schema_version(sqlite3* db);
+Status set_schema_version(sqlite3* db, long long version);
+enum class CheckpointMode { Passive, Truncate };
+Status wal_checkpoint(sqlite3* db, CheckpointMode mode);
+
+}  // namespace quillbee

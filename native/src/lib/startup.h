@@ -1,0 +1,38 @@
+// Start-up and exit of the native core, shared by both shells: resolving the
+// data folder, creating its folders, opening the database and building the one
+// AppState; and the exit checkpoint.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands/app_state.h"
+#include "lib/result.h"
+
+namespace quillbee {
+
+// Reads QUILLBEE_DATA_DIR, else HOME + ".local/share/Quillbee" (XDG_DATA_HOME
+// + "Quillbee" when that is set). Takes the variables as arguments so the rules
+// can be tested without touching the process environment.
+struct EnvironmentView {
+  std::optional<std::string> data_dir_override;  // QUILLBEE_DATA_DIR
+  std::optional<std::string> xdg_data_home;      // XDG_DATA_HOME
+  std::optional<std::string> home;               // HOME
+  static EnvironmentView from_process();
+};
+Result<std::filesystem::path> resolve_data_dir(const EnvironmentView& env);
+
+// Creates data_dir, backups_dir and materials_dir, in that order.
+Status create_data_folders(const DataPaths& paths);
+
+// The start-up hook: everything up to a registered AppState. Fails only when
+// the data folder cannot be found or made; a database that does not open
+// leaves the state without one and keeps the error text.
+Result<std::shared_ptr<AppState>> setup_app(const EnvironmentView& env);
+
+// The exit hook: a truncating checkpoint of the write-ahead log.
+void on_exit(AppState& state);
+
+}  // namespace quillbee

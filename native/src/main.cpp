@@ -1,0 +1,64 @@
+// Process entry: start-up, then the window or the headless shell.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lib/runtime.h"
+#include "lib/startup.h"
+#include "shell/headless.h"
+
+#ifdef QUILLBEE_HAVE_WINDOW
+#include "shell/window/window_shell.h"
+#endif
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  bool automation = false;
+  int port = 0;
+};
+
+bool parse_options(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") o.headless = true;
+    else if (a == "--automation") o.automation = true;
+    else if (a == "--port" && i + 1 < argc) o.port = std::atoi(argv[++i]);
+    else if (a.rfind("--port=", 0) == 0) o.port = std::atoi(a.c_str() + 7);
+    else {
+      std::fprintf(stderr, "usage: quillbee [--headless [--port N]] [--automation]\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A peer that closes its end of a socket or pipe must not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  Options options;
+  if (!parse_options(argc, argv, options)) return 2;
+
+  auto state = quillbee::setup_app(quillbee::EnvironmentView::from_process());
+  if (!state) {
+    std::fprintf(stderr, "error while building Quillbee: %s\n", state.error().c_str());
+    return 1;
+  }
+  quillbee::Runtime runtime;
+
+#ifdef QUILLBEE_HAVE_WINDOW
+  if (!options.headless && quillbee::shell::window_available())
+    return quillbee::shell::run_window(**state, runtime, options.automation);
+#endif
+  quillbee::shell::HeadlessOptions headless{options.port,
+                                            quillbee::shell::shell_token_from_environment()};
+  int status = quillbee::shell::run_headless(**state, runtime, headless);
+  std::fflush(nullptr);
+  // Worker threads may still be blocked in services; the exit hook has run.
+  std::_Exit(status);
+}

@@ -1,0 +1,269 @@
+// HTTP transport of the command channel. Contract:
+//   POST /ipc/<command>  X-Quillbee-Token; JSON body or application/octet-stream
+//     200 reply (JSON or bytes) · 400 failure text as a JSON string ·
+//     404 "Command {name} not found" · 403 bad token or foreign Origin
+//   GET /events?token=   text/event-stream of native events
+//   GET /…               the embedded interface (app.html at /)
+#include "shell/headless.h"
+
+#include <glib-unix.h>
+#include <libsoup/soup.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "commands/dispatcher.h"
+#include "lib/startup.h"
+#include "shell/event_hub.h"
+#include "shell/page_assets.h"
+
+namespace quillbee::shell {
+namespace {
+
+struct Server {
+  AppState* state;
+  Runtime* runtime;
+  EventHub events;
+  std::string token;
+  int port = 0;
+  std::set<SoupServerMessage*> streams;
+  GMainLoop* loop = nullptr;
+};
+
+bool constant_time_equal(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+void respond(SoupServerMessage* msg, guint status, const char* type, const std::string& body) {
+  soup_server_message_set_status(msg, status, nullptr);
+  auto* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+  soup_server_message_set_response(msg, type, SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+void respond_json_string(SoupServerMessage* msg, guint status, const std::string& text) {
+  respond(msg, status, "application/json", Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// Pages of other sites (and other local programs pretending to be one) are
+// turned away: only our own origin, with either loopback spelling, may call.
+bool origin_allowed(Server& s, SoupServerMessage* msg) {
+  auto* headers = soup_server_message_get_request_headers(msg);
+  const char* origin = soup_message_headers_get_one(headers, "Origin");
+  if (!origin) return true;
+  std::string o = origin;
+  std::string port = std::to_string(s.port);
+  return o == "http://127.0.0.1:" + port || o == "http://localhost:" + port;
+}
+
+bool host_allowed(Server& s, SoupServerMessage* msg) {
+  auto* headers = soup_server_message_get_request_headers(msg);
+  const char* host = soup_message_headers_get_one(headers, "Host");
+  if (!host) return true;
+  std::string h = host;
+  std::string port = std::to_string(s.port);
+  return h == "127.0.0.1:" + port || h == "localhost:" + port;
+}
+
+std::string query_value(SoupServerMessage* msg, const char* key) {
+  GUri* uri = soup_server_message_get_uri(msg);
+  const char* query = g_uri_get_query(uri);
+  if (!query) return "";
+  GHashTable* params = soup_form_decode(query);
+  const char* v = static_cast<const char*>(g_hash_table_lookup(params, key));
+  std::string out = v ? v : "";
+  g_hash_table_unref(params);
+  return out;
+}
+
+void handle_ipc(Server& s, SoupServerMessage* msg, const char* path) {
+  if (std::strcmp(soup_server_message_get_method(msg), "POST") != 0) {
+    respond_json_string(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "Use POST for commands.");
+    return;
+  }
+  auto* headers = soup_server_message_get_request_headers(msg);
+  const char* token = soup_message_headers_get_one(headers, "X-Quillbee-Token");
+  if (!token || !constant_time_equal(token, s.token)) {
+    respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
+    return;
+  }
+  CommandRequest request;
+  request.name = path + std::strlen("/ipc/");
+  const char* type = soup_message_headers_get_content_type(headers, nullptr);
+  request.bytes_body = type && std::strcmp(type, "application/octet-stream") == 0;
+  SoupMessageBody* body = soup_server_message_get_request_body(msg);
+  if (GBytes* bytes = soup_message_body_flatten(body)) {
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    request.body.assign(data ? data : "", size);
+    g_bytes_unref(bytes);
+  }
+
+  std::string name = request.name;
+  g_object_ref(msg);
+  soup_server_message_pause(msg);
+  CommandContext ctx{*s.state, *s.runtime, s.events};
+  auto finish = [msg](CommandResult result) {
+    struct Done {
+      SoupServerMessage* msg;
+      CommandResult result;
+    };
+    auto* done = new Done{msg, std::move(result)};
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* d = static_cast<Done*>(data);
+          if (d->result.ok()) {
+            const Reply& r = d->result.value();
+            respond(d->msg, SOUP_STATUS_OK, r.raw ? "application/octet-stream" : "application/json",
+                    r.body);
+          } else {
+            respond_json_string(d->msg, SOUP_STATUS_BAD_REQUEST, d->result.error());
+          }
+          soup_server_message_unpause(d->msg);
+          return G_SOURCE_REMOVE;
+        },
+        done,
+        [](gpointer data) {
+          auto* d = static_cast<Done*>(data);
+          g_object_unref(d->msg);
+          delete d;
+        });
+  };
+  if (!invoke_handler(ctx, std::move(request), finish)) {
+    respond_json_string(msg, SOUP_STATUS_NOT_FOUND, command_not_found_text(name));
+    soup_server_message_unpause(msg);
+    g_object_unref(msg);
+  }
+}
+
+void stream_finished(SoupServerMessage* msg, gpointer user) {
+  static_cast<Server*>(user)->streams.erase(msg);
+}
+
+void handle_events(Server& s, SoupServerMessage* msg) {
+  if (!constant_time_equal(query_value(msg, "token"), s.token)) {
+    respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
+    return;
+  }
+  soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+  auto* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+  SoupMessageBody* body = soup_server_message_get_response_body(msg);
+  soup_message_body_set_accumulate(body, FALSE);
+  static const char hello[] = ": connected\n\n";
+  soup_message_body_append(body, SOUP_MEMORY_STATIC, hello, sizeof hello - 1);
+  s.streams.insert(msg);
+  g_signal_connect(msg, "finished", G_CALLBACK(stream_finished), &s);
+}
+
+void broadcast(Server& s, const std::string& chunk) {
+  for (SoupServerMessage* msg : s.streams) {
+    SoupMessageBody* body = soup_server_message_get_response_body(msg);
+    soup_message_body_append(body, SOUP_MEMORY_COPY, chunk.data(), chunk.size());
+    soup_server_message_unpause(msg);
+  }
+}
+
+void handle_asset(Server&, SoupServerMessage* msg, const char* path) {
+  const char* method = soup_server_message_get_method(msg);
+  if (std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
+    respond_json_string(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "Method not allowed");
+    return;
+  }
+  auto page = find_page_asset(path);
+  if (!page) {
+    respond(msg, SOUP_STATUS_NOT_FOUND, "text/plain; charset=utf-8", "Not found");
+    return;
+  }
+  respond(msg, SOUP_STATUS_OK, page->mime.c_str(), page->body);
+  auto* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+  if (page->is_html)
+    soup_message_headers_replace(headers, "Content-Security-Policy", page_security_policy().c_str());
+}
+
+void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer user) {
+  Server& s = *static_cast<Server*>(user);
+  if (!host_allowed(s, msg) || !origin_allowed(s, msg)) {
+    respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
+    return;
+  }
+  if (g_str_has_prefix(path, "/ipc/")) return handle_ipc(s, msg, path);
+  if (std::strcmp(path, "/events") == 0) return handle_events(s, msg);
+  handle_asset(s, msg, path);
+}
+
+gboolean on_signal(gpointer user) {
+  g_main_loop_quit(static_cast<GMainLoop*>(user));
+  return G_SOURCE_REMOVE;
+}
+
+gboolean keep_alive(gpointer user) {
+  broadcast(*static_cast<Server*>(user), ": keep-alive\n\n");
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+std::string shell_token_from_environment() {
+  if (const char* t = std::getenv("QUILLBEE_SHELL_TOKEN"); t && *t) return t;
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) std::abort();
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& options) {
+  auto s = std::make_unique<Server>();
+  s->state = &state;
+  s->runtime = &runtime;
+  s->token = options.token;
+  s->loop = g_main_loop_new(nullptr, FALSE);
+  Server* sp = s.get();
+  s->events.add([sp](const std::string& name, const std::string& json) {
+    broadcast(*sp, "event: " + name + "\ndata: " + json + "\n\n");
+  });
+
+  SoupServer* server = soup_server_new("server-header", "Quillbee", nullptr);
+  soup_server_add_handler(server, nullptr, handle, s.get(), nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server, options.port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::fprintf(stderr, "Could not listen on 127.0.0.1:%d: %s\n", options.port, error->message);
+    g_error_free(error);
+    return 1;
+  }
+  GSList* uris = soup_server_get_uris(server);
+  s->port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : options.port;
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+
+  g_unix_signal_add(SIGINT, on_signal, s->loop);
+  g_unix_signal_add(SIGTERM, on_signal, s->loop);
+  g_timeout_add_seconds(15, keep_alive, s.get());
+
+  std::printf("listening on http://127.0.0.1:%d/?token=%s\n", s->port, s->token.c_str());
+  std::fflush(stdout);
+  g_main_loop_run(s->loop);
+
+  on_exit(state);
+  soup_server_disconnect(server);
+  g_object_unref(server);
+  return 0;
+}
+
+}  // namespace quillbee::shell

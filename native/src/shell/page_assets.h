@@ -1,0 +1,20 @@
+// The interface's files as both shells serve them: "/" is the app page, every
+// other path is looked up in the embedded table and decompressed.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillbee::shell {
+
+struct PageAsset {
+  std::string mime;
+  std::string body;
+  bool is_html = false;
+};
+
+std::optional<PageAsset> find_page_asset(std::string_view url_path);
+// The content security policy sent with every HTML page.
+std::string page_security_policy();
+
+}  // namespace quillbee::shell
