@@ -16,16 +16,18 @@ import {
   weekStart,
 } from "./dates";
 
-const originalTz = process.env.TZ;
+// The time zone of this process, switched per case (Node re-reads TZ when it is assigned).
+const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
+const originalTz = env.TZ;
 afterEach(() => {
-  process.env.TZ = originalTz;
+  env.TZ = originalTz;
 });
 
 describe("day arithmetic", () => {
   it.each(["UTC", "America/New_York", "Europe/Berlin", "Australia/Sydney", "Pacific/Chatham"])(
     "steps over daylight-saving days in %s",
     (tz) => {
-      process.env.TZ = tz;
+      env.TZ = tz;
       expect(addDays("2026-03-08", 1)).toBe("2026-03-09");
       expect(addDays("2026-03-29", 1)).toBe("2026-03-30");
       expect(addDays("2026-11-01", 1)).toBe("2026-11-02");
