@@ -2,7 +2,7 @@
 // time, kind and priority. Pure: today and the recognisable courses come in as arguments, so the
 // landing page's demonstration and the app's dialog parse exactly alike.
 import type { AssignmentKind } from "./labels";
-import { addDays, isValidDate, weekdayOf } from "./dateBits";
+import { addDays, weekdayOf } from "../lib/dates";
 
 export interface QuickAddCourse {
   id: number;
@@ -29,6 +29,14 @@ const KIND_RULES: ReadonlyArray<readonly [RegExp, AssignmentKind]> = [
   [/\s(?:read|reading|chapter)(?=\s)/i, "reading"],
   [/\sproject(?=\s)/i, "project"],
 ];
+
+/** True when the text names a real calendar day (no Feb 30, no month 13). */
+function isValidDate(date: string): boolean {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
+  if (!m) return false;
+  const at = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+  return at.getUTCMonth() === Number(m[2]) - 1 && at.getUTCDate() === Number(m[3]);
+}
 
 function pad2(n: number): string {
   return String(n).padStart(2, "0");

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clockTime, shortDate, weekdayName } from "./dateBits";
+import { dateFormats } from "../lib/dates";
 import { assignmentGroup, dueLabel, timeUntil } from "./time";
 
 // 2026-10-14 09:00 local time, a Wednesday.
@@ -19,7 +19,7 @@ describe("timeUntil", () => {
     ["2026-10-15T23:59", "tomorrow"],
     ["2026-10-16T00:00", "in 2 days"],
     ["2026-10-20T23:00", "in 6 days"],
-    ["2026-10-21T00:00", shortDate("2026-10-21")],
+    ["2026-10-21T00:00", dateFormats.short("2026-10-21")],
     ["2026-10-16", "in 2 days"],
     ["not a time", ""],
     ["", ""],
@@ -40,16 +40,16 @@ describe("dueLabel", () => {
   it.each([
     [{ dueDate: null }, "No due date", null],
     [{ dueDate: "2026-10-14" }, "Today", "soon"],
-    [{ dueDate: "2026-10-14", dueTime: "17:00" }, `Today, ${clockTime("17:00")}`, "soon"],
+    [{ dueDate: "2026-10-14", dueTime: "17:00" }, `Today, ${dateFormats.time("17:00")}`, "soon"],
     [{ dueDate: "2026-10-15" }, "Tomorrow", "soon"],
-    [{ dueDate: "2026-10-16" }, weekdayName("2026-10-16"), "soon"],
-    [{ dueDate: "2026-10-17" }, weekdayName("2026-10-17"), null],
-    [{ dueDate: "2026-10-21" }, shortDate("2026-10-21"), null],
-    [{ dueDate: "2026-10-13" }, `Overdue, was due ${shortDate("2026-10-13")}`, "overdue"],
-    [{ dueDate: "2026-10-13", dueTime: "09:00" }, `Overdue, was due ${shortDate("2026-10-13")}`, "overdue"],
+    [{ dueDate: "2026-10-16" }, dateFormats.weekday("2026-10-16"), "soon"],
+    [{ dueDate: "2026-10-17" }, dateFormats.weekday("2026-10-17"), null],
+    [{ dueDate: "2026-10-21" }, dateFormats.short("2026-10-21"), null],
+    [{ dueDate: "2026-10-13" }, `Overdue, was due ${dateFormats.short("2026-10-13")}`, "overdue"],
+    [{ dueDate: "2026-10-13", dueTime: "09:00" }, `Overdue, was due ${dateFormats.short("2026-10-13")}`, "overdue"],
     [{ dueDate: "2026-10-13", status: "done" }, "Yesterday", null],
     [{ dueDate: "2026-10-14", status: "done" }, "Today", null],
-    [{ dueDate: "2026-10-10", status: "in_progress" }, `Overdue, was due ${shortDate("2026-10-10")}`, "overdue"],
+    [{ dueDate: "2026-10-10", status: "in_progress" }, `Overdue, was due ${dateFormats.short("2026-10-10")}`, "overdue"],
   ])("%j", (assignment, text, tone) => {
     expect(dueLabel(assignment, today)).toEqual({ text, tone });
   });

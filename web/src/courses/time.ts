@@ -1,5 +1,5 @@
 // How far away a due moment is, and which heading an assignment falls under.
-import { addDays, clockTime, daysBetween, localDateOf, relativeDay, shortDate, weekStart } from "./dateBits";
+import { addDays, dateFormats, daysBetween, localDateString, relativeDay, weekStart } from "../lib/dates";
 
 /** A local date-only text means that day's local midnight; anything else goes through Date. */
 function parseMoment(text: string): number {
@@ -19,12 +19,12 @@ export function timeUntil(time: string, now: Date | number): string {
   const h = Math.round(m / 60);
   if (h < 20) return `in ${h} h`;
   // Counted in calendar days so a daylight-saving change cannot shift the boundary by an hour.
-  const d = daysBetween(localDateOf(new Date(nowMs)), localDateOf(new Date(at)));
+  const d = daysBetween(localDateString(new Date(nowMs)), localDateString(new Date(at)));
   // Later today (20 hours or more away, just after midnight) is still hours away, not "tomorrow".
   if (d <= 0) return `in ${h} h`;
   if (d <= 1) return "tomorrow";
   if (d < 7) return `in ${d} days`;
-  return shortDate(localDateOf(new Date(at)));
+  return dateFormats.short(localDateString(new Date(at)));
 }
 
 export type DueTone = "overdue" | "soon" | null;
@@ -38,10 +38,10 @@ export interface DueInfo {
 export function dueLabel(assignment: DueInfo, today: string): { text: string; tone: DueTone } {
   const date = assignment.dueDate;
   if (!date) return { text: "No due date", tone: null };
-  const text = assignment.dueTime ? `${relativeDay(date, today)}, ${clockTime(assignment.dueTime)}` : relativeDay(date, today);
+  const text = assignment.dueTime ? `${relativeDay(date, today)}, ${dateFormats.time(assignment.dueTime)}` : relativeDay(date, today);
   if (assignment.status === "done") return { text, tone: null };
   const d = daysBetween(today, date);
-  if (d < 0) return { text: `Overdue, was due ${shortDate(date)}`, tone: "overdue" };
+  if (d < 0) return { text: `Overdue, was due ${dateFormats.short(date)}`, tone: "overdue" };
   if (d <= 2) return { text, tone: "soon" };
   return { text, tone: null };
 }

@@ -1,0 +1,81 @@
+// Row records of the course tables as the data layer hands them over (camelCase keys).
+import type { AssignmentKind } from "./labels";
+
+export type AssignmentStatus = "todo" | "in_progress" | "done";
+
+export interface Course {
+  id: number;
+  code: string;
+  name: string;
+  term: string;
+  instructor: string;
+  credits: number | null;
+  color: string;
+  syllabus: string;
+  targetGrade: number | null;
+  gradeRounding: number;
+  ungradedPolicy: "exclude" | "zero";
+  categoryMode: "points" | "mean";
+  gradeScale: string | null;
+  archived: number;
+  sortOrder: number;
+  createdAt: string;
+  updatedAt: string;
+  deletedAt: string | null;
+}
+
+export interface GradeCategory {
+  id: number;
+  courseId: number;
+  name: string;
+  weight: number;
+  dropLowest: number;
+  sortOrder: number;
+  createdAt: string;
+  updatedAt: string;
+}
+
+export interface Assignment {
+  id: number;
+  courseId: number | null;
+  categoryId: number | null;
+  title: string;
+  kind: AssignmentKind;
+  dueDate: string | null;
+  dueTime: string | null;
+  priority: number;
+  estimatedMinutes: number | null;
+  status: AssignmentStatus;
+  notes: string;
+  completedAt: string | null;
+  pointsEarned: number | null;
+  pointsPossible: number | null;
+  extraCredit: number;
+  excluded: number;
+  reminderMinutes: number | null;
+  remindedAt: string | null;
+  createdAt: string;
+  updatedAt: string;
+  deletedAt: string | null;
+}
+
+export type EventKind = "class" | "exam" | "event" | "office_hours";
+
+export interface CalendarEvent {
+  id: number;
+  courseId: number | null;
+  title: string;
+  kind: EventKind;
+  startAt: string;
+  endAt: string | null;
+  allDay: number;
+  location: string;
+  notes: string;
+  recurrence: string | null;
+  externalSource: string | null;
+  externalId: string | null;
+  externalEtag: string | null;
+  createdAt: string;
+  updatedAt: string;
+  deletedAt: string | null;
+}
