@@ -28,6 +28,7 @@ sanitize() {
 }
 step "native tests (sanitizers)" sanitize
 
+step "asset generator tests" node --test native/tools/embed_assets.test.mjs
 if [[ -f web/package.json ]]; then
   step "interface unit tests" bash -c 'cd web && npm test --silent'
   if [[ -f web/package.json ]] && grep -q '"test:browser"' web/package.json; then
