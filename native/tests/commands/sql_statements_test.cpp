@@ -325,6 +325,21 @@ TEST_F(SqlStatementsTest, AllowsOneStatementAndReportsCompileErrors) {
   }
 }
 
+// SQLite reads no further than a NUL byte, so nothing after one ever runs.
+TEST_F(SqlStatementsTest, TextAfterANulByteNeverRuns) {
+  const std::string sql("SELECT 1 AS a\0; DROP TABLE assignments", 38);
+  ASSERT_TRUE(check_statement_allowed(sql));
+  {
+    auto conn = db->lock();
+    InterfaceAuthorizer authorizer(conn);
+    auto rows = query_rows_json_text(conn, sql);
+    EXPECT_EQ(rows ? *rows : rows.error(), R"([{"a":1}])");
+    auto hidden = execute_statement(conn, std::string("\0DROP TABLE assignments", 23), Json::array());
+    EXPECT_EQ(hidden ? "ran" : hidden.error(), "bad parameter or other API misuse");
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'assignments'"), 1);
+}
+
 TEST_F(SqlStatementsTest, QueryRowsRunsWritesAndAnswersWhatTheyYield) {
   EXPECT_EQ(select_text("INSERT INTO courses (name) VALUES (?)", Json::array({"Biology"})), "[]");
   EXPECT_EQ(count("SELECT COUNT(*) FROM courses WHERE name = 'Biology'"), 1);

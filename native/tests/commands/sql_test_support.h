@@ -2,7 +2,6 @@
 // call handlers through the dispatcher, for the raw-SQL command tests.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,26 +12,9 @@
 #include "commands/dispatcher.h"
 #include "lib/database.h"
 #include "lib/runtime.h"
+#include "support/temp_dir.h"
 
 namespace quillbee::testing_support {
-
-class TempDataDir {
- public:
-  TempDataDir() {
-    std::string tmpl = (std::filesystem::path(::testing::TempDir()) / "qb-sql-XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-  }
-  ~TempDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class NoEvents : public EventSink {
  public:
@@ -72,7 +54,7 @@ class SqlCommandsEnv {
   }
 
  private:
-  TempDataDir dir_;
+  quillbee::testing::TempDir dir_;
   DataPaths paths_;
   Runtime runtime_{1, 1};
   NoEvents events_;
