@@ -2,7 +2,7 @@
 // installs its in-browser database. Screens never see the adapter directly: they use the helpers of
 // this folder.
 
-import { pageToken, shellTransport, WINDOW_PROTOCOL } from "../shell/commands";
+import { invoke as shellInvoke, pageToken, shellTransport, WINDOW_PROTOCOL } from "../shell/commands";
 
 export type SqlValue = null | boolean | number | string;
 export interface StatementRef {
@@ -98,9 +98,7 @@ type InvokeFn = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
 /** The desktop adapter over the native commands db_select, db_execute and db_transaction. */
 export async function createDesktopAdapter(loadInvoke?: () => Promise<InvokeFn>): Promise<DbAdapter> {
-  const invoke: InvokeFn = loadInvoke
-    ? await loadInvoke()
-    : ((await import("../shell/commands")).invoke as InvokeFn);
+  const invoke: InvokeFn = loadInvoke ? await loadInvoke() : (shellInvoke as InvokeFn);
   return {
     kind: "desktop",
     select: (sql, params = []) => invoke<Row[]>("db_select", { sql, params }),

@@ -4,6 +4,8 @@
 // (where none is installed, each falls back to a harmless stand-in: dialogs answer "cancelled", the
 // window theme stays as it is, notifications use the page's own Notification API when it has one).
 
+import { invoke as shellInvoke } from "../shell/commands";
+
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown> | Uint8Array | ArrayBuffer) => Promise<T>;
 export type Unlisten = () => void;
 export type Listen = <T = unknown>(name: string, handler: (payload: T) => void) => Promise<Unlisten>;
@@ -66,7 +68,7 @@ export const pageNotifications: ShellNotifications = {
 };
 
 const defaultLoaders: ShellFacilityLoaders = {
-  invoke: async () => (await import("../shell/commands")).invoke as Invoke,
+  invoke: async () => shellInvoke as Invoke,
   listen: async () => (await import("../shell/events")).listen as Listen,
   dialogs: async () => cancelledDialogs,
   notifications: async () => pageNotifications,
