@@ -30,7 +30,7 @@ std::string csv_cell(const Json& value) {
   return out;
 }
 
-std::string csv_document(const std::vector<std::string>& header, const Json& rows) {
+std::string csv_document(const std::vector<std::string>& header, const std::vector<Json>& rows) {
   std::string out = "\xEF\xBB\xBF";
   for (size_t i = 0; i < header.size(); ++i) {
     if (i) out += ',';

@@ -14,6 +14,6 @@ std::string csv_cell(const Json& value);
 
 // The whole file: byte-order mark, header (names as they are), rows in order,
 // each row's cells taken by header name.
-std::string csv_document(const std::vector<std::string>& header, const Json& rows);
+std::string csv_document(const std::vector<std::string>& header, const std::vector<Json>& rows);
 
 }  // namespace quillbee::exports

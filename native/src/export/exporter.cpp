@@ -56,13 +56,9 @@ Result<std::string> export_document(sqlite3* db, SystemTime now) {
     auto rows = select_all_rows(db, table);
     if (!rows) return rows.failure();
     if (std::string_view(table) == "settings") {
-      Json kept = Json::array();
-      for (Json& row : *rows)
-        if (!is_credential_row(row)) kept.push_back(std::move(row));
-      tables[table] = std::move(kept);
-    } else {
-      tables[table] = std::move(rows).value();
+      std::erase_if(*rows, is_credential_row);
     }
+    tables[table] = std::move(rows).value();
   }
   auto version = schema_version(db);
   if (!version) return version.failure();

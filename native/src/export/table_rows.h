@@ -1,6 +1,5 @@
-// Whole tables read as JSON rows, each value converted exactly as the SQL
-// commands answer it: integers and finite reals as numbers, text as strings
-// (invalid UTF-8 replaced), NULL, blobs and non-finite reals as null.
+// Whole tables for the exports, read with the SQL commands' row reader so
+// every value is exactly what `db_select` would answer for it.
 #pragma once
 #include <sqlite3.h>
 
@@ -16,6 +15,6 @@ namespace quillbee::exports {
 Result<std::vector<std::string>> table_columns(sqlite3* db, const std::string& table);
 
 // "SELECT * FROM t ORDER BY rowid": one object per row, keys in byte order.
-Result<Json> select_all_rows(sqlite3* db, const std::string& table);
+Result<std::vector<Json>> select_all_rows(sqlite3* db, const std::string& table);
 
 }  // namespace quillbee::exports

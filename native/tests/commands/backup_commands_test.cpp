@@ -105,7 +105,8 @@ TEST(BackupOverview, ReadsSettingsStateAndFiles) {
   ASSERT_EQ(o["backups"].size(), 1u);
   EXPECT_EQ(o["state"]["lastSuccessFile"], o["backups"][0]["fileName"]);
   std::vector<std::string> keys;
-  for (auto& [k, v] : OrderedJson::parse(r.value().body).items()) keys.push_back(k);
+  OrderedJson ordered = OrderedJson::parse(r.value().body);
+  for (auto& [k, v] : ordered.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"state", "intervalHours", "keep", "backups", "folder"}));
 }
 
@@ -226,9 +227,9 @@ class RestoreIntoMissing : public ::testing::Test {
 };
 
 TEST_F(RestoreIntoMissing, SetsTheDamagedFileAsideAndInstallsTheBackup) {
+  start_broken();
   write_file(data.paths().db_path.string() + "-wal", "stale log");
   write_file(data.paths().db_path.string() + "-shm", "stale index");
-  start_broken();
   auto r = restore();
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(reply_json(r)["courses"], 1);

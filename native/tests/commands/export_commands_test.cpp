@@ -98,17 +98,18 @@ TEST_F(Export, JsonDocumentOfAnEmptyDatabase) {
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(Json::parse(r.value().body), dest.string());
   std::string text = read_file(dest);
-  EXPECT_EQ(text.substr(0, 24), "{\n  \"app\": \"Quillbee\",\n");
+  EXPECT_EQ(text.substr(0, 23), "{\n  \"app\": \"Quillbee\",\n");
   Json doc = Json::parse(text);
   EXPECT_EQ(doc["exportedAt"], "2026-03-14T09:15:02Z");
   EXPECT_EQ(doc["format"], "quillbee-export");
   EXPECT_EQ(doc["formatVersion"], 1);
   EXPECT_EQ(doc["schemaVersion"], 5);
   std::vector<std::string> keys, tables;
-  for (auto& [k, v] : OrderedJson::parse(text).items()) keys.push_back(k);
+  OrderedJson ordered = OrderedJson::parse(text);
+  for (auto& [k, v] : ordered.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"app", "exportedAt", "format", "formatVersion",
                                             "schemaVersion", "tables"}));
-  for (auto& [k, v] : OrderedJson::parse(text)["tables"].items()) {
+  for (auto& [k, v] : ordered["tables"].items()) {
     tables.push_back(k);
     EXPECT_EQ(v, OrderedJson::array()) << k;
   }

@@ -26,12 +26,12 @@ TEST(CsvCell, QuotesOnlyWhenNeeded) {
 }
 
 TEST(CsvDocument, ByteOrderMarkHeaderAndLineFeeds) {
-  Json rows = Json::array();
-  rows.push_back({{"id", 1}, {"title", "A, B"}, {"due_date", nullptr}});
-  rows.push_back({{"id", 2}, {"title", "C"}, {"due_date", "2026-03-14"}});
+  std::vector<Json> rows;
+  rows.push_back(Json{{"id", 1}, {"title", "A, B"}, {"due_date", nullptr}});
+  rows.push_back(Json{{"id", 2}, {"title", "C"}, {"due_date", "2026-03-14"}});
   EXPECT_EQ(csv_document({"id", "title", "due_date"}, rows),
             "\xEF\xBB\xBFid,title,due_date\n1,\"A, B\",\n2,C,2026-03-14\n");
-  EXPECT_EQ(csv_document({"id", "title"}, Json::array()), "\xEF\xBB\xBFid,title\n");
+  EXPECT_EQ(csv_document({"id", "title"}, {}), "\xEF\xBB\xBFid,title\n");
 }
 
 }  // namespace
