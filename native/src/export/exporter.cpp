@@ -2,13 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <system_error>
 
 #include "backup/engine.h"
+#include "export/json_rows.h"
 #include "export/csv.h"
+#include "export/pretty_json.h"
 #include "export/table_rows.h"
 #include "lib/database.h"
+#include "lib/sqlite.h"
 
 namespace quillbee::exports {
 namespace {
@@ -51,25 +56,39 @@ Result<fs::path> export_csv(sqlite3* db, const fs::path& dest_dir, SystemTime no
 }
 
 Result<std::string> export_document(sqlite3* db, SystemTime now) {
-  Json tables = Json::object();
-  for (const char* table : kJsonTables) {
-    auto rows = select_all_rows(db, table);
-    if (!rows) return rows.failure();
-    if (std::string_view(table) == "settings") {
-      std::erase_if(*rows, is_credential_row);
-    }
-    tables[table] = std::move(rows).value();
-  }
   auto version = schema_version(db);
   if (!version) return version.failure();
-  Json doc = Json::object();
-  doc["app"] = "Quillbee";
-  doc["exportedAt"] = utc_string(now);
-  doc["format"] = "quillbee-export";
-  doc["formatVersion"] = 1;
-  doc["schemaVersion"] = *version;
-  doc["tables"] = std::move(tables);
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::map<std::string, const char*> sorted;  // the document lists tables in byte order
+  for (const char* table : kJsonTables) sorted[table] = table;
+
+  std::string out;
+  // One buffer for the whole document: its text is about twice the data.
+  std::int64_t pages = 0, page_size = 0;
+  if (auto n = sql::query_int(db, "PRAGMA page_count")) pages = *n;
+  if (auto n = sql::query_int(db, "PRAGMA page_size")) page_size = *n;
+  out.reserve(static_cast<size_t>(std::max<std::int64_t>(pages * page_size * 5 / 2, 1 << 16)));
+  out += "{\n  \"app\": \"Quillbee\",\n  \"exportedAt\": " + Json(utc_string(now)).dump() +
+         ",\n  \"format\": \"quillbee-export\",\n  \"formatVersion\": 1,\n  \"schemaVersion\": " +
+         std::to_string(*version) + ",\n  \"tables\": {";
+  bool first = true;
+  for (const auto& [name, table] : sorted) {
+    out += first ? "\n    " : ",\n    ";
+    first = false;
+    out += Json(name).dump() + ": ";
+    if (name == "settings") {
+      // Credentials never leave the program, so this small table is filtered.
+      auto rows = select_all_rows(db, table);
+      if (!rows) return rows.failure();
+      std::erase_if(*rows, is_credential_row);
+      append_pretty(out, Json(std::move(rows).value()).dump(-1, ' ', false,
+                                                             Json::error_handler_t::replace),
+                    2);
+    } else {
+      QB_TRY(append_rows_pretty(out, db, "SELECT * FROM " + name + " ORDER BY rowid", 2));
+    }
+  }
+  out += "\n  }\n}";
+  return out;
 }
 
 Status export_json(sqlite3* db, const fs::path& dest, SystemTime now) {

@@ -33,29 +33,6 @@ Result<std::string> file_uri(const std::filesystem::path& path) {
   return out;
 }
 
-bool show_items_over_dbus(const std::string& uri) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    if (error) g_error_free(error);
-    return false;
-  }
-  GVariantBuilder items;
-  g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
-  g_variant_builder_add(&items, "s", uri.c_str());
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, &error);
-  g_object_unref(bus);
-  if (!reply) {
-    if (error) g_error_free(error);
-    return false;
-  }
-  g_variant_unref(reply);
-  return true;
-}
-
 class DesktopOpener final : public Opener {
  public:
   Status open_link(const std::string& url) override { return launch_uri(url.c_str()); }
@@ -67,15 +44,39 @@ class DesktopOpener final : public Opener {
   }
 
   Status reveal_file(const std::filesystem::path& path) override {
-    auto uri = file_uri(path);
-    if (!uri) return uri.failure();
-    if (show_items_over_dbus(*uri)) return {};
+    if (show_items_on_bus("", path)) return {};
     std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : path;
     return open_file(folder);
   }
 };
 
 }  // namespace
+
+Status show_items_on_bus(const std::string& bus_address, const std::filesystem::path& path) {
+  auto uri = file_uri(path);
+  if (!uri) return uri.failure();
+  GError* error = nullptr;
+  GDBusConnection* bus =
+      bus_address.empty()
+          ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
+          : g_dbus_connection_new_for_address_sync(
+                bus_address.c_str(),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, &error);
+  if (!bus) return fail(take_error(error, "No session bus."));
+  GVariantBuilder items;
+  g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
+  g_variant_builder_add(&items, "s", uri->c_str());
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, &error);
+  g_object_unref(bus);
+  if (!reply) return fail(take_error(error, "The file manager did not answer."));
+  g_variant_unref(reply);
+  return {};
+}
 
 std::shared_ptr<Opener> system_opener() {
   static auto opener = std::make_shared<DesktopOpener>();

@@ -29,6 +29,10 @@ std::shared_ptr<Opener> system_opener();
 // The installed opener (env().opener), else the desktop one.
 Opener& opener();
 
+// Asks the file manager listening on a D-Bus message bus (the address; empty
+// for the session bus) to show the item selected. Fails when none answers.
+Status show_items_on_bus(const std::string& bus_address, const std::filesystem::path& path);
+
 inline constexpr const char* kOnlyWebLinks = "Only web links (http/https) can be opened.";
 
 // Opens a web link when its trimmed text begins with http:// or https:// in

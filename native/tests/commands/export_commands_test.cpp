@@ -142,6 +142,25 @@ TEST_F(Export, JsonRowsSortedSoftDeletedKeptCredentialsLeftOut) {
   EXPECT_EQ(settings, (std::vector<std::string>{"apiKey", "profile"}));
 }
 
+TEST_F(Export, JsonDocumentIsTheLibrarysOwnPrettyDump) {
+  data.sql(
+      "INSERT INTO courses (name, credits, syllabus, target_grade) VALUES "
+      "('Bio \"101\", {lab} [a]: b', 3.5, 'tab\there' || char(10) || 'é 東京 😀' || char(1), NULL),"
+      "('Back\\slash', 4, '', 92.25);"
+      "INSERT INTO notes (title, body) VALUES ('n', CAST(x'ff41' AS TEXT)), ('blob', x'00');"
+      "INSERT INTO settings (key, value) VALUES ('profile', '{\"name\":\"Ada\"}');");
+  fs::path dest = out / "export.json";
+  ASSERT_TRUE(json(dest).ok());
+  std::string text = read_file(dest);
+  EXPECT_EQ(text, Json::parse(text).dump(2));
+  Json doc = Json::parse(text);
+  EXPECT_EQ(doc["tables"]["courses"][0]["credits"], 3.5);
+  EXPECT_EQ(doc["tables"]["courses"][1]["credits"], 4.0);
+  EXPECT_TRUE(doc["tables"]["courses"][0]["target_grade"].is_null());
+  EXPECT_EQ(doc["tables"]["notes"][0]["body"], "\xEF\xBF\xBD" "A");  // invalid UTF-8 replaced
+  EXPECT_TRUE(doc["tables"]["notes"][1]["body"].is_null());             // a blob
+}
+
 TEST_F(Export, JsonWriteFailureNamesTheTemporaryFile) {
   auto r = json(out / "missing" / "export.json");
   ASSERT_FALSE(r.ok());
