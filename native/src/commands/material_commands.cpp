@@ -81,7 +81,7 @@ CommandResult open_path(CommandContext& ctx, const CommandArgs& args) {
   // The desktop gets the resolved absolute path, never the text as written.
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::canonical(*path, ec);
-  if (ec) return fail(materials::kOutsideLibrary);
+  if (ec) return fail(materials::kOutsideLibraryText);
   auto& opener = platform::opener();
   Status opened = *reveal ? opener.reveal_file(canonical) : opener.open_file(canonical);
   if (!opened) return fail(kCouldNotOpen);

@@ -18,7 +18,7 @@ bool is_inside_folder(const std::filesystem::path& root, const std::filesystem::
 }
 
 Status ensure_in_library(const std::filesystem::path& root, const std::filesystem::path& path) {
-  if (!is_inside_folder(root, path)) return fail(kOutsideLibrary);
+  if (!is_inside_folder(root, path)) return fail(kOutsideLibraryText);
   return {};
 }
 

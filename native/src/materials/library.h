@@ -8,14 +8,14 @@
 
 namespace quillbee::materials {
 
-inline constexpr const char* kOutsideLibrary = "That file is outside the Quillbee library.";
+inline constexpr const char* kOutsideLibraryText = "That file is outside the Quillbee library.";
 
 // Whether path, made canonical, is root or lies below it (both must exist);
 // compared component by component, so "/data/Materials2" is not inside
 // "/data/Materials".
 bool is_inside_folder(const std::filesystem::path& root, const std::filesystem::path& path);
 
-// Success, or kOutsideLibrary when the path is outside root or missing.
+// Success, or kOutsideLibraryText when the path is outside root or missing.
 Status ensure_in_library(const std::filesystem::path& root, const std::filesystem::path& path);
 
 }  // namespace quillbee::materials
