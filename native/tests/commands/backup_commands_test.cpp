@@ -280,6 +280,17 @@ TEST_F(RestoreIntoMissing, FailsWhenAStaleLogCannotBeMovedAside) {
   EXPECT_EQ(data.events().count(), 0u);
 }
 
+TEST_F(RestoreIntoMissing, CopyFailureLeavesNoHandle) {
+  start_broken();
+  fs::create_directories(data.paths().data_dir / "quillbee.restoring" / "inner");
+  auto r = restore();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Could not copy the backup: ", 0), 0u) << r.error();
+  EXPECT_FALSE(data.state().current_database().ok());
+  EXPECT_EQ(read_file(data.paths().data_dir / aside), std::string(600, 'x'));
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
 TEST_F(RestoreIntoMissing, InspectionFailureSendsNothing) {
   start_broken();
   auto r = data.call(backup_restore, "backup_restore",
