@@ -515,9 +515,10 @@ Result<std::vector<Statement>> decode_statements(const CommandArgs& args, const 
     const Json& item = (*list)[i];
     Statement s;
     if (item.is_object()) {
-      if (auto dup = args.duplicate_key_at("/" + key + "/" + std::to_string(i));
-          dup && (*dup == "sql" || *dup == "params"))
-        return args.invalid(key, "duplicate field `" + *dup + "`");
+      const std::string pointer = "/" + key + "/" + std::to_string(i);
+      for (const char* field : {"sql", "params"})
+        if (args.key_duplicated_at(pointer, field))
+          return args.invalid(key, std::string("duplicate field `") + field + "`");
       auto sql = item.find("sql");
       if (sql != item.end() && !sql->is_string())
         return args.invalid(key, invalid_type(*sql, "a string"));

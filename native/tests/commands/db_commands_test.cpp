@@ -194,6 +194,9 @@ TEST_F(DbCommandsTest, DecodesStatementItems) {
        "duplicate field `sql`"},
       {R"({"statements":[{"sql":"SELECT 1 WHERE 0"},{"params":[],"sql":"SELECT 1 WHERE 0","params":[]}]})",
        "duplicate field `params`"},
+      // An ignored key written twice does not hide a duplicated `sql`.
+      {R"({"statements":[{"a":1,"a":2,"sql":"SELECT 1 WHERE 0","sql":"SELECT 1 WHERE 0"}]})",
+       "duplicate field `sql`"},
       {R"({"statements":[{"params":[]}]})", "missing field `sql`"},
       {R"({"statements":[{"sql":"SELECT 1 WHERE 0","params":null}]})",
        "invalid type: null, expected a sequence"},
