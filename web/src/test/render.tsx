@@ -76,3 +76,12 @@ export function byText(root: ParentNode, text: string | RegExp, selector = "*"):
   const all = [...root.querySelectorAll<HTMLElement>(selector)].filter(matches);
   return all.find((el) => !all.some((other) => other !== el && el.contains(other))) ?? null;
 }
+
+/** Lets the page settle until the check passes (lazy chunks load over several turns). */
+export async function waitFor(check: () => boolean, rounds = 200): Promise<void> {
+  for (let i = 0; i < rounds; i++) {
+    if (check()) return;
+    await act(async () => new Promise((r) => setTimeout(r, 5)));
+  }
+  if (!check()) throw new Error("the page never reached the expected state");
+}
