@@ -380,3 +380,6 @@ export async function saveCategories(courseId: number, list: readonly CategoryDr
   });
   await transact(statements, "grade_categories", "assignments");
 }
+
+// Drafts of the new-item editors live in the settings table beside the sections.
+export { clearDraft, loadDraft, saveDraft } from "../settings";

@@ -1,0 +1,371 @@
+// The dialog that creates or edits a course with its grading categories.
+import { X } from "lucide-react";
+import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { useApp } from "../app/context";
+import { errorMessage, useAutosave } from "../data";
+import { roundTo } from "../grades/round";
+import { DRAFT_RESTORED_TEXT } from "../settings";
+import { Button, Field, IconButton, Input, Modal, NumberInput, Select, Textarea, cls, useToast } from "../ui";
+import { defaultTerm, nextCourseColor } from "./courseList";
+import {
+  clearDraft,
+  insertCourse,
+  listCategories,
+  loadDraft,
+  saveCategories,
+  saveDraft,
+  updateCourse,
+  type CategoryDraft,
+} from "./data";
+import { COURSE_COLORS } from "./labels";
+import { SaveStatus } from "./SaveStatus";
+import type { Course, GradeCategory } from "./types";
+import "./courses.css";
+
+export interface CourseFormValues {
+  code: string;
+  name: string;
+  term: string;
+  instructor: string;
+  credits: number | null;
+  color: string;
+  targetGrade: number | null;
+  syllabus: string;
+}
+
+export const COURSE_DRAFT_NAME = "new-course";
+export const COURSE_NAME_ERROR = "Add the course name.";
+export const CATEGORY_NAME_ERROR = "Every category needs a name.";
+export const NEW_COURSE_TEXT = "You can add assignments, grading and materials after creating it.";
+
+export function categoryTotal(cats: readonly { weight: number | null }[]): number {
+  return roundTo(
+    cats.reduce((s, c) => s + (c.weight ?? 0), 0),
+    2,
+  );
+}
+
+export function courseFormValid(form: CourseFormValues, cats: readonly { name: string }[]): boolean {
+  return form.name.trim() !== "" && cats.every((c) => c.name.trim() !== "");
+}
+
+interface CategoryLine extends CategoryDraft {
+  key: number;
+}
+
+let nextKey = 1;
+const line = (c: Partial<CategoryDraft> = {}): CategoryLine => ({
+  key: nextKey++,
+  id: c.id ?? null,
+  name: c.name ?? "",
+  weight: c.weight ?? 0,
+  dropLowest: c.dropLowest ?? 0,
+});
+
+function formOf(course: Course): CourseFormValues {
+  return {
+    code: course.code,
+    name: course.name,
+    term: course.term,
+    instructor: course.instructor,
+    credits: course.credits,
+    color: course.color,
+    targetGrade: course.targetGrade,
+    syllabus: course.syllabus,
+  };
+}
+
+export interface CourseEditorProps {
+  open: boolean;
+  onClose: () => void;
+  course?: Course | null;
+  /** Told the new course's id once it is created. */
+  onCreated?: (id: number) => void;
+}
+
+export function CourseEditor({ open, onClose, course = null, onCreated }: CourseEditorProps) {
+  const app = useApp();
+  const toast = useToast();
+  const id = useId();
+  const isNew = course === null;
+  const [form, setForm] = useState<CourseFormValues>(() => newCourseForm());
+  const [cats, setCats] = useState<CategoryLine[]>([]);
+  const [session, setSession] = useState(0);
+  const [restored, setRestored] = useState(false);
+  const [attempted, setAttempted] = useState(false);
+  const [creating, setCreating] = useState(false);
+  // An existing course saves only once its stored categories are in the form: saving before
+  // would take the empty list for a wish to remove them all.
+  const [ready, setReady] = useState(false);
+  const draftClosed = useRef(false);
+
+  function newCourseForm(): CourseFormValues {
+    return {
+      code: "",
+      name: "",
+      term: defaultTerm(app.courses),
+      instructor: "",
+      credits: 1.5,
+      color: nextCourseColor(app.courses),
+      targetGrade: null,
+      syllabus: "",
+    };
+  }
+
+  useEffect(() => {
+    if (!open) return;
+    let live = true;
+    setAttempted(false);
+    setRestored(false);
+    setCreating(false);
+    setReady(false);
+    draftClosed.current = false;
+    if (course) {
+      setForm(formOf(course));
+      setCats([]);
+      listCategories(course.id)
+        .then((stored: GradeCategory[]) => {
+          if (!live) return;
+          setCats(stored.map((c) => line(c)));
+          setSession((n) => n + 1);
+          setReady(true);
+        })
+        .catch((e: unknown) => toast.show(errorMessage(e), { tone: "error" }));
+    } else {
+      setForm(newCourseForm());
+      setCats([]);
+      setSession((n) => n + 1);
+      loadDraft<{ f?: Partial<CourseFormValues>; cats?: Partial<CategoryDraft>[] }>(COURSE_DRAFT_NAME)
+        .then((draft) => {
+          const f = draft?.f;
+          if (!live || !f || !((f.name ?? "").trim() || (f.code ?? "").trim())) return;
+          setForm({ ...newCourseForm(), ...f });
+          setCats((Array.isArray(draft.cats) ? draft.cats : []).map((c) => line({ ...c, id: null })));
+          setRestored(true);
+          setSession((n) => n + 1);
+        })
+        .catch(() => undefined);
+    }
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [open, course?.id]);
+
+  const valid = courseFormValid(form, cats);
+  const showErrors = attempted || !isNew;
+  const nameError = showErrors && form.name.trim() === "" ? COURSE_NAME_ERROR : null;
+  const catError = showErrors && cats.some((c) => c.name.trim() === "") ? CATEGORY_NAME_ERROR : null;
+
+  const edit = useAutosave(
+    { form, cats: cats.map(({ key: _key, ...c }) => c) },
+    async (value: { form: CourseFormValues; cats: CategoryDraft[] }) => {
+      if (!course) return;
+      await updateCourse(course.id, { ...value.form, code: value.form.code.trim(), name: value.form.name.trim() });
+      await saveCategories(course.id, value.cats);
+      if (value.cats.some((c) => typeof c.id !== "number")) {
+        const stored = await listCategories(course.id);
+        setCats((list) => list.map((c, i) => (typeof c.id === "number" || !stored[i] ? c : { ...c, id: stored[i]!.id })));
+      }
+    },
+    { enabled: open && ready && !isNew && valid, baselineKey: `edit:${course?.id ?? ""}:${session}` },
+  );
+
+  const hasDraft = form.name.trim() !== "" || form.code.trim() !== "";
+  const draft = useAutosave(
+    { f: form, cats: cats.map(({ key: _key, ...c }) => c) },
+    (value) => (draftClosed.current ? Promise.resolve() : saveDraft(COURSE_DRAFT_NAME, value)),
+    { delay: 600, enabled: open && isNew && hasDraft, baselineKey: `draft:${session}` },
+  );
+
+  const close = () => {
+    edit.flush();
+    if (!draftClosed.current) draft.flush();
+    onClose();
+  };
+
+  const create = async () => {
+    setAttempted(true);
+    if (!valid || creating) return;
+    setCreating(true);
+    draftClosed.current = true;
+    try {
+      const newId = await insertCourse(form, cats);
+      await clearDraft(COURSE_DRAFT_NAME);
+      setCreating(false);
+      onCreated?.(newId);
+      onClose();
+    } catch (e) {
+      draftClosed.current = false;
+      setCreating(false);
+      toast.show(errorMessage(e), { tone: "error" });
+    }
+  };
+
+  const discard = async () => {
+    draftClosed.current = true;
+    try {
+      await clearDraft(COURSE_DRAFT_NAME);
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+    }
+    onClose();
+  };
+
+  const set = <K extends keyof CourseFormValues>(key: K, value: CourseFormValues[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const setCat = (key: number, patch: Partial<CategoryDraft>) =>
+    setCats((list) => list.map((c) => (c.key === key ? { ...c, ...patch } : c)));
+  const total = categoryTotal(cats);
+  const off = Math.abs(total - 100) > 0.01;
+  const f = (name: string) => `${id}-${name}`;
+
+  const footer = isNew ? (
+    <>
+      {hasDraft && <span className="save-status">Draft kept if you close this</span>}
+      <span className="spacer" />
+      <Button variant="ghost" onClick={() => void discard()}>
+        Discard
+      </Button>
+      <Button variant="primary" busy={creating} onClick={() => void create()}>
+        Create course
+      </Button>
+    </>
+  ) : (
+    <>
+      <SaveStatus state={edit.state} error={edit.error} invalid={!valid} />
+      <Button variant="primary" onClick={close}>
+        Done
+      </Button>
+    </>
+  );
+
+  return (
+    <Modal
+      open={open}
+      onClose={close}
+      size="wide"
+      title={isNew ? "New course" : "Edit course"}
+      description={isNew ? (restored ? DRAFT_RESTORED_TEXT : NEW_COURSE_TEXT) : undefined}
+      footer={footer}
+    >
+      <form
+        className="form-grid"
+        noValidate
+        onSubmit={(e: FormEvent) => {
+          e.preventDefault();
+          if (isNew) void create();
+        }}
+      >
+        <Field label="Course code" htmlFor={f("code")}>
+          <Input id={f("code")} value={form.code} placeholder="e.g. BIOL 186" onChange={(e) => set("code", e.target.value)} />
+        </Field>
+        <Field label="Name" htmlFor={f("name")} error={nameError}>
+          <Input
+            id={f("name")}
+            value={form.name}
+            placeholder="e.g. Introduction to Cell Biology"
+            aria-invalid={nameError ? true : undefined}
+            onChange={(e) => set("name", e.target.value)}
+          />
+        </Field>
+        <Field label="Term" htmlFor={f("term")}>
+          <Input id={f("term")} value={form.term} placeholder="e.g. Fall 2026" onChange={(e) => set("term", e.target.value)} />
+        </Field>
+        <Field label="Instructor" htmlFor={f("instructor")}>
+          <Input id={f("instructor")} value={form.instructor} placeholder="Optional" onChange={(e) => set("instructor", e.target.value)} />
+        </Field>
+        <Field label="Units" htmlFor={f("credits")}>
+          <NumberInput id={f("credits")} min={0} step={0.5} value={form.credits} onChange={(v) => set("credits", v)} />
+        </Field>
+        <Field label="Target grade (%)" htmlFor={f("target")} hint="Used to show what you need on remaining work">
+          <NumberInput
+            id={f("target")}
+            min={0}
+            max={100}
+            placeholder="e.g. 85"
+            value={form.targetGrade}
+            onChange={(v) => set("targetGrade", v)}
+          />
+        </Field>
+        <div className="span-2">
+          <Field label="Colour">
+            <div className="swatches" role="radiogroup" aria-label="Course colour">
+              {COURSE_COLORS.map((color) => (
+                <button
+                  key={color}
+                  type="button"
+                  role="radio"
+                  aria-checked={form.color.toLowerCase() === color.toLowerCase()}
+                  aria-label={color}
+                  className="swatch-choice"
+                  style={{ background: color }}
+                  onClick={() => set("color", color)}
+                />
+              ))}
+            </div>
+          </Field>
+        </div>
+        <div className="span-2">
+          <Field
+            label="Grading categories"
+            hint="From the syllabus, e.g. Labs 20%, Midterm 30%, Final 50%. Leave empty if the course simply totals points."
+          >
+            <div className="category-list">
+              {cats.map((c) => (
+                <div key={c.key} className="category-line">
+                  <Input
+                    value={c.name}
+                    placeholder="Category"
+                    aria-label="Category"
+                    aria-invalid={showErrors && c.name.trim() === "" ? true : undefined}
+                    onChange={(e) => setCat(c.key, { name: e.target.value })}
+                  />
+                  <NumberInput
+                    min={0}
+                    aria-label="Weight percent"
+                    value={c.weight}
+                    onChange={(v) => setCat(c.key, { weight: v ?? 0 })}
+                  />
+                  <Select
+                    aria-label="Drop lowest"
+                    value={String(c.dropLowest)}
+                    onChange={(e) => setCat(c.key, { dropLowest: Number(e.target.value) })}
+                  >
+                    <option value="0">Drop none</option>
+                    <option value="1">Drop lowest 1</option>
+                    <option value="2">Drop lowest 2</option>
+                    <option value="3">Drop lowest 3</option>
+                  </Select>
+                  <IconButton label="Remove category" size="sm" onClick={() => setCats((list) => list.filter((x) => x.key !== c.key))}>
+                    <X size={14} />
+                  </IconButton>
+                </div>
+              ))}
+              {cats.length > 0 && (
+                <div className={cls("faint", off && "tone-warn")}>
+                  {`Total ${total}%`}
+                  {off && " — usually 100%"}
+                </div>
+              )}
+              {cats.length > 0 && !isNew && (
+                <div className="faint">Removing a category keeps its marks; those assessments become uncategorised.</div>
+              )}
+              {catError && <div className="field-error">{catError}</div>}
+              <div>
+                <Button size="sm" onClick={() => setCats((list) => [...list, line()])}>
+                  Add category
+                </Button>
+              </div>
+            </div>
+          </Field>
+        </div>
+        <div className="span-2">
+          <Field label="Syllabus notes" htmlFor={f("syllabus")} hint="Paste key policies, office hours, or the outline">
+            <Textarea id={f("syllabus")} value={form.syllabus} onChange={(e) => set("syllabus", e.target.value)} />
+          </Field>
+        </div>
+        <button type="submit" hidden aria-hidden tabIndex={-1} />
+      </form>
+    </Modal>
+  );
+}
