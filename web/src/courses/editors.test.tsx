@@ -1,0 +1,134 @@
+import { act, useState } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { MemoryDatabase } from "../data/memoryDatabase";
+import { byText, click, waitFor } from "../test/render";
+import { AssignmentEditor, editPatch, formFromAssignment, MAX_ERROR, NAME_ERROR } from "./AssignmentEditor";
+import { CourseEditor, COURSE_NAME_ERROR, CATEGORY_NAME_ERROR } from "./CourseEditor";
+import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories } from "./data";
+import { COURSE_COLORS } from "./labels";
+import { closeApp, openDatabase, renderApp, settle, typeInto } from "./testApp";
+import type { Assignment, Course } from "./types";
+
+let db: MemoryDatabase;
+beforeEach(async () => {
+  db = await openDatabase();
+});
+afterEach(() => closeApp(db));
+
+const field = (placeholder: string) => document.querySelector<HTMLInputElement>(`[placeholder="${placeholder}"]`);
+const button = (label: string) => byText(document.body, label, "button");
+const wait = (ms: number) => act(async () => new Promise((r) => setTimeout(r, ms)));
+
+function Host({ assignment, course }: { assignment?: Assignment | null; course?: Course | null }) {
+  const [open, setOpen] = useState(true);
+  return course !== undefined ? (
+    <CourseEditor open={open} onClose={() => setOpen(false)} course={course} />
+  ) : (
+    <AssignmentEditor open={open} onClose={() => setOpen(false)} assignment={assignment ?? null} />
+  );
+}
+
+describe("AssignmentEditor", () => {
+  it("asks for a name and for the maximum marks before adding", async () => {
+    const t = await renderApp(db, <Host />);
+    await click(button("Add assignment"));
+    await settle();
+    expect(document.body.textContent).toContain(NAME_ERROR);
+    await typeInto(field("e.g. Lab report 3"), "Quiz 1");
+    await typeInto(field("Not graded"), "8");
+    expect(document.body.textContent).toContain(MAX_ERROR);
+    await click(button("Add assignment"));
+    await settle();
+    expect(t.rows("SELECT * FROM assignments")).toEqual([]);
+    await typeInto(field("e.g. 50"), "10");
+    await click(button("Add assignment"));
+    await settle();
+    expect(t.rows("SELECT title, points_earned, points_possible, status, completed_at IS NOT NULL AS completed FROM assignments")).toEqual([
+      { title: "Quiz 1", points_earned: 8, points_possible: 10, status: "done", completed: 1 },
+    ]);
+    expect(document.querySelector(".dialog")).toBeNull();
+  });
+
+  it("keeps a draft of a new assignment and restores it, until discarded", async () => {
+    const first = await renderApp(db, <Host />);
+    await typeInto(field("e.g. Lab report 3"), "Essay plan");
+    await wait(700);
+    expect(first.rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([{ key: "draft.new-assignment" }]);
+    await first.view.unmount();
+    await renderApp(db, <Host />);
+    await settle();
+    expect(field("e.g. Lab report 3")!.value).toBe("Essay plan");
+    expect(document.body.textContent).toContain("Restored the draft you were working on.");
+    await click(button("Discard"));
+    await settle();
+    expect(first.rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([]);
+  });
+
+  it("saves edits by itself and a first mark finishes the work", async () => {
+    const id = await insertAssignment({ title: "Lab 2", courseId: null, pointsPossible: 20 });
+    const t = await renderApp(db, <Host assignment={(await getAssignment(id))!} />);
+    await typeInto(field("Not graded"), "15");
+    await wait(900);
+    expect(await getAssignment(id)).toMatchObject({ pointsEarned: 15, status: "done" });
+    expect((await getAssignment(id))!.completedAt).toMatch(/Z$/);
+    await typeInto(field("e.g. Lab report 3"), "");
+    expect(document.body.textContent).toContain("Fix the highlighted field to keep saving");
+    await click(button("Done"));
+    await settle();
+    expect((await getAssignment(id))!.title).toBe("Lab 2");
+    expect(t.rows("SELECT kind FROM activity")).toEqual([{ kind: "created" }]);
+  });
+
+  it("re-arms a sent reminder only when the due moment or lead time changes", async () => {
+    const id = await insertAssignment({ title: "Essay", courseId: null, dueDate: "2026-10-20", reminderMinutes: 60 });
+    const stored = { ...(await getAssignment(id))!, remindedAt: "2026-10-19T08:00:00Z" };
+    const form = formFromAssignment(stored);
+    expect(editPatch({ ...form, notes: "x" }, stored, "now")).not.toHaveProperty("dueDate");
+    expect(editPatch({ ...form, notes: "x" }, stored, "now")).not.toHaveProperty("reminderMinutes");
+    expect(editPatch({ ...form, dueDate: "2026-10-21" }, stored, "now")).toMatchObject({ dueDate: "2026-10-21" });
+    expect(editPatch({ ...form, dueTime: "" }, stored, "now")).not.toHaveProperty("dueTime");
+    expect(editPatch({ ...form, pointsEarned: 3, pointsPossible: 4 }, stored, "T")).toMatchObject({ status: "done", completedAt: "T" });
+  });
+});
+
+describe("CourseEditor", () => {
+  it("creates a course with the next free colour, its term and its categories", async () => {
+    await insertCourse({ code: "A 1", name: "First", term: "Fall 2026", instructor: "", credits: 3, color: COURSE_COLORS[0]! }, []);
+    const t = await renderApp(db, <Host course={null} />);
+    expect(field("e.g. Fall 2026")!.value).toBe("Fall 2026");
+    expect(document.querySelector('[role="radio"][aria-checked="true"]')!.getAttribute("aria-label")).toBe(COURSE_COLORS[1]);
+    await click(button("Add category"));
+    await click(button("Create course"));
+    await settle();
+    expect(document.body.textContent).toContain(COURSE_NAME_ERROR);
+    expect(document.body.textContent).toContain(CATEGORY_NAME_ERROR);
+    await typeInto(field("e.g. Introduction to Cell Biology"), "Cell Biology");
+    await typeInto(field("Category"), "Labs");
+    await typeInto(document.querySelector('[aria-label="Weight percent"]'), "40");
+    expect(document.body.textContent).toContain("Total 40% — usually 100%");
+    await click(button("Create course"));
+    await settle();
+    const [row] = t.rows("SELECT id, name, color, credits, term FROM courses WHERE name = 'Cell Biology'");
+    expect(row).toMatchObject({ color: COURSE_COLORS[1], credits: 1.5, term: "Fall 2026" });
+    expect((await listCategories(Number(row!.id))).map((c) => [c.name, c.weight])).toEqual([["Labs", 40]]);
+  });
+
+  it("saves edits of categories and gives new lines their stored ids", async () => {
+    const id = await insertCourse({ code: "B 2", name: "Bio", term: "", instructor: "", credits: 3, color: "#1F7A89" }, [
+      { name: "Labs", weight: 50, dropLowest: 0 },
+    ]);
+    await renderApp(db, <Host course={(await getCourse(id))!} />);
+    await waitFor(() => field("Category")?.value === "Labs");
+    await click(button("Add category"));
+    const names = document.querySelectorAll<HTMLInputElement>('[placeholder="Category"]');
+    await typeInto(names[1]!, "Final");
+    await wait(900);
+    await settle();
+    expect((await listCategories(id)).map((c) => c.name)).toEqual(["Labs", "Final"]);
+    await typeInto(document.querySelectorAll<HTMLInputElement>('[placeholder="Category"]')[1]!, "Final exam");
+    await wait(900);
+    await settle();
+    expect((await listCategories(id)).map((c) => c.name)).toEqual(["Labs", "Final exam"]);
+    expect(document.body.textContent).toContain("Removing a category keeps its marks; those assessments become uncategorised.");
+  });
+});
