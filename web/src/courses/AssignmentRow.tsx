@@ -32,39 +32,41 @@ export function AssignmentRow({
   const priority = assignment.priority >= 2 && !done ? PRIORITY_LABELS[assignment.priority] : null;
 
   return (
-    <div
-      className={cls("row interactive assignment-row", done && "is-done")}
-      onDoubleClick={() => onEdit(assignment)}
-      onContextMenu={menu.openAt}
-    >
-      <DoneToggle
-        done={done}
-        onToggle={() => void toggleDone(assignment)}
-        label={done ? `Mark “${assignment.title}” not done` : `Mark “${assignment.title}” done`}
-      />
-      <button type="button" className="assignment-main" onClick={() => onEdit(assignment)}>
-        <span className="assignment-title">{assignment.title}</span>
-        <span className="assignment-sub">
-          {showCourse && <CourseChip courseId={assignment.courseId} />}
-          <span className={cls("due-label", due.tone && `tone-${due.tone}`)}>{due.text}</span>
-          {assignment.kind !== "assignment" && <span>{KIND_LABELS[assignment.kind]}</span>}
-          {assignment.status === "in_progress" && <span>In progress</span>}
-          {assignment.estimatedMinutes !== null && <span>{formatMinutes(assignment.estimatedMinutes)}</span>}
-        </span>
-      </button>
-      {priority && (
-        <span
-          className={cls("priority-mark", assignment.priority === 3 ? "urgent" : "high")}
-          title={`${priority} priority`}
-          aria-label={`${priority} priority`}
-        >
-          !
-        </span>
-      )}
-      {percent !== null && <span className="assignment-mark">{percent}%</span>}
-      <IconButton label="More" size="sm" onClick={menu.openAt}>
-        <MoreHorizontal size={16} />
-      </IconButton>
+    <>
+      <div
+        className={cls("row interactive assignment-row", done && "is-done")}
+        onDoubleClick={() => onEdit(assignment)}
+        onContextMenu={menu.openAt}
+      >
+        <DoneToggle
+          done={done}
+          onToggle={() => void toggleDone(assignment)}
+          label={done ? `Mark “${assignment.title}” not done` : `Mark “${assignment.title}” done`}
+        />
+        <button type="button" className="assignment-main" onClick={() => onEdit(assignment)}>
+          <span className="assignment-title">{assignment.title}</span>
+          <span className="assignment-sub">
+            {showCourse && <CourseChip courseId={assignment.courseId} />}
+            <span className={cls("due-label", due.tone && `tone-${due.tone}`)}>{due.text}</span>
+            {assignment.kind !== "assignment" && <span>{KIND_LABELS[assignment.kind]}</span>}
+            {assignment.status === "in_progress" && <span>In progress</span>}
+            {assignment.estimatedMinutes !== null && <span>{formatMinutes(assignment.estimatedMinutes)}</span>}
+          </span>
+        </button>
+        {priority && (
+          <span
+            className={cls("priority-mark", assignment.priority === 3 ? "urgent" : "high")}
+            title={`${priority} priority`}
+            aria-label={`${priority} priority`}
+          >
+            !
+          </span>
+        )}
+        {percent !== null && <span className="assignment-mark">{percent}%</span>}
+        <IconButton label="More" size="sm" onClick={menu.openAt}>
+          <MoreHorizontal size={16} />
+        </IconButton>
+      </div>
       {menu.anchor && (
         <Menu
           anchor={menu.anchor}
@@ -78,6 +80,6 @@ export function AssignmentRow({
           ]}
         />
       )}
-    </div>
+    </>
   );
 }

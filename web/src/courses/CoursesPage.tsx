@@ -96,32 +96,34 @@ function CourseRow({
     setCourseArchived(course, archived).catch((e: unknown) => toast.show(errorMessage(e), { tone: "error" }));
 
   return (
-    <div
-      className={cls("row interactive course-row", course.archived ? "archived" : null)}
-      role="button"
-      tabIndex={0}
-      onClick={open}
-      onKeyDown={(e) => {
-        if (e.key === "Enter" && e.target === e.currentTarget) open();
-      }}
-      onContextMenu={menu.openAt}
-    >
-      <GradeRing grade={current} decimals={rounding} color={course.color} scale={scale} />
-      <div className="course-text">
-        <div className="course-name">
-          <strong>{courseLabelOf(course)}</strong>
-          {course.code && <span>{course.name}</span>}
+    <>
+      <div
+        className={cls("row interactive course-row", course.archived ? "archived" : null)}
+        role="button"
+        tabIndex={0}
+        onClick={open}
+        onKeyDown={(e) => {
+          if (e.key === "Enter" && e.target === e.currentTarget) open();
+        }}
+        onContextMenu={menu.openAt}
+      >
+        <GradeRing grade={current} decimals={rounding} color={course.color} scale={scale} />
+        <div className="course-text">
+          <div className="course-name">
+            <strong>{courseLabelOf(course)}</strong>
+            {course.code && <span>{course.name}</span>}
+          </div>
+          <div className="assignment-sub">
+            {course.instructor && <span>{course.instructor}</span>}
+            {course.credits !== null && course.credits !== undefined && <span>{`${course.credits} units`}</span>}
+            <span>{workLine(summary)}</span>
+          </div>
         </div>
-        <div className="assignment-sub">
-          {course.instructor && <span>{course.instructor}</span>}
-          {course.credits !== null && course.credits !== undefined && <span>{`${course.credits} units`}</span>}
-          <span>{workLine(summary)}</span>
-        </div>
+        {current !== null && <span className="course-grade">{shortPercent(current, rounding)}</span>}
+        <IconButton label="Course options" size="sm" onClick={menu.openAt}>
+          <MoreHorizontal size={16} />
+        </IconButton>
       </div>
-      {current !== null && <span className="course-grade">{shortPercent(current, rounding)}</span>}
-      <IconButton label="Course options" size="sm" onClick={menu.openAt}>
-        <MoreHorizontal size={16} />
-      </IconButton>
       {menu.anchor && (
         <Menu
           anchor={menu.anchor}
@@ -140,7 +142,7 @@ function CourseRow({
           ]}
         />
       )}
-    </div>
+    </>
   );
 }
 

@@ -103,6 +103,8 @@ describe("Courses page", () => {
     await click(byText(document.body, "Delete…", "button"));
     await settle();
     expect(document.body.textContent).toContain("Delete MATH 200?");
+    // choosing from the row's menu does not also open the course
+    expect(t.app().route.name).toBe("home");
     await click(button("Move to Recently deleted"));
     await settle();
     expect(toastTexts()).toEqual(["Moved MATH 200 to Recently deleted"]);
