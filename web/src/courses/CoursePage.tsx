@@ -1,6 +1,6 @@
 // One course: overview, its assignments, its grades, and what exists of its materials and study.
 import { MoreHorizontal, Pencil, Plus } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useApp } from "../app/context";
 import { errorMessage, useQuery } from "../data";
 import { GradeCalculator } from "../grades/GradeCalculator";
@@ -305,6 +305,10 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
   const [current, setCurrent] = useState<CourseTab>(isTab(tab) ? tab : "overview");
   const [editingCourse, setEditingCourse] = useState(false);
   const [editor, setEditor] = useState<{ assignment: Assignment | null } | null>(null);
+  // Moving to another tab of the same course keeps this page; the route's tab still decides.
+  useEffect(() => {
+    if (isTab(tab)) setCurrent(tab);
+  }, [tab]);
 
   const back = app.canGoBack ? { label: "Back", onClick: app.goBack } : { label: "Courses", onClick: () => app.navigate({ name: "courses" }) };
 
