@@ -35,6 +35,12 @@ struct ServiceSettings {
   Millis spotify_token_timeout{30000};
   Millis spotify_page_timeout{20000};
 
+  // The local Spotify client: launch wait and the pause before reading back
+  Millis spotify_launch_poll{250};
+  int spotify_launch_polls = 40;
+  Millis spotify_launch_settle{1200};
+  Millis spotify_action_pause{250};
+
   // AI provider
   std::string ai_messages_url = "https://api.anthropic.com/v1/messages";
   Millis ai_timeout{600000};
