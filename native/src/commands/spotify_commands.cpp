@@ -4,6 +4,7 @@
 #include "lib/runtime.h"
 #include "net/service_settings.h"
 #include "platform/media_player.h"
+#include "spotify_web/account.h"
 #include "spotify_web/desktop_control.h"
 
 namespace quillbee::commands {
@@ -44,9 +45,30 @@ CommandResult spotify_control(CommandContext& ctx, const CommandArgs& args) {
   return status_reply(status);
 }
 
-CommandResult spotify_connect(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult spotify_disconnect(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult spotify_account_status(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult spotify_playlists(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
+CommandResult spotify_connect(CommandContext& ctx, const CommandArgs& args) {
+  auto client_id = args.string("clientId");
+  if (!client_id) return client_id.failure();
+  Status s = spotify::spotify_connect(ctx.runtime, *client_id);
+  if (!s) return s.failure();
+  return Reply::null();
+}
+
+CommandResult spotify_disconnect(CommandContext& ctx, const CommandArgs&) {
+  Status s = ctx.runtime.block_on([] { return spotify::forget_spotify(); });
+  if (!s) return s.failure();
+  return Reply::null();
+}
+
+CommandResult spotify_account_status(CommandContext&, const CommandArgs&) {
+  return Reply::json(spotify::spotify_account_status());
+}
+
+CommandResult spotify_playlists(CommandContext& ctx, const CommandArgs& args) {
+  auto client_id = args.string("clientId");
+  if (!client_id) return client_id.failure();
+  auto list = spotify::spotify_playlists(ctx.runtime, *client_id);
+  if (!list) return list.failure();
+  return Reply::json(*list);
+}
 
 }  // namespace quillbee::commands
