@@ -10,7 +10,6 @@ namespace quillbee::shell {
 std::optional<PageAsset> find_page_asset(std::string_view url_path) {
   std::string path(url_path);
   if (path.empty() || path == "/") path = "/app.html";
-  if (path.front() == '/') path.erase(0, 1);
 #ifdef QUILLBEE_HAVE_ASSET_TABLE
   const EmbeddedAsset* asset = find_asset(path);
   if (!asset) return std::nullopt;

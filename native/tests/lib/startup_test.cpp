@@ -1,0 +1,216 @@
+#include "lib/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/sqlite.h"
+#include "support/temp_dir.h"
+
+namespace quillbee {
+namespace {
+
+using testing::TempDir;
+
+struct DataDirCase {
+  const char* label;
+  std::optional<std::string> override_dir, xdg, home;
+  std::string expected;  // a path, or "!" + failure text
+};
+
+TEST(ResolveDataDir, FollowsOverrideThenXdgThenHome) {
+  const DataDirCase cases[] = {
+      {"override used as it stands", "  /data/q  ", std::nullopt, "/home/a", "  /data/q  "},
+      {"blank override ignored", " \t ", std::nullopt, "/home/a", "/home/a/.local/share/Quillbee"},
+      {"empty override ignored", "", std::nullopt, "/home/a", "/home/a/.local/share/Quillbee"},
+      {"non-Unicode override ignored", std::string("/d\xff"), std::nullopt, "/home/a",
+       "/home/a/.local/share/Quillbee"},
+      {"non-breaking space only is blank", "\xC2\xA0", std::nullopt, "/h",
+       "/h/.local/share/Quillbee"},
+      {"xdg data home", std::nullopt, "/x/data", "/home/a", "/x/data/Quillbee"},
+      {"relative xdg ignored", std::nullopt, "rel", "/home/a", "/home/a/.local/share/Quillbee"},
+      {"empty home is relative", std::nullopt, std::nullopt, "", ".local/share/Quillbee"},
+      {"no home", std::nullopt, std::nullopt, std::nullopt, "!HOME is not set"},
+      {"non-Unicode home", std::nullopt, std::nullopt, std::string("/h\xfe"), "!HOME is not set"},
+  };
+  for (const auto& c : cases) {
+    auto r = resolve_data_dir({c.override_dir, c.xdg, c.home});
+    if (c.expected[0] == '!') {
+      ASSERT_FALSE(r.ok()) << c.label;
+      EXPECT_EQ(r.error(), c.expected.substr(1)) << c.label;
+    } else {
+      ASSERT_TRUE(r.ok()) << c.label;
+      EXPECT_EQ(r->native(), c.expected) << c.label;
+    }
+  }
+}
+
+TEST(Startup, CreatesFoldersAndMigratesNewDatabase) {
+  TempDir tmp;
+  auto state = setup_app({(tmp / "nested/data").string(), std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok()) << state.error();
+  EXPECT_FALSE((*state)->startup_error());
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "nested/data/Backups"));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "nested/data/Materials"));
+  auto db = (*state)->current_database();
+  ASSERT_TRUE(db.ok());
+  auto conn = (*db)->lock();
+  EXPECT_EQ(*schema_version(conn), 5);
+  EXPECT_EQ(*sql::query_int(conn, "SELECT COUNT(*) FROM meta"), 2);
+  EXPECT_EQ(**sql::query_text(conn, "SELECT value FROM meta WHERE key = 'app_id'"), "quillbee");
+  EXPECT_EQ(**sql::query_text(conn, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(*sql::query_int(conn, "PRAGMA foreign_keys"), 1);
+  EXPECT_EQ(*sql::query_int(conn, "PRAGMA synchronous"), 2);
+  // No safety backup for a brand-new file.
+  EXPECT_TRUE(std::filesystem::is_empty(tmp / "nested/data/Backups"));
+}
+
+TEST(Startup, DataFolderThatIsAFileStopsStartUp) {
+  TempDir tmp;
+  testing::write_file(tmp / "file", "x");
+  auto state = setup_app({(tmp / "file").string(), std::nullopt, "/nowhere"});
+  ASSERT_FALSE(state.ok());
+  EXPECT_EQ(state.error().rfind("Could not create " + (tmp / "file").string() + ": ", 0), 0u)
+      << state.error();
+}
+
+TEST(Startup, BackupsFolderThatIsAFileStopsStartUp) {
+  TempDir tmp;
+  testing::write_file(tmp / "Backups", "x");
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ASSERT_FALSE(state.ok());
+  EXPECT_EQ(state.error().rfind("Could not create " + (tmp / "Backups").string() + ": ", 0), 0u);
+}
+
+TEST(Startup, UnreadableDatabaseStillStartsWithTheError) {
+  TempDir tmp;
+  std::string junk(8192, 'x');
+  testing::write_file(tmp / "quillbee.sqlite3", junk);
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok());
+  auto err = (*state)->startup_error();
+  ASSERT_TRUE(err.has_value());
+  EXPECT_NE(err->find("file is not a database"), std::string::npos) << *err;
+  auto db = (*state)->current_database();
+  ASSERT_FALSE(db.ok());
+  EXPECT_EQ(db.error(), kDataNotAvailable);
+}
+
+TEST(OpenDatabase, RefusesNewerSchemaAndChangesNothing) {
+  TempDir tmp;
+  auto paths = DataPaths::from_data_dir(tmp.path());
+  {
+    auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(sql::exec(conn->get(), "CREATE TABLE keepme(x); PRAGMA user_version = 6").ok());
+  }
+  auto db = open_database(paths);
+  ASSERT_FALSE(db.ok());
+  EXPECT_EQ(db.error(),
+            "This data was saved by a newer version of Quillbee (schema 6; this version "
+            "understands up to 5). Please install the latest Quillbee. Nothing has been changed.");
+  auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(*schema_version(conn->get()), 6);
+  EXPECT_EQ(*sql::query_int(conn->get(), "SELECT COUNT(*) FROM sqlite_master"), 1);
+}
+
+TEST(OpenDatabase, FailingMigrationKeepsLastCommittedVersion) {
+  TempDir tmp;
+  auto paths = DataPaths::from_data_dir(tmp.path());
+  {
+    auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Script 4 creates this table; having it already makes step 4 fail.
+    for (const auto& m : migrations()) {
+      if (m.version > 3) break;
+      ASSERT_TRUE(sql::exec(conn->get(), std::string(m.sql)).ok());
+    }
+    ASSERT_TRUE(sql::exec(conn->get(), "CREATE TABLE flashcard_reviews(x)").ok());
+    ASSERT_TRUE(set_schema_version(conn->get(), 3).ok());
+  }
+  std::filesystem::create_directories(paths.backups_dir);
+  Status migrated = [&]() -> Status {
+    auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE);
+    return apply_migrations(conn->get(), 3);
+  }();
+  ASSERT_FALSE(migrated.ok());
+  EXPECT_EQ(migrated.error().rfind("Migration 4 (fsrs) failed: ", 0), 0u) << migrated.error();
+  auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(*schema_version(conn->get()), 3);
+  // The columns script 4 adds before its failing statement were rolled back.
+  EXPECT_FALSE(sql::query_int(conn->get(), "SELECT COUNT(phase) FROM flashcards").ok());
+}
+
+TEST(OpenDatabase, VersionZeroWithClashingTableFailsWithoutBackup) {
+  TempDir tmp;
+  auto paths = DataPaths::from_data_dir(tmp.path());
+  std::filesystem::create_directories(paths.backups_dir);
+  {
+    auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(sql::exec(conn->get(), "CREATE TABLE courses(x)").ok());
+  }
+  auto db = open_database(paths);
+  ASSERT_FALSE(db.ok());
+  EXPECT_EQ(db.error().rfind("Migration 1 (init) failed: ", 0), 0u) << db.error();
+  EXPECT_TRUE(std::filesystem::is_empty(paths.backups_dir));
+  auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(*schema_version(conn->get()), 0);
+}
+
+TEST(OpenDatabase, NegativeVersionRunsEveryMigrationWithoutBackup) {
+  TempDir tmp;
+  auto paths = DataPaths::from_data_dir(tmp.path());
+  std::filesystem::create_directories(paths.backups_dir);
+  {
+    auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(sql::exec(conn->get(), "PRAGMA user_version = -3").ok());
+  }
+  auto db = open_database(paths);
+  ASSERT_TRUE(db.ok()) << db.error();
+  EXPECT_EQ(*schema_version((*db)->lock()), 5);
+  EXPECT_TRUE(std::filesystem::is_empty(paths.backups_dir));
+}
+
+TEST(OpenDatabase, VersionThreeGetsOnePreMigrationBackupThenReachesFive) {
+  TempDir tmp;
+  auto paths = DataPaths::from_data_dir(tmp.path());
+  std::filesystem::create_directories(paths.backups_dir);
+  {
+    auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    for (const auto& m : migrations()) {
+      if (m.version > 3) break;
+      ASSERT_TRUE(sql::exec(conn->get(), std::string(m.sql)).ok());
+    }
+    ASSERT_TRUE(set_schema_version(conn->get(), 3).ok());
+  }
+  auto db = open_database(paths);
+  ASSERT_TRUE(db.ok()) << db.error();
+  EXPECT_EQ(*schema_version((*db)->lock()), 5);
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(paths.backups_dir))
+    names.push_back(e.path().filename().string());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_NE(names[0].find("-pre-migration.sqlite3"), std::string::npos) << names[0];
+  // The backup holds the data as it was: version 3.
+  auto copy = sql::open((paths.backups_dir / names[0]).string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(*schema_version(copy->get()), 3);
+}
+
+TEST(ExitHook, TruncatesTheWriteAheadLog) {
+  TempDir tmp;
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok());
+  {
+    auto conn = (*(*state)->current_database())->lock();
+    ASSERT_TRUE(sql::exec(conn, "INSERT INTO courses(name) VALUES ('Bio')").ok());
+  }
+  EXPECT_GT(std::filesystem::file_size(tmp / "quillbee.sqlite3-wal"), 0u);
+  on_exit(**state);
+  EXPECT_EQ(std::filesystem::file_size(tmp / "quillbee.sqlite3-wal"), 0u);
+}
+
+TEST(ExitHook, DoesNothingWithoutADatabase) {
+  TempDir tmp;
+  AppState state(DataPaths::from_data_dir(tmp.path()), nullptr, std::string("broken"));
+  on_exit(state);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "quillbee.sqlite3"));
+}
+
+}  // namespace
+}  // namespace quillbee

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts Quillbee: the window when a
+# display is available, otherwise the headless shell (open the printed address
+# in a browser).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+./scripts/build.sh
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  exec ./build/quillbee
+else
+  exec ./build/quillbee --headless
+fi

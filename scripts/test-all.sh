@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the native
+# suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the interface's unit tests and the browser tests.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh || exit 1
+
+passed=0
+failed=0
+step() {
+  local name="$1"; shift
+  echo "=== $name"
+  if "$@"; then passed=$((passed + 1)); echo "--- $name: ok"
+  else failed=$((failed + 1)); echo "--- $name: FAILED"; fi
+}
+
+jobs="$(nproc)"
+step "build" ./scripts/build.sh
+step "native tests" ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+
+sanitize() {
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLBEE_SANITIZE=ON \
+        -DQUILLBEE_SKIP_WEB_BUILD=ON >/dev/null &&
+  cmake --build build-sanitize -j"$jobs" &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 300
+}
+step "native tests (sanitizers)" sanitize
+
+step "asset generator tests" node --test native/tools/embed_assets.test.mjs
+if [[ -f web/package.json ]]; then
+  step "interface unit tests" bash -c 'cd web && npm test --silent'
+  if [[ -f web/package.json ]] && grep -q '"test:browser"' web/package.json; then
+    step "browser tests" bash -c 'cd web && npm run --silent test:browser'
+  fi
+fi
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,140 @@
+import { describe, expect, it, vi } from "vitest";
+import {
+  commandRequest,
+  createInvoke,
+  readReply,
+  shellToken,
+  shellTransport,
+  TOKEN_STORAGE_KEY,
+  type ChannelOptions,
+} from "./commands";
+
+function memoryStore(initial: Record<string, string> = {}) {
+  const items = new Map(Object.entries(initial));
+  return {
+    items,
+    getItem: (key: string) => items.get(key) ?? null,
+    setItem: (key: string, value: string) => void items.set(key, value),
+  };
+}
+
+function reply(body: BodyInit | null, status = 200, type = "application/json"): Response {
+  return new Response(body, { status, headers: { "Content-Type": type } });
+}
+
+describe("shellTransport", () => {
+  it.each([
+    ["quillbee:", "window"],
+    ["http:", "headless"],
+    ["https:", "headless"],
+  ])("%s is the %s transport", (protocol, transport) => {
+    expect(shellTransport(protocol)).toBe(transport);
+  });
+});
+
+describe("shellToken", () => {
+  it("takes the token from the address and remembers it for the tab", () => {
+    const store = memoryStore();
+    expect(shellToken("http://127.0.0.1:5000/app.html?token=abc123", store)).toBe("abc123");
+    expect(store.items.get(TOKEN_STORAGE_KEY)).toBe("abc123");
+    expect(shellToken("http://127.0.0.1:5000/app.html#/courses", store)).toBe("abc123");
+  });
+
+  it("prefers a new token in the address over the remembered one", () => {
+    const store = memoryStore({ [TOKEN_STORAGE_KEY]: "old" });
+    expect(shellToken("http://127.0.0.1:5000/app.html?token=new", store)).toBe("new");
+    expect(store.items.get(TOKEN_STORAGE_KEY)).toBe("new");
+  });
+
+  it("survives storage that refuses access", () => {
+    const blocked = {
+      getItem: () => {
+        throw new Error("denied");
+      },
+      setItem: () => {
+        throw new Error("denied");
+      },
+    };
+    expect(shellToken("http://127.0.0.1:5000/app.html?token=t", blocked)).toBe("t");
+    expect(shellToken("http://127.0.0.1:5000/app.html", blocked)).toBeNull();
+    expect(shellToken("http://127.0.0.1:5000/app.html", null)).toBeNull();
+  });
+});
+
+describe("commandRequest", () => {
+  it.each([
+    ["window", null, "ipc://localhost/app_info", {}],
+    ["headless", "tok", "/ipc/app_info", { "X-Quillbee-Token": "tok" }],
+    ["headless", null, "/ipc/app_info", {}],
+  ] as const)("%s with token %s posts JSON to %s", (transport, token, url, extra) => {
+    const request = commandRequest("app_info", { a: 1 }, transport, token);
+    expect(request.url).toBe(url);
+    expect(request.init.method).toBe("POST");
+    expect(request.init.body).toBe('{"a":1}');
+    expect(request.init.headers).toEqual({ "Content-Type": "application/json", ...extra });
+  });
+
+  it("sends raw bytes as they are", () => {
+    const bytes = new Uint8Array([0, 1, 254, 255]);
+    const request = commandRequest("sync_replace", bytes, "window", null);
+    expect(request.init.body).toBe(bytes);
+    expect(request.init.headers).toEqual({ "Content-Type": "application/octet-stream" });
+    const buffer = new ArrayBuffer(3);
+    expect(commandRequest("sync_replace", buffer, "headless", null).init.body).toBe(buffer);
+  });
+
+  it("escapes the command name into the path", () => {
+    expect(commandRequest("a/../b", {}, "window", null).url).toBe("ipc://localhost/a%2F..%2Fb");
+  });
+});
+
+describe("readReply", () => {
+  it.each([
+    ['{"version":"1.4.0"}', { version: "1.4.0" }],
+    ["null", null],
+    ['"text"', "text"],
+    ["", null],
+  ])("reads the JSON reply %j", async (body, value) => {
+    expect(await readReply(reply(body))).toEqual(value);
+  });
+
+  it("reads a byte reply as a byte array", async () => {
+    const value = await readReply(reply(new Uint8Array([1, 2, 3]), 200, "application/octet-stream"));
+    expect(value).toEqual(new Uint8Array([1, 2, 3]));
+  });
+
+  it.each([
+    ['"Database is not available"', 500, "Database is not available"],
+    ["Command nope not found", 404, "Command nope not found"],
+    ["", 403, "403"],
+  ])("rejects an error reply %j with its text", async (body, status, text) => {
+    await expect(readReply(reply(body, status))).rejects.toBe(text);
+  });
+});
+
+describe("createInvoke", () => {
+  function channel(respond: () => Response | Promise<Response>, overrides: Partial<ChannelOptions> = {}) {
+    const fetch = vi.fn(async (_url: RequestInfo | URL, _init?: RequestInit) => respond());
+    const options = vi.fn(() => ({ transport: "headless" as const, token: "tok", fetch, ...overrides }));
+    return { fetch, options, invoke: createInvoke(options) };
+  }
+
+  it("round-trips a command and reads the channel options once", async () => {
+    const { fetch, options, invoke } = channel(() => reply('{"version":"1.4.0"}'));
+    expect(await invoke("app_info")).toEqual({ version: "1.4.0" });
+    expect(await invoke("app_info")).toEqual({ version: "1.4.0" });
+    expect(options).toHaveBeenCalledTimes(1);
+    expect(fetch.mock.calls[0]?.[0]).toBe("/ipc/app_info");
+    expect(fetch.mock.calls[0]?.[1]?.body).toBe("{}");
+  });
+
+  it("rejects with the command's failure text", async () => {
+    const { invoke } = channel(() => reply(JSON.stringify("invalid args `path` for command `x`"), 400));
+    await expect(invoke("x", {})).rejects.toBe("invalid args `path` for command `x`");
+  });
+
+  it("rejects with a text when the channel itself fails", async () => {
+    const { invoke } = channel(() => Promise.reject(new TypeError("Load failed")));
+    await expect(invoke("app_info")).rejects.toBe("Load failed");
+  });
+});

@@ -1,0 +1,150 @@
+// Invoking native commands. The same contract runs over two transports: inside the desktop window the
+// page talks to the command-channel scheme, in the headless shell to the local HTTP server that served
+// it. Either way a command is one POST; its failure is a single text, with which the promise rejects.
+
+/** A command's arguments: a JSON object, or raw bytes for the commands that take a file's contents. */
+export type CommandArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
+
+export type ShellTransport = "window" | "headless";
+
+/** The page's protocol inside the desktop window (its asset scheme). */
+export const WINDOW_PROTOCOL = "quillbee:";
+/** Base of the command-channel scheme of the desktop window. */
+export const WINDOW_CHANNEL = "ipc://localhost/";
+/** Path prefix of the headless shell's command endpoint, on the page's own origin. */
+export const HEADLESS_CHANNEL = "/ipc/";
+export const TOKEN_HEADER = "X-Quillbee-Token";
+/** Session-storage key that keeps the headless shell's token across in-app navigation. */
+export const TOKEN_STORAGE_KEY = "quillbee.shell-token";
+
+type TokenStore = Pick<Storage, "getItem" | "setItem">;
+
+export function shellTransport(protocol: string): ShellTransport {
+  return protocol === WINDOW_PROTOCOL ? "window" : "headless";
+}
+
+/**
+ * The headless shell's access token: the `token` query parameter of the page address when present
+ * (remembered in the store), else the one remembered earlier in this tab. Storage failures (blocked
+ * storage) only lose the memory, never the token in hand.
+ */
+export function shellToken(href: string, store: TokenStore | null): string | null {
+  const fromUrl = new URL(href).searchParams.get("token");
+  if (fromUrl) {
+    try {
+      store?.setItem(TOKEN_STORAGE_KEY, fromUrl);
+    } catch {
+      // keep going with the token from the address
+    }
+    return fromUrl;
+  }
+  try {
+    return store?.getItem(TOKEN_STORAGE_KEY) || null;
+  } catch {
+    return null;
+  }
+}
+
+export interface ChannelOptions {
+  transport: ShellTransport;
+  token: string | null;
+  fetch: typeof fetch;
+}
+
+export interface CommandRequest {
+  url: string;
+  init: RequestInit;
+}
+
+function isBytes(args: CommandArgs): args is ArrayBuffer | Uint8Array {
+  return args instanceof ArrayBuffer || args instanceof Uint8Array;
+}
+
+export function commandRequest(
+  cmd: string,
+  args: CommandArgs,
+  transport: ShellTransport,
+  token: string | null,
+): CommandRequest {
+  const name = encodeURIComponent(cmd);
+  const url = transport === "window" ? WINDOW_CHANNEL + name : HEADLESS_CHANNEL + name;
+  const headers: Record<string, string> = {};
+  let body: BodyInit;
+  if (isBytes(args)) {
+    headers["Content-Type"] = "application/octet-stream";
+    body = args as BodyInit;
+  } else {
+    headers["Content-Type"] = "application/json";
+    body = JSON.stringify(args);
+  }
+  if (transport === "headless" && token) headers[TOKEN_HEADER] = token;
+  return { url, init: { method: "POST", headers, body } };
+}
+
+function failureText(body: string, response: Response): string {
+  try {
+    const parsed: unknown = JSON.parse(body);
+    if (typeof parsed === "string") return parsed;
+  } catch {
+    // not the channel's own failure form; fall through to the raw text
+  }
+  return body || `${response.status} ${response.statusText}`.trim();
+}
+
+/** A reply's value: JSON (null for an empty body) or, for byte replies, a byte array. */
+export async function readReply(response: Response): Promise<unknown> {
+  if (!response.ok) throw failureText(await response.text(), response);
+  const type = response.headers.get("Content-Type") ?? "";
+  if (type.toLowerCase().startsWith("application/octet-stream")) {
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  const text = await response.text();
+  return text === "" ? null : JSON.parse(text);
+}
+
+function asText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+export type Invoke = <T = unknown>(cmd: string, args?: CommandArgs) => Promise<T>;
+
+/** An invoke bound to a channel; the options are read at the first call, so pages can load it early. */
+export function createInvoke(options: () => ChannelOptions): Invoke {
+  let channel: ChannelOptions | null = null;
+  return async <T,>(cmd: string, args: CommandArgs = {}): Promise<T> => {
+    channel ??= options();
+    const { url, init } = commandRequest(cmd, args, channel.transport, channel.token);
+    try {
+      return (await readReply(await channel.fetch(url, init))) as T;
+    } catch (error) {
+      throw asText(error);
+    }
+  };
+}
+
+function pageSessionStorage(): TokenStore | null {
+  try {
+    return window.sessionStorage;
+  } catch {
+    return null;
+  }
+}
+
+/** The headless shell's token of this page (from its address, or remembered in this tab). */
+export function pageToken(): string | null {
+  return shellToken(location.href, pageSessionStorage());
+}
+
+export function pageChannel(): ChannelOptions {
+  const transport = shellTransport(location.protocol);
+  return {
+    transport,
+    token: transport === "headless" ? pageToken() : null,
+    fetch: (input, init) => fetch(input, init),
+  };
+}
+
+/** Runs a native command of the shell that hosts this page. Rejects with the command's failure text. */
+export const invoke: Invoke = createInvoke(pageChannel);
