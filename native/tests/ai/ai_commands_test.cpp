@@ -33,7 +33,7 @@ class AiCommands : public ::testing::Test {
     net::set_service_settings(s);
   }
   void TearDown() override { net::reset_service_settings(); }
-  void store_key() { keyring_.keyring().store("Quillbee Claude API key", "anthropic", "", kKey); }
+  void store_key() { keyring_.keyring().put("Quillbee Claude API key", "anthropic", kKey); }
   std::string generate(const std::string& model, const std::string& extra = "") {
     return R"({"request":{"model":")" + model +
            R"(","system":"sys","prompt":"hi"})" + extra + "}";

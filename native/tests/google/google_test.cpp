@@ -90,7 +90,7 @@ class GoogleCommands : public ::testing::Test {
     net::set_service_settings(settings_);
   }
   void store_secret(const std::string& json = kStoredSecret) {
-    keyring_.keyring().store("Quillbee Google", "account", "", json);
+    keyring_.keyring().put("Quillbee Google", "account", json);
   }
   testing::Answer connect(const std::string& id, const std::string& secret) {
     return harness_.call("google_connect", Json{{"clientId", id}, {"clientSecret", secret}}.dump());

@@ -160,7 +160,7 @@ TEST_F(SpotifyAccount, ConnectFailures) {
 TEST_F(SpotifyAccount, PlaylistsNeedAValidIdAndAToken) {
   EXPECT_EQ(playlists(std::string(" ") + kClientId).body, spotify::kNeedsReconnecting);  // not trimmed
   EXPECT_EQ(playlists().body, spotify::kNeedsReconnecting);  // no refresh token stored
-  keyring_.keyring().store("Quillbee Spotify", "refresh_token", "", "R0");
+  keyring_.keyring().put("Quillbee Spotify", "refresh_token", "R0");
   spotify_.token({{200, R"({"access_token":"A1","refresh_token":"R9","expires_in":30})"}});
   spotify_.api({{200, page({}, "")}});
   EXPECT_EQ(playlists().body, "[]");
@@ -239,7 +239,7 @@ TEST_F(SpotifyAccount, PlaylistSummaries) {
 }
 
 TEST_F(SpotifyAccount, Disconnect) {
-  keyring_.keyring().store("Quillbee Spotify", "refresh_token", "", "R0");
+  keyring_.keyring().put("Quillbee Spotify", "refresh_token", "R0");
   spotify::token_cache().store("T", std::chrono::seconds(100));
   EXPECT_EQ(harness_.call("spotify_disconnect").body, "null");
   EXPECT_FALSE(stored().has_value());

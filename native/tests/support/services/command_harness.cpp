@@ -78,6 +78,11 @@ Status MemoryKeyring::clear(const std::string& service, const std::string& accou
   return {};
 }
 
+void MemoryKeyring::put(const std::string& service, const std::string& account,
+                        const std::string& value) {
+  (void)store(service, account, "", value);
+}
+
 void MemoryKeyring::fail_stores(std::string text) {
   std::lock_guard lock(mutex_);
   store_failure_ = std::move(text);

@@ -43,6 +43,7 @@ class MemoryKeyring final : public platform::Keyring {
                std::string_view secret) override;
   Status clear(const std::string& service, const std::string& account) override;
   std::optional<std::string> get(const std::string& service, const std::string& account);
+  void put(const std::string& service, const std::string& account, const std::string& value);
   // Makes every later store fail with this text.
   void fail_stores(std::string text);
 
