@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "backup/scheduler.h"
 #include "commands/dispatcher.h"
 #include "lib/startup.h"
 #include "shell/event_hub.h"
@@ -240,6 +241,8 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
     broadcast(*sp, "event: " + name + "\ndata: " + json + "\n\n");
   });
 
+  auto scheduler = backup::start_backup_scheduler(state, s->events);
+
   SoupServer* server = soup_server_new("server-header", "Quillbee", nullptr);
   soup_server_add_handler(server, nullptr, handle, s.get(), nullptr);
   GError* error = nullptr;
@@ -260,6 +263,7 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
   std::fflush(stdout);
   g_main_loop_run(s->loop);
 
+  scheduler->stop();
   on_exit(state);
   soup_server_disconnect(server);
   g_object_unref(server);
