@@ -7,11 +7,12 @@
 #include <string>
 
 #include "lib/result.h"
+#include "materials/library.h"
 
 namespace quillbee::materials {
 
 inline constexpr std::uintmax_t kPdfLimitBytes = 30u * 1024u * 1024u;  // inclusive
-inline constexpr const char* kOutsideLibrary = "That file is outside the Quillbee library.";
+inline constexpr const char* kOutsideLibrary = kOutsideLibraryText;
 inline constexpr const char* kNotAPdf = "That file is not a PDF.";
 inline constexpr const char* kPdfTooLarge =
     "PDFs over 30 MB are too large to send to the AI provider.";

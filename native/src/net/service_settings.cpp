@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "net/http_client.h"
-#include "oauth/browser.h"
+#include "platform/opener.h"
 
 namespace quillbee::net {
 namespace {
@@ -53,7 +53,7 @@ ServiceSettings settings_from_environment(
   }
   if (auto b = lookup("QUILLBEE_SPOTIFY_API_BASE")) s.spotify_api_base = *b;
   if (auto b = lookup("QUILLBEE_AI_API_BASE")) s.ai_messages_url = *b + "/v1/messages";
-  s.open_browser = oauth::open_in_browser;
+  s.open_browser = platform::open_external_url;
   return s;
 }
 
@@ -64,7 +64,7 @@ ServiceSettings service_settings() {
 }
 
 void set_service_settings(ServiceSettings s) {
-  if (!s.open_browser) s.open_browser = oauth::open_in_browser;
+  if (!s.open_browser) s.open_browser = platform::open_external_url;
   std::lock_guard lock(settings_mutex());
   current() = std::move(s);
 }

@@ -1,8 +1,8 @@
 #include "oauth/sign_in.h"
 
-#include "oauth/browser.h"
 #include "oauth/loopback.h"
 #include "oauth/pkce.h"
+#include "platform/opener.h"
 
 namespace quillbee::oauth {
 
@@ -18,7 +18,7 @@ Result<SignInCode> sign_in_for_code(Runtime& runtime, const net::ServiceSettings
   std::string redirect = listener->redirect_uri();
   std::string url = consent_url(pkce_challenge(*verifier), *state, redirect);
   // Leaving here closes the listener, so a new attempt can bind at once.
-  Status opened = settings.open_browser ? settings.open_browser(url) : open_in_browser(url);
+  Status opened = settings.open_browser ? settings.open_browser(url) : platform::open_external_url(url);
   if (!opened) return opened.failure();
   WaitTiming timing{settings.sign_in_deadline, settings.sign_in_poll,
                     settings.sign_in_receive_timeout};
