@@ -1,6 +1,6 @@
 import { motion } from "motion/react";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
-import { createPortal } from "react-dom";
+import { createPortal, flushSync } from "react-dom";
 import { cls } from "./cls";
 
 export interface MenuItem {
@@ -117,7 +117,8 @@ function MenuPopup({ anchor, items, onClose }: { anchor: Point; items: MenuItem[
             className={cls("menu-item", item.danger && "danger")}
             disabled={item.disabled}
             onClick={() => {
-              onClose();
+              // The menu is gone before the choice runs, so a dialog it opens takes the focus.
+              flushSync(onClose);
               item.onSelect();
             }}
           >
