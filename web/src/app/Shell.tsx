@@ -1,7 +1,7 @@
 import { motion, useReducedMotion } from "motion/react";
 import { Suspense, useEffect } from "react";
 import { dragRegion } from "../native/shellFacilities";
-import { Modal } from "../ui/Modal";
+import { QuickAddDialog } from "../courses/QuickAddDialog";
 import { Skeleton } from "../ui/layout";
 import { useApp } from "./context";
 import { Onboarding } from "./Onboarding";
@@ -37,15 +37,6 @@ export function PageLoading() {
   );
 }
 
-function QuickAdd() {
-  const { quickAddOpen, setQuickAddOpen } = useApp();
-  return (
-    <Modal open={quickAddOpen} onClose={() => setQuickAddOpen(false)} title="Quick add" size="narrow">
-      <p className="muted">Adding by typing one line arrives in a coming update of Quillbee.</p>
-    </Modal>
-  );
-}
-
 export function Shell() {
   const { route, settings } = useApp();
   const reduce = useReducedMotion();
@@ -72,7 +63,7 @@ export function Shell() {
           </Suspense>
         </motion.div>
       </main>
-      <QuickAdd />
+      <QuickAddDialog />
     </div>
   );
 }

@@ -123,7 +123,7 @@ describe("Shell", () => {
   });
 
   it("keeps the page area across a course's tabs and re-creates it for another course", async () => {
-    await db.execute("INSERT INTO courses (code, name) VALUES ('A', 'A'), ('B', 'B')");
+    await db.execute("INSERT INTO courses (code, name) VALUES ('A1', 'Alpha'), ('B2', 'Beta')");
     const r = await mount();
     await act(async () => app!.navigate({ name: "course", id: 1 }));
     await settle();
@@ -132,9 +132,9 @@ describe("Shell", () => {
     await settle();
     expect(r.container.querySelector(".page-scroll")).toBe(first);
     await act(async () => app!.navigate({ name: "course", id: 2 }));
-    await waitFor(() => r.container.querySelector(".page-header h1")?.textContent === "B");
+    await waitFor(() => !!r.container.querySelector(".page-header h1")?.textContent?.includes("Beta"));
     expect(r.container.querySelector(".page-scroll")).not.toBe(first);
-    expect(r.container.querySelector(".page-header h1")?.textContent).toBe("B");
+    expect(r.container.querySelector(".page-header h1")?.textContent).toContain("Beta");
   });
 
   it("answers the keyboard shortcuts", async () => {

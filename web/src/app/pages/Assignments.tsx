@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Assignments() {
-  return <ComingSoon title="Assignments" />;
-}
+export { default } from "../../courses/AssignmentsPage";

@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Courses() {
-  return <ComingSoon title="Courses" />;
-}
+export { default } from "../../courses/CoursesPage";

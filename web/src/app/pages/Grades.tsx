@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Grades(_props: { courseId?: number }) {
-  return <ComingSoon title="Grades" />;
-}
+export { default } from "../../grades/GradesPage";
