@@ -140,18 +140,18 @@ WebKitWebContext* make_context(WindowApp& app) {
   return context;
 }
 
-WebKitSettings* make_settings(bool automation) {
+WebKitSettings* make_settings() {
   return webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
       "allow-top-navigation-to-data-urls", FALSE, "enable-back-forward-navigation-gestures", FALSE,
-      "enable-write-console-messages-to-stdout", automation, nullptr);
+      nullptr);
 }
 
 void build_window(WindowApp& app) {
   WebKitWebContext* context = make_context(app);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitSettings* settings = make_settings(app.automation);
+  WebKitSettings* settings = make_settings();
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                           "user-content-manager", content, "settings", settings,
                                           "is-controlled-by-automation", app.automation, nullptr));
