@@ -58,6 +58,7 @@ function(quillbee_embed_web_assets TARGET_VAR)
   set(generated "${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp")
   set(work "${CMAKE_BINARY_DIR}/web")
   set(embed_stamp "${work}/embed.stamp")
+  file(MAKE_DIRECTORY "${work}")
 
   if(QUILLBEE_SKIP_WEB_BUILD)
     set(embed_from --placeholder)

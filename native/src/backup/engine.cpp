@@ -1,19 +1,118 @@
-// Placeholder until the backup engine lands.
+// Making a backup: a consistent copy by VACUUM INTO under a hidden name,
+// checked like any backup the user might restore, then moved into place.
+// Every attempt is recorded in backup-state.json, and automatic backups are
+// pruned so that only the newest `keep` of them stay.
 #include "backup/engine.h"
 
+#include <system_error>
+
+#include "backup/backup_names.h"
+#include "lib/sqlite.h"
+#include "lib/utf8.h"
+#include "platform/env.h"
+
 namespace quillbee::backup {
-OrderedJson to_json(const BackupEntry&) { return nullptr; }
-OrderedJson to_json(const BackupInfo&) { return nullptr; }
-OrderedJson to_json(const BackupState&) { return nullptr; }
-Result<BackupEntry> create_backup(sqlite3*, const DataPaths&, const std::string&, std::uint64_t) {
-  return fail("Backups are not in this build yet.");
+namespace {
+
+Status vacuum_into(sqlite3* db, const std::filesystem::path& target) {
+  // With URI names enabled on the live connection a relative "file:…" target
+  // would be read as a URI; an absolute path is always just a path.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(target, ec);
+  const std::string name = (ec ? target : absolute).native();
+
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &raw, nullptr) != SQLITE_OK)
+    return fail(sql::error_text(db));
+  sql::StatementPtr stmt(raw);
+  if (sqlite3_bind_text(raw, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT) !=
+      SQLITE_OK)
+    return fail(sql::error_text(db));
+  if (sqlite3_step(raw) != SQLITE_DONE) return fail(sql::error_text(db));
+  return {};
 }
-std::vector<BackupEntry> list_backups(const std::filesystem::path&) { return {}; }
-std::optional<BackupEntry> parse_backup_file_name(const std::filesystem::path&) { return std::nullopt; }
-Result<BackupInfo> inspect_backup(const std::filesystem::path&) { return fail("not built"); }
-Status restore_backup(sqlite3*, const std::filesystem::path&) { return fail("not built"); }
-BackupSettings read_backup_settings(sqlite3*) { return {}; }
-BackupState read_backup_state(const std::filesystem::path&) { return {}; }
-void write_backup_state(const std::filesystem::path&, const BackupState&) {}
-Status write_file_durably(const std::filesystem::path&, std::string_view) { return fail("not built"); }
+
+// Deletes automatic backups beyond the newest `keep`. The backup just made
+// always stays and takes one of the places, even when a clock that was set
+// forward earlier makes older files sort before it.
+void prune(const std::filesystem::path& backups_dir, const std::string& just_made,
+           std::uint64_t keep) {
+  std::vector<BackupEntry> automatic;
+  bool listed = false;
+  for (BackupEntry& e : list_backups(backups_dir)) {
+    if (!e.automatic) continue;
+    if (e.file_name == just_made) {
+      listed = true;
+      continue;
+    }
+    automatic.push_back(std::move(e));
+  }
+  std::uint64_t others = keep;
+  if (listed) others = keep > 0 ? keep - 1 : 0;
+  for (std::size_t i = others; i < automatic.size(); ++i) {
+    std::error_code ignored;
+    // The folder joined with the exact name: the entry's path text may have
+    // had invalid bytes of the folder's path replaced.
+    std::filesystem::remove(backups_dir / automatic[i].file_name, ignored);
+  }
+}
+
+Result<BackupEntry> make_backup(sqlite3* db, const DataPaths& paths, const std::string& reason) {
+  if (!find_reason(reason)) return fail("Unknown backup reason '" + reason + "'");
+
+  std::error_code ec;
+  std::filesystem::create_directories(paths.backups_dir, ec);
+  if (ec) return fail("Backup folder unavailable: " + ec.message());
+
+  const std::string name = backup_file_name(platform::now(), reason);
+  const std::filesystem::path final_path = paths.backups_dir / name;
+  const std::filesystem::path partial_path = paths.backups_dir / ("." + name + ".partial");
+
+  auto discard_partial = [&] {
+    std::error_code ignored;
+    std::filesystem::remove(partial_path, ignored);
+  };
+  // VACUUM INTO refuses a target that already exists.
+  discard_partial();
+
+  if (auto r = vacuum_into(db, partial_path); !r) {
+    discard_partial();
+    return fail("Could not write backup: " + r.error());
+  }
+  if (auto r = inspect_backup(partial_path); !r) {
+    discard_partial();
+    return r.failure();
+  }
+  std::filesystem::rename(partial_path, final_path, ec);
+  if (ec) {
+    discard_partial();
+    return fail("Could not finalise backup: " + ec.message());
+  }
+  auto entry = parse_backup_file_name(final_path);
+  if (!entry) return fail("Backup was written but could not be read back.");
+  return std::move(*entry);
+}
+
+}  // namespace
+
+Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std::string& reason,
+                                  std::uint64_t keep) {
+  BackupState state = read_backup_state(paths.backup_state_file);
+  auto made = make_backup(db, paths, reason);
+  const std::string now = utc_string(platform::now());
+  if (!made) {
+    // System and SQLite texts may quote path bytes; the text travels as JSON.
+    std::string text = utf8_lossy(made.error());
+    state.last_failure_at = now;
+    state.last_error = text;
+    write_backup_state(paths.backup_state_file, state);
+    return fail(std::move(text));
+  }
+  state.last_success_at = now;
+  state.last_success_file = made->file_name;
+  write_backup_state(paths.backup_state_file, state);
+  if (made->automatic) prune(paths.backups_dir, made->file_name, keep);
+  return made;
+}
+
 }  // namespace quillbee::backup

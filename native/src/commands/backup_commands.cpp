@@ -1,10 +1,185 @@
-// Placeholder answers until these commands are built.
+// The backup commands: make one now, the overview, verify a file, restore
+// (into the live database, or into a missing one, which installs a new
+// handle) and save a copy elsewhere. Every backup attempt and every restore on
+// an open database is announced with "backup-status".
+#include <system_error>
+
+#include "backup/backup_status.h"
+#include "backup/engine.h"
+#include "backup/safety_backup.h"
+#include "commands/app_state.h"
 #include "commands/handlers.h"
+#include "lib/utf8.h"
+#include "materials/library.h"
+#include "materials/naming.h"
+#include "platform/env.h"
 
 namespace quillbee::commands {
-CommandResult backup_create(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult backup_overview(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult backup_verify(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult backup_restore(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult backup_save_copy(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
+namespace {
+
+namespace fs = std::filesystem;
+
+void announce(CommandContext& ctx) {
+  backup::emit_backup_status(ctx.events, ctx.state.paths().backup_state_file);
+}
+
+bool exists_following_links(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+bool exists_itself(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+fs::path with_suffix(const fs::path& p, const char* suffix) {
+  fs::path out = p;
+  out += suffix;
+  return out;
+}
+
+// A write-ahead log left at the database path would be replayed onto the
+// restored file by the next open, undoing the restore; it has to go first.
+Status clear_database_sidecars(const fs::path& db_path, const fs::path& aside) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    fs::path stale = with_suffix(db_path, suffix);
+    if (!exists_itself(stale)) continue;
+    std::error_code moved, removed;
+    fs::rename(stale, with_suffix(aside, suffix), moved);
+    if (!moved) continue;
+    fs::remove(stale, removed);
+    if (!removed || !exists_itself(stale)) continue;
+    if (std::string(suffix) == "-wal")
+      return fail("Could not move the damaged database aside: " + moved.message());
+  }
+  return {};
+}
+
+CommandResult restore_into_live(CommandContext& ctx, Database& db, const std::string& path) {
+  auto info = backup::inspect_backup(path);
+  Status restored;
+  if (info) {
+    auto conn = db.lock();
+    auto safety = backup::make_pre_restore_backup(conn, db.paths());
+    if (!safety)
+      restored = fail("Restore cancelled: could not back up your current data first (" +
+                      safety.error() + "). Nothing has been changed.");
+    else
+      restored = backup::restore_backup(conn, path);
+  }
+  announce(ctx);
+  if (!info) return info.failure();
+  if (!restored) return restored.failure();
+  return Reply::json(backup::to_json(*info));
+}
+
+CommandResult restore_into_missing(CommandContext& ctx, const std::string& path) {
+  const DataPaths& paths = ctx.state.paths();
+  auto info = backup::inspect_backup(path);
+  if (!info) return info.failure();
+
+  const std::string stamp = local_stamp(platform::now(), "%Y%m%d-%H%M%S");
+  const fs::path aside = paths.data_dir / ("quillbee-unreadable-" + stamp + ".sqlite3");
+  if (exists_following_links(paths.db_path)) {
+    std::error_code ec;
+    fs::rename(paths.db_path, aside, ec);
+    if (ec) return fail("Could not move the damaged database aside: " + ec.message());
+  }
+  QB_TRY(clear_database_sidecars(paths.db_path, aside));
+
+  const fs::path copy = materials::with_extension(paths.db_path, "restoring");
+  std::error_code ec;
+  fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) return fail("Could not copy the backup: " + ec.message());
+  fs::rename(copy, paths.db_path, ec);
+  if (ec) return fail(ec.message());
+
+  auto opened = open_database(paths);
+  if (!opened) return opened.failure();
+  ctx.state.install_database(std::move(opened).value());
+  announce(ctx);
+  return Reply::json(backup::to_json(*info));
+}
+
+}  // namespace
+
+CommandResult backup_create(CommandContext& ctx, const CommandArgs& args) {
+  auto reason = args.optional_string("reason");
+  if (!reason) return reason.failure();
+  std::string r = reason->value_or("manual");
+  if (r != "manual" && r != "pre-delete") return fail("Unsupported backup type.");
+  auto db = ctx.state.current_database();
+  if (!db) return db.failure();
+  Result<backup::BackupEntry> made = fail("");
+  {
+    auto conn = (*db)->lock();
+    backup::BackupSettings settings = backup::read_backup_settings(conn);
+    made = backup::create_backup(conn, (*db)->paths(), r, settings.keep);
+  }
+  announce(ctx);
+  if (!made) return made.failure();
+  return Reply::json(backup::to_json(*made));
+}
+
+CommandResult backup_overview(CommandContext& ctx, const CommandArgs&) {
+  const DataPaths& paths = ctx.state.paths();
+  backup::BackupSettings settings;
+  if (auto db = ctx.state.current_database()) {
+    auto conn = (*db)->lock();
+    settings = backup::read_backup_settings(conn);
+  }
+  OrderedJson backups = OrderedJson::array();
+  for (const auto& entry : backup::list_backups(paths.backups_dir))
+    backups.push_back(backup::to_json(entry));
+  OrderedJson overview;
+  overview["state"] = backup::to_json(backup::read_backup_state(paths.backup_state_file));
+  overview["intervalHours"] = settings.interval_hours;
+  overview["keep"] = settings.keep;
+  overview["backups"] = std::move(backups);
+  overview["folder"] = path_text(paths.backups_dir);
+  return Reply::json(overview);
+}
+
+CommandResult backup_verify(CommandContext&, const CommandArgs& args) {
+  auto path = args.string("path");
+  if (!path) return path.failure();
+  auto info = backup::inspect_backup(*path);
+  if (!info) return info.failure();
+  return Reply::json(backup::to_json(*info));
+}
+
+CommandResult backup_restore(CommandContext& ctx, const CommandArgs& args) {
+  auto path = args.string("path");
+  if (!path) return path.failure();
+  if (auto db = ctx.state.current_database()) return restore_into_live(ctx, **db, *path);
+  return restore_into_missing(ctx, *path);
+}
+
+CommandResult backup_save_copy(CommandContext& ctx, const CommandArgs& args) {
+  auto file_name = args.string("fileName");
+  if (!file_name) return file_name.failure();
+  auto dest = args.string("dest");
+  if (!dest) return dest.failure();
+
+  // Only the last component counts, so "../quillbee.sqlite3" names a file
+  // inside Backups and can never reach the live database.
+  auto name = materials::last_component(*file_name);
+  if (!name) return fail("Invalid backup");
+  const fs::path& backups = ctx.state.paths().backups_dir;
+  const fs::path source = backups / *name;
+  if (!materials::is_inside_folder(backups, source)) return fail("That backup could not be found.");
+
+  const fs::path target = *dest;
+  const fs::path copy = materials::with_extension(target, "copying");
+  std::error_code ec;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) return fail("Could not save the copy: " + ec.message());
+  fs::rename(copy, target, ec);
+  if (ec) return fail(ec.message());
+  auto info = backup::inspect_backup(target);
+  if (!info) return info.failure();
+  return Reply::null();
+}
+
 }  // namespace quillbee::commands

@@ -70,6 +70,9 @@ class CommandArgs {
   // Whether the object at the given JSON pointer (e.g. "/statements/0") was
   // written with a key twice; gives the first such key.
   std::optional<std::string> duplicate_key_at(const std::string& pointer) const;
+  bool key_duplicated_at(const std::string& pointer, const std::string& key) const {
+    return duplicates_.count({pointer, key}) > 0;
+  }
 
  private:
   Result<const Json*> present(const std::string& key) const;

@@ -1,8 +1,105 @@
-// Placeholder answers until these commands are built.
+// The interface's three raw-SQL commands. Each holds the connection for its
+// whole run, so nothing else interleaves with a statement or a transaction;
+// the interface's own statements run under the authorizer, the transaction
+// control issued on their behalf outside it.
+#include "commands/app_state.h"
 #include "commands/handlers.h"
+#include "commands/sql_statements.h"
+#include "lib/sqlite.h"
 
 namespace quillbee::commands {
-CommandResult db_select(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult db_execute(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult db_transaction(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
+namespace {
+
+constexpr const char* kExecuteSavepoint = "interface_execute";
+
+// Leaves no transaction behind after a failed statement, whatever SQLite
+// already rolled back by itself.
+void roll_back_savepoint(sqlite3* db) {
+  (void)sql::exec(db, std::string("ROLLBACK TO ") + kExecuteSavepoint);
+  (void)sql::exec(db, std::string("RELEASE ") + kExecuteSavepoint);
+  if (!sqlite3_get_autocommit(db)) (void)sql::exec(db, "ROLLBACK");
+}
+
+}  // namespace
+
+CommandResult db_select(CommandContext& ctx, const CommandArgs& args) {
+  auto sql = args.string("sql");
+  if (!sql) return sql.failure();
+  auto params = args.array("params");
+  if (!params) return params.failure();
+  auto database = ctx.state.current_database();
+  if (!database) return database.failure();
+
+  auto conn = (*database)->lock();
+  if (auto allowed = check_statement_allowed(*sql); !allowed) return allowed.failure();
+  Result<std::string> rows = [&] {
+    InterfaceAuthorizer authorizer(conn);
+    return query_rows_json_text(conn, *sql, *params);
+  }();
+  if (!rows) return rows.failure();
+  return Reply{std::move(rows).value(), false};
+}
+
+CommandResult db_execute(CommandContext& ctx, const CommandArgs& args) {
+  auto sql = args.string("sql");
+  if (!sql) return sql.failure();
+  auto params = args.array("params");
+  if (!params) return params.failure();
+  auto database = ctx.state.current_database();
+  if (!database) return database.failure();
+
+  auto conn = (*database)->lock();
+  // A statement refused after it ran (one that yields rows, such as an
+  // INSERT … RETURNING) must not leave its changes behind, so every execute
+  // runs inside its own savepoint.
+  if (auto begun = sql::exec(conn, std::string("SAVEPOINT ") + kExecuteSavepoint); !begun)
+    return begun.failure();
+  Result<ExecResult> result = [&] {
+    InterfaceAuthorizer authorizer(conn);
+    return execute_statement(conn, *sql, *params);
+  }();
+  if (!result) {
+    roll_back_savepoint(conn);
+    return result.failure();
+  }
+  if (auto released = sql::exec(conn, std::string("RELEASE ") + kExecuteSavepoint); !released) {
+    roll_back_savepoint(conn);
+    return released.failure();
+  }
+  return Reply::json(to_json(*result));
+}
+
+CommandResult db_transaction(CommandContext& ctx, const CommandArgs& args) {
+  auto statements = decode_statements(args, "statements");
+  if (!statements) return statements.failure();
+  auto database = ctx.state.current_database();
+  if (!database) return database.failure();
+
+  auto conn = (*database)->lock();
+  if (auto begun = sql::exec(conn, "BEGIN DEFERRED"); !begun) return begun.failure();
+  std::vector<ExecResult> results;
+  results.reserve(statements->size());
+  Status outcome = [&]() -> Status {
+    {
+      InterfaceAuthorizer authorizer(conn);
+      for (size_t i = 0; i < statements->size(); ++i) {
+        const Statement& s = (*statements)[i];
+        auto params = resolve_statement_references(s.params, i, results);
+        if (!params) return params.failure();
+        auto r = execute_statement(conn, s.sql, *params);
+        if (!r) return r.failure();
+        results.push_back(*r);
+      }
+    }
+    return sql::exec(conn, "COMMIT");
+  }();
+  if (!outcome) {
+    (void)sql::exec(conn, "ROLLBACK");
+    return outcome.failure();
+  }
+  OrderedJson answer = OrderedJson::array();
+  for (const ExecResult& r : results) answer.push_back(to_json(r));
+  return Reply::json(answer);
+}
+
 }  // namespace quillbee::commands

@@ -1,11 +1,98 @@
-// Placeholder answers until these commands are built.
+// Material files and opening things with the desktop. None of these touch the
+// database; every path the interface names is checked against the folder the
+// command may use before anything is read, deleted or opened.
+#include <system_error>
+
+#include "commands/app_state.h"
 #include "commands/handlers.h"
+#include "materials/library.h"
+#include "materials/store.h"
+#include "platform/env.h"
+#include "platform/opener.h"
+
+#if __has_include("materials/pdf_for_ai.h")
+#include "materials/pdf_for_ai.h"
+#define QUILLBEE_HAVE_PDF_FOR_AI 1
+#endif
 
 namespace quillbee::commands {
-CommandResult material_import(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult material_read_text(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult material_read_pdf(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult material_delete_file(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult open_url(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult open_path(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
+namespace {
+
+constexpr const char* kCouldNotOpen = "The system could not open that file.";
+
+#if QUILLBEE_HAVE_PDF_FOR_AI
+Result<std::string> read_stored_pdf(const std::filesystem::path& dir, const std::string& path) {
+  return materials::read_pdf_for_ai(dir, path);
+}
+#else
+// The guarded PDF read, until the shared one (also used by the AI request) is
+// in this build.
+Result<std::string> read_stored_pdf(const std::filesystem::path& dir, const std::string& path) {
+  QB_TRY(materials::ensure_in_library(dir, path));
+  auto bytes = materials::read_whole_file(path);
+  if (!bytes) return bytes.failure();
+  if (bytes->size() < 4 || bytes->substr(0, 4) != "%PDF") return fail("That file is not a PDF.");
+  if (bytes->size() > 31457280)
+    return fail("PDFs over 30 MB are too large to send to the AI provider.");
+  return bytes;
+}
+#endif
+
+}  // namespace
+
+CommandResult material_import(CommandContext& ctx, const CommandArgs& args) {
+  auto src = args.string("src");
+  if (!src) return src.failure();
+  auto imported =
+      materials::import_material(ctx.state.paths().materials_dir, *src, platform::now());
+  if (!imported) return imported.failure();
+  return Reply::json(materials::to_json(*imported));
+}
+
+CommandResult material_read_text(CommandContext& ctx, const CommandArgs& args) {
+  auto path = args.string("path");
+  if (!path) return path.failure();
+  auto text = materials::read_material_text(ctx.state.paths().materials_dir, *path);
+  if (!text) return text.failure();
+  return Reply::json(Json(*text));
+}
+
+CommandResult material_read_pdf(CommandContext& ctx, const CommandArgs& args) {
+  auto path = args.string("path");
+  if (!path) return path.failure();
+  auto bytes = read_stored_pdf(ctx.state.paths().materials_dir, *path);
+  if (!bytes) return bytes.failure();
+  return Reply::bytes(std::move(bytes).value());
+}
+
+CommandResult material_delete_file(CommandContext& ctx, const CommandArgs& args) {
+  auto path = args.string("path");
+  if (!path) return path.failure();
+  QB_TRY(materials::delete_material_file(ctx.state.paths().materials_dir, *path));
+  return Reply::null();
+}
+
+CommandResult open_path(CommandContext& ctx, const CommandArgs& args) {
+  auto path = args.string("path");
+  if (!path) return path.failure();
+  auto reveal = args.boolean("reveal");
+  if (!reveal) return reveal.failure();
+  QB_TRY(materials::ensure_in_library(ctx.state.paths().data_dir, *path));
+  // The desktop gets the resolved absolute path, never the text as written.
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::canonical(*path, ec);
+  if (ec) return fail(materials::kOutsideLibraryText);
+  auto& opener = platform::opener();
+  Status opened = *reveal ? opener.reveal_file(canonical) : opener.open_file(canonical);
+  if (!opened) return fail(kCouldNotOpen);
+  return Reply::null();
+}
+
+CommandResult open_url(CommandContext&, const CommandArgs& args) {
+  auto url = args.string("url");
+  if (!url) return url.failure();
+  QB_TRY(platform::open_external_url(*url));
+  return Reply::null();
+}
+
 }  // namespace quillbee::commands

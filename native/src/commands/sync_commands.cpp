@@ -1,7 +1,125 @@
-// Placeholder answers until these commands are built.
+// Whole-database copies for the cloud sync: a compact, consistent snapshot of
+// the live data out, and a received database file in (checked, with a safety
+// backup first). The file work runs on the blocking pool.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "backup/backup_status.h"
+#include "backup/engine.h"
+#include "backup/safety_backup.h"
+#include "commands/app_state.h"
 #include "commands/handlers.h"
+#include "lib/runtime.h"
+#include "materials/store.h"
 
 namespace quillbee::commands {
-CommandResult sync_snapshot(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
-CommandResult sync_replace(CommandContext&, const CommandArgs& a) { return not_in_this_build(a); }
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string system_error(int err) { return std::system_category().message(err); }
+
+fs::path sync_file(const DataPaths& paths, const char* direction) {
+  return paths.data_dir / (".sync-" + std::string(direction) + "-" + std::to_string(::getpid()) +
+                           ".sqlite3");
+}
+
+void remove_quietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+Status vacuum_into(sqlite3* db, const fs::path& target) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &raw, nullptr) != SQLITE_OK)
+    return fail(sql::error_text(db));
+  sql::StatementPtr stmt(raw);
+  const std::string& text = target.native();
+  sqlite3_bind_text(raw, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(raw) != SQLITE_DONE) return fail(sql::error_text(db));
+  return {};
+}
+
+Result<std::string> make_sync_snapshot(Database& db) {
+  const fs::path out = sync_file(db.paths(), "out");
+  remove_quietly(out);
+  Status copied;
+  {
+    auto conn = db.lock();
+    copied = vacuum_into(conn, out);
+  }
+  if (!copied) {
+    remove_quietly(out);
+    return fail("Could not prepare data for sync: " + copied.error());
+  }
+  auto bytes = materials::read_whole_file(out);
+  remove_quietly(out);
+  return bytes;
+}
+
+// Create or truncate, then every byte; no flush to the device: the file lives
+// only for the length of this command.
+Status write_received(const fs::path& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail("Could not write synced data: " + system_error(errno));
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t put = ::write(fd, p, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      int err = put < 0 ? errno : EIO;
+      ::close(fd);
+      return fail("Could not write synced data: " + system_error(err));
+    }
+    p += put;
+    left -= static_cast<size_t>(put);
+  }
+  if (::close(fd) != 0) return fail("Could not write synced data: " + system_error(errno));
+  return {};
+}
+
+Status replace_from_sync(Database& db, const std::string& bytes) {
+  const fs::path in = sync_file(db.paths(), "in");
+  QB_TRY(write_received(in, bytes));
+  Status result = [&]() -> Status {
+    auto info = backup::inspect_backup(in);
+    if (!info) return fail("The synced copy was rejected: " + info.error());
+    auto conn = db.lock();
+    auto safety = backup::make_pre_restore_backup(conn, db.paths());
+    if (!safety)
+      return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
+                  "). Nothing has been changed.");
+    return backup::restore_backup(conn, in);
+  }();
+  remove_quietly(in);
+  return result;
+}
+
+}  // namespace
+
+CommandResult sync_snapshot(CommandContext& ctx, const CommandArgs&) {
+  auto db = ctx.state.current_database();
+  if (!db) return db.failure();
+  DatabaseHandle handle = *db;
+  auto bytes = ctx.runtime.block_on([handle] { return make_sync_snapshot(*handle); });
+  if (!bytes) return bytes.failure();
+  return Reply::bytes(std::move(bytes).value());
+}
+
+CommandResult sync_replace(CommandContext& ctx, const CommandArgs& args) {
+  if (!args.is_bytes()) return fail("Expected the database file as raw bytes");
+  auto db = ctx.state.current_database();
+  if (!db) return db.failure();
+  DatabaseHandle handle = *db;
+  const std::string& body = args.bytes();
+  Status replaced = ctx.runtime.block_on([handle, &body] { return replace_from_sync(*handle, body); });
+  if (!replaced) return replaced.failure();
+  backup::emit_backup_status(ctx.events, ctx.state.paths().backup_state_file);
+  return Reply::null();
+}
+
 }  // namespace quillbee::commands

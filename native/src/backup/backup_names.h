@@ -1,0 +1,38 @@
+// The backup file name: "quillbee-" + local stamp + "-" + reason + ".sqlite3".
+// The name alone says when and why a backup was made, so listing and pruning
+// need nothing but the folder.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "lib/time_util.h"
+
+namespace quillbee::backup {
+
+inline constexpr std::string_view kFilePrefix = "quillbee-";
+inline constexpr std::string_view kFileSuffix = ".sqlite3";
+inline constexpr const char* kStampFormat = "%Y%m%d-%H%M%S-%3f";
+
+struct Reason {
+  std::string_view name;
+  bool automatic;  // counted and pruned down to `keep`
+};
+
+// The order is the order in which an unknown reason is checked against.
+inline constexpr std::array<Reason, 6> kReasons = {{
+    {"launch", true},
+    {"scheduled", true},
+    {"pre-migration", true},
+    {"pre-delete", true},
+    {"manual", false},
+    {"pre-restore", false},
+}};
+
+// The reason's row, or nullptr for a text that names no reason.
+const Reason* find_reason(std::string_view name);
+
+// The final file name of a backup made at `when` (local time) for `reason`.
+std::string backup_file_name(SystemTime when, std::string_view reason);
+
+}  // namespace quillbee::backup

@@ -1,0 +1,66 @@
+// backup-state.json: when the last backup succeeded and when one last failed.
+// Readers take it without any lock, which works because it is only ever
+// replaced whole by a durable write.
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "backup/engine.h"
+
+namespace quillbee::backup {
+namespace {
+
+constexpr const char* kLastSuccessAt = "lastSuccessAt";
+constexpr const char* kLastSuccessFile = "lastSuccessFile";
+constexpr const char* kLastFailureAt = "lastFailureAt";
+constexpr const char* kLastError = "lastError";
+
+OrderedJson optional_text(const std::optional<std::string>& v) {
+  return v ? OrderedJson(*v) : OrderedJson(nullptr);
+}
+
+// A field may be missing, null or text; anything else means the file is not
+// a state we wrote, and the whole of it is disregarded.
+bool read_field(const Json& obj, const char* key, std::optional<std::string>& out) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+}  // namespace
+
+OrderedJson to_json(const BackupState& s) {
+  OrderedJson j = OrderedJson::object();
+  j[kLastSuccessAt] = optional_text(s.last_success_at);
+  j[kLastSuccessFile] = optional_text(s.last_success_file);
+  j[kLastFailureAt] = optional_text(s.last_failure_at);
+  j[kLastError] = optional_text(s.last_error);
+  return j;
+}
+
+BackupState read_backup_state(const std::filesystem::path& state_file) {
+  std::ifstream in(state_file, std::ios::binary);
+  if (!in) return {};
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return {};
+  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!j.is_object()) return {};
+  BackupState s;
+  if (!read_field(j, kLastSuccessAt, s.last_success_at) ||
+      !read_field(j, kLastSuccessFile, s.last_success_file) ||
+      !read_field(j, kLastFailureAt, s.last_failure_at) ||
+      !read_field(j, kLastError, s.last_error))
+    return {};
+  return s;
+}
+
+void write_backup_state(const std::filesystem::path& state_file, const BackupState& state) {
+  // Texts here can carry path bytes from system errors; replace anything
+  // invalid rather than fail the write.
+  std::string text = to_json(state).dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+  (void)write_file_durably(state_file, text);
+}
+
+}  // namespace quillbee::backup

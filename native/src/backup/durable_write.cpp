@@ -1,0 +1,70 @@
+// Replacing a file so that after a crash it holds either the old or the whole
+// new content: write a sibling, flush it to the device, rename it over the
+// target, then flush the folder so the rename itself survives.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "backup/engine.h"
+#include "lib/utf8.h"
+
+namespace quillbee::backup {
+namespace {
+
+Failure path_error(const std::filesystem::path& p, int err) {
+  return fail(path_text(p) + ": " + std::strerror(err));
+}
+
+int fsync_retrying(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+}  // namespace
+
+Status write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
+  std::filesystem::path temp = target;
+  temp.replace_extension("tmp-write");
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return path_error(temp, errno);
+
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      return path_error(temp, err);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fsync_retrying(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return path_error(temp, err);
+  }
+  if (::close(fd) != 0 && errno != EINTR) return path_error(temp, errno);
+
+  if (::rename(temp.c_str(), target.c_str()) != 0) return path_error(target, errno);
+
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return path_error(target, errno);
+  int rc = fsync_retrying(dir);
+  int err = errno;
+  ::close(dir);
+  // Some file systems cannot flush a folder at all; the rename is then as
+  // durable as they make it.
+  if (rc != 0 && err != EINVAL) return path_error(target, err);
+  return {};
+}
+
+}  // namespace quillbee::backup

@@ -1,0 +1,135 @@
+// Deciding whether a file is a backup this program can restore, cheapest and
+// most telling checks first, and summarising what it holds.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "backup/checks.h"
+#include "backup/engine.h"
+#include "lib/database.h"
+#include "lib/sqlite.h"
+#include "lib/utf8.h"
+
+namespace quillbee::backup {
+namespace {
+
+constexpr std::uintmax_t kMinBackupSize = 512;
+constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+constexpr const char* kNotFound = "The backup file could not be found.";
+constexpr const char* kNotABackup = "This file is not a Quillbee backup.";
+constexpr const char* kNotSqlite = "This file is not a Quillbee backup (not a SQLite database).";
+constexpr const char* kNotOurs = "This database was not created by Quillbee.";
+constexpr const char* kTooNew =
+    "This backup was made by a newer version of Quillbee. Update the app to restore it.";
+
+bool read_fully(int fd, char* buf, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::read(fd, buf + done, len - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::int64_t count_or_zero(sqlite3* db, const char* sql) {
+  auto n = sql::query_int(db, sql);
+  return n ? static_cast<std::int64_t>(*n) : 0;
+}
+
+}  // namespace
+
+Result<std::string> run_quick_check(sqlite3* db) {
+  auto r = sql::query_text(db, "PRAGMA quick_check");
+  if (!r) return r.failure();
+  return r->value_or("");
+}
+
+Result<std::optional<std::string>> read_app_id(sqlite3* db) {
+  return sql::query_text(db, "SELECT value FROM meta WHERE key = 'app_id'");
+}
+
+Result<sql::ConnectionPtr> open_backup_file(const std::filesystem::path& path) {
+  // An absolute name can never be taken for a "file:" URI, whatever the
+  // library's compile-time URI default: the path names a file and nothing else.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return sql::open((ec ? path : absolute).native(), SQLITE_OPEN_READONLY);
+}
+
+LiveRowCounts count_live_rows(sqlite3* db) {
+  LiveRowCounts c;
+  c.courses = count_or_zero(db, "SELECT COUNT(*) FROM courses WHERE deleted_at IS NULL");
+  c.assignments = count_or_zero(db, "SELECT COUNT(*) FROM assignments WHERE deleted_at IS NULL");
+  c.study_sessions =
+      count_or_zero(db, "SELECT COUNT(*) FROM study_sessions WHERE deleted_at IS NULL");
+  c.notes = count_or_zero(db, "SELECT COUNT(*) FROM notes WHERE deleted_at IS NULL");
+  return c;
+}
+
+Result<BackupInfo> inspect_backup(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return fail(kNotFound);
+  if (!std::filesystem::is_regular_file(status)) return fail(kNotABackup);
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return fail(kNotFound);
+  if (size < kMinBackupSize) return fail(kNotABackup);
+
+  {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    char header[16];
+    bool complete = read_fully(fd, header, sizeof header);
+    ::close(fd);
+    if (!complete) return fail(kNotABackup);
+    if (std::memcmp(header, kSqliteHeader, sizeof header) != 0) return fail(kNotSqlite);
+  }
+
+  auto opened = open_backup_file(path);
+  if (!opened) return fail("The backup could not be opened: " + opened.error());
+  sqlite3* db = opened->get();
+
+  auto check = run_quick_check(db);
+  if (!check) return fail("The backup is damaged: " + check.error());
+  if (*check != "ok") return fail("The backup failed its integrity check (" + *check + ").");
+
+  auto app_id = read_app_id(db);
+  if (!app_id || !app_id->has_value() || **app_id != "quillbee") return fail(kNotOurs);
+
+  auto version = schema_version(db);
+  if (!version) return version.failure();
+  if (*version > kSchemaVersion) return fail(kTooNew);
+
+  LiveRowCounts counts = count_live_rows(db);
+  BackupInfo info;
+  info.path = path_text(path);
+  info.schema_version = *version;
+  info.size_bytes = static_cast<std::uint64_t>(size);
+  info.courses = counts.courses;
+  info.assignments = counts.assignments;
+  info.study_sessions = counts.study_sessions;
+  info.notes = counts.notes;
+  if (auto entry = parse_backup_file_name(path)) info.created_at = entry->created_at;
+  return info;
+}
+
+OrderedJson to_json(const BackupInfo& i) {
+  OrderedJson j = OrderedJson::object();
+  j["path"] = i.path;
+  j["schemaVersion"] = i.schema_version;
+  j["sizeBytes"] = i.size_bytes;
+  j["courses"] = i.courses;
+  j["assignments"] = i.assignments;
+  j["studySessions"] = i.study_sessions;
+  j["notes"] = i.notes;
+  j["createdAt"] = i.created_at ? OrderedJson(*i.created_at) : OrderedJson(nullptr);
+  return j;
+}
+
+}  // namespace quillbee::backup

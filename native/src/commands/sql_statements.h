@@ -1,0 +1,91 @@
+// The interface's raw SQL: the statement guard, parameter binding from JSON,
+// rows as JSON objects (keys in ascending byte order, the rightmost of
+// same-named columns winning), single-statement execution and the statement
+// list of a transaction. Every operation runs on a connection its caller has
+// locked.
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "commands/command.h"
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace quillbee {
+
+inline constexpr const char* kStatementNotPermitted =
+    "This statement is not permitted from the interface.";
+inline constexpr const char* kMultipleStatements = "Multiple statements provided";
+inline constexpr const char* kExecuteReturnedRows =
+    "Execute returned results - did you mean to call query?";
+
+// What one statement changed, as the connection's counters report it.
+struct ExecResult {
+  std::int64_t changes = 0;
+  std::int64_t last_insert_id = 0;
+};
+OrderedJson to_json(const ExecResult& r);
+
+// One item of a transaction's statement list.
+struct Statement {
+  std::string sql;
+  Json params = Json::array();
+};
+
+// A parameter as SQLite stores it: NULL, INTEGER, REAL or TEXT.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// Refuses schema, pragma, attachment and transaction-control statements by
+// the first word of the text, after white space, comments and empty
+// statements.
+Status check_statement_allowed(std::string_view sql);
+
+SqlValue json_to_sql_value(const Json& value);
+
+// Keeps the interface's statements from changing the schema, the
+// connection's settings, attachments or transaction state whatever their
+// first word: while alive, the connection's authorizer denies those actions,
+// and a statement it stops fails with kStatementNotPermitted. Install it only
+// around the interface's own statements (not around BEGIN, COMMIT or
+// ROLLBACK issued on its behalf).
+class InterfaceAuthorizer {
+ public:
+  explicit InterfaceAuthorizer(sqlite3* db);
+  ~InterfaceAuthorizer();
+  InterfaceAuthorizer(const InterfaceAuthorizer&) = delete;
+  InterfaceAuthorizer& operator=(const InterfaceAuthorizer&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
+// Runs one statement with positional parameters (a JSON array) and answers
+// its rows. No guard and no read-only check: callers decide what may run.
+Result<std::vector<Json>> query_rows(sqlite3* db, std::string_view sql,
+                                     const Json& params = Json::array());
+
+// The same rows written straight to JSON array text, byte for byte what
+// dumping query_rows' answer compactly gives, without building JSON values.
+Result<std::string> query_rows_json_text(sqlite3* db, std::string_view sql,
+                                         const Json& params = Json::array());
+
+// Guards, runs one statement that must yield no row, and answers the
+// connection's counters right after it.
+Result<ExecResult> execute_statement(sqlite3* db, std::string_view sql, const Json& params);
+
+// Replaces each top-level parameter {"$ref": k} (k a non-negative integer) of
+// statement `index` by the last insert id of earlier statement k.
+Result<Json> resolve_statement_references(const Json& params, std::size_t index,
+                                          const std::vector<ExecResult>& earlier);
+
+// Decodes the statement list under `key`: objects {sql, params?} or arrays
+// [sql] / [sql, params], with the decoder's texts for what does not fit.
+Result<std::vector<Statement>> decode_statements(const CommandArgs& args,
+                                                 const std::string& key);
+
+}  // namespace quillbee

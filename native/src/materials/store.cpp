@@ -1,0 +1,196 @@
+#include "materials/store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include "lib/utf8.h"
+#include "materials/library.h"
+#include "materials/naming.h"
+
+namespace quillbee::materials {
+namespace {
+
+std::string system_error(int err) { return std::system_category().message(err); }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int f = fd_;
+    fd_ = -1;
+    return f;
+  }
+
+ private:
+  int fd_;
+};
+
+bool path_taken(const std::filesystem::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// "{stamp}-{name}", then "{stamp}-{stem} (n).{ext}" for the n-th clash.
+std::string candidate_name(const std::string& stamp, const std::string& name, int n) {
+  if (n == 1) return stamp + "-" + name;
+  auto ext = file_extension(name);
+  std::string stem = ext ? name.substr(0, name.size() - ext->size() - 1) : name;
+  std::string counted = stem + " (" + std::to_string(n) + ")";
+  return stamp + "-" + (ext ? counted + "." + *ext : counted);
+}
+
+// Copies the whole file; an error gives errno.
+int copy_contents(int in, int out) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    const char* p = buffer.data();
+    while (got > 0) {
+      ssize_t put = ::write(out, p, static_cast<size_t>(got));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (put == 0) return EIO;
+      p += put;
+      got -= put;
+    }
+  }
+}
+
+// Moves from to to unless something already stands at to (EEXIST then).
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // File systems without the flag: a hard link is just as exclusive.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return fail(system_error(errno));
+  std::string out;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(system_error(errno));
+    }
+    if (got == 0) return out;
+    out.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+OrderedJson to_json(const ImportedMaterial& m) {
+  OrderedJson j;
+  j["storedPath"] = m.stored_path;
+  j["originalName"] = m.original_name;
+  j["sizeBytes"] = m.size_bytes;
+  j["kind"] = m.kind;
+  return j;
+}
+
+Result<ImportedMaterial> import_material(const std::filesystem::path& materials_dir,
+                                         const std::filesystem::path& src, SystemTime now) {
+  struct stat st;
+  if (::stat(src.c_str(), &st) != 0) return fail("That file could not be found.");
+  if (!S_ISREG(st.st_mode)) return fail("Only individual files can be added.");
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > kMaxImportBytes) return fail("That file is larger than 512 MB.");
+
+  auto source_name = last_component(src.native());
+  bool named = source_name && is_valid_utf8(*source_name);
+  ImportedMaterial out;
+  out.original_name = named ? *source_name : "file";
+  out.kind = named ? material_kind(file_extension(*source_name)) : "other";
+  out.size_bytes = size;
+
+  const std::string stamp = local_stamp(now, "%Y%m%d-%H%M%S-%3f");
+  const std::string name = sanitize_file_name(out.original_name);
+
+  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return fail("Could not copy the file: " + system_error(errno));
+
+  // Reserve a temporary name exclusively, so two imports at once never share it.
+  int n = 1;
+  std::filesystem::path stored, temp;
+  int out_fd = -1;
+  for (;; ++n) {
+    stored = materials_dir / candidate_name(stamp, name, n);
+    if (path_taken(stored)) continue;
+    temp = with_extension(stored, "importing");
+    out_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out_fd >= 0) break;
+    if (errno != EEXIST) return fail("Could not copy the file: " + system_error(errno));
+  }
+  Fd out_file(out_fd);
+  int err = copy_contents(in.get(), out_file.get());
+  if (err == 0 && ::close(out_file.release()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return fail("Could not copy the file: " + system_error(err));
+  }
+
+  for (;;) {
+    err = rename_no_replace(temp, stored);
+    if (err != EEXIST) break;
+    do stored = materials_dir / candidate_name(stamp, name, ++n);
+    while (path_taken(stored));
+  }
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return fail(system_error(err));
+  }
+  out.stored_path = path_text(stored);
+  return out;
+}
+
+Result<std::string> read_material_text(const std::filesystem::path& materials_dir,
+                                       const std::filesystem::path& path) {
+  QB_TRY(ensure_in_library(materials_dir, path));
+  if (material_kind_of(path) != "text") return fail("Only plain-text files can be read directly.");
+  auto text = read_whole_file(path);
+  if (!text) return text.failure();
+  if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  const char* p = text->data();
+  const char* end = p + text->size();
+  for (size_t chars = 0; p < end && chars < kMaxTextChars; ++chars) {
+    auto lead = static_cast<unsigned char>(*p);
+    p += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  text->resize(static_cast<size_t>(p - text->data()));
+  return std::move(text).value();
+}
+
+Status delete_material_file(const std::filesystem::path& materials_dir,
+                            const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  QB_TRY(ensure_in_library(materials_dir, path));
+  if (::unlink(path.c_str()) != 0) return fail(system_error(errno));
+  return {};
+}
+
+}  // namespace quillbee::materials

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "backup/engine.h"
+#include "backup_fixtures.h"
+
+namespace quillbee::backup {
+namespace {
+
+using testing::ScopedClock;
+using testing::ScopedTimeZone;
+using testing::TempDir;
+
+class CreateBackup : public ::testing::Test {
+ protected:
+  CreateBackup()
+      : tz_(testing::kBerlinTz),
+        clock_("2026-03-14T08:15:02Z"),
+        paths_(DataPaths::from_data_dir(tmp_.path())),
+        db_(testing::open_fresh(paths_)) {}
+
+  Result<BackupEntry> make(const std::string& reason, std::uint64_t keep = 20) {
+    auto conn = db_->lock();
+    return create_backup(conn, paths_, reason, keep);
+  }
+  BackupState state() const { return read_backup_state(paths_.backup_state_file); }
+  void plant(const std::string& name) { testing::write_file(paths_.backups_dir / name, "x"); }
+  std::vector<std::string> backups() const { return testing::file_names(paths_.backups_dir); }
+
+  TempDir tmp_;
+  ScopedTimeZone tz_;
+  ScopedClock clock_;
+  DataPaths paths_;
+  DatabaseHandle db_;
+};
+
+TEST_F(CreateBackup, ManualBackupOfAFreshDatabase) {
+  auto e = make("manual");
+  ASSERT_TRUE(e.ok()) << e.error();
+  EXPECT_EQ(e->file_name, "quillbee-20260314-091502-000-manual.sqlite3");
+  EXPECT_EQ(e->reason, "manual");
+  EXPECT_EQ(e->created_at, "2026-03-14T08:15:02Z");
+  EXPECT_FALSE(e->automatic);
+  EXPECT_GT(e->size_bytes, 0u);
+  EXPECT_EQ(backups(), std::vector<std::string>{e->file_name});
+  EXPECT_TRUE(inspect_backup(e->path).ok());
+
+  BackupState s = state();
+  EXPECT_EQ(s.last_success_at, "2026-03-14T08:15:02Z");
+  EXPECT_EQ(s.last_success_file, e->file_name);
+  EXPECT_FALSE(s.last_failure_at.has_value());
+  EXPECT_FALSE(s.last_error.has_value());
+}
+
+TEST_F(CreateBackup, FailuresAreRecordedBesideTheLastSuccess) {
+  ASSERT_TRUE(make("manual").ok());
+
+  clock_.set("2026-03-14T09:00:00Z");
+  auto bad = make("weekly");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), "Unknown backup reason 'weekly'");
+  BackupState s = state();
+  EXPECT_EQ(s.last_success_at, "2026-03-14T08:15:02Z");
+  EXPECT_EQ(s.last_success_file, "quillbee-20260314-091502-000-manual.sqlite3");
+  EXPECT_EQ(s.last_failure_at, "2026-03-14T09:00:00Z");
+  EXPECT_EQ(s.last_error, "Unknown backup reason 'weekly'");
+
+  clock_.set("2026-03-14T10:00:00Z");
+  auto good = make("scheduled");
+  ASSERT_TRUE(good.ok()) << good.error();
+  s = state();
+  EXPECT_EQ(s.last_success_at, "2026-03-14T10:00:00Z");
+  EXPECT_EQ(s.last_success_file, "quillbee-20260314-110000-000-scheduled.sqlite3");
+  EXPECT_EQ(s.last_failure_at, "2026-03-14T09:00:00Z");
+  EXPECT_EQ(s.last_error, "Unknown backup reason 'weekly'");
+}
+
+TEST_F(CreateBackup, BackupsFolderThatIsAFile) {
+  std::filesystem::remove_all(paths_.backups_dir);
+  testing::write_file(paths_.backups_dir, "in the way");
+  auto e = make("manual");
+  ASSERT_FALSE(e.ok());
+  EXPECT_EQ(e.error().rfind("Backup folder unavailable: ", 0), 0u) << e.error();
+  EXPECT_EQ(state().last_error, e.error());
+}
+
+TEST_F(CreateBackup, VacuumFailureLeavesNoPartialFile) {
+  // A folder in place of the hidden partial file makes VACUUM INTO fail.
+  const std::string name = "quillbee-20260314-091502-000-manual.sqlite3";
+  std::filesystem::create_directories(paths_.backups_dir / ("." + name + ".partial") / "x");
+  auto e = make("manual");
+  ASSERT_FALSE(e.ok());
+  EXPECT_EQ(e.error().rfind("Could not write backup: ", 0), 0u) << e.error();
+  EXPECT_FALSE(std::filesystem::exists(paths_.backups_dir / name));
+}
+
+TEST_F(CreateBackup, RenameFailureRemovesThePartialFile) {
+  const std::string name = "quillbee-20260314-091502-000-manual.sqlite3";
+  std::filesystem::create_directories(paths_.backups_dir / name / "x");
+  auto e = make("manual");
+  ASSERT_FALSE(e.ok());
+  EXPECT_EQ(e.error().rfind("Could not finalise backup: ", 0), 0u) << e.error();
+  EXPECT_EQ(backups(), std::vector<std::string>{name});
+  EXPECT_EQ(state().last_error, e.error());
+}
+
+TEST_F(CreateBackup, AutomaticBackupKeepsTheNewestAndNoManualIsTouched) {
+  const std::vector<std::string> old_automatic = {
+      "quillbee-20260301-080000-000-scheduled.sqlite3",
+      "quillbee-20260302-080000-000-launch.sqlite3",
+      "quillbee-20260303-080000-000-pre-migration.sqlite3",
+      "quillbee-20260304-080000-000-pre-delete.sqlite3",
+      "quillbee-20260305-080000-000-scheduled.sqlite3",
+  };
+  const std::vector<std::string> manual = {
+      "quillbee-20260201-080000-000-manual.sqlite3",
+      "quillbee-20260202-080000-000-pre-restore.sqlite3",
+  };
+  std::filesystem::create_directories(paths_.backups_dir);
+  for (const auto& n : old_automatic) plant(n);
+  for (const auto& n : manual) plant(n);
+  plant("quillbee-20260101-080000-000-weekly.sqlite3");
+
+  // A manual backup prunes nothing.
+  ASSERT_TRUE(make("manual", 3).ok());
+  EXPECT_EQ(backups().size(), 9u);
+  std::filesystem::remove(paths_.backups_dir / "quillbee-20260314-091502-000-manual.sqlite3");
+
+  auto e = make("scheduled", 3);
+  ASSERT_TRUE(e.ok()) << e.error();
+  EXPECT_EQ(backups(), (std::vector<std::string>{
+                           "quillbee-20260101-080000-000-weekly.sqlite3",
+                           manual[0],
+                           manual[1],
+                           old_automatic[3],
+                           old_automatic[4],
+                           e->file_name,
+                       }));
+}
+
+TEST_F(CreateBackup, PruningNeverTakesTheBackupJustMade) {
+  // Files from a time when the clock ran ahead sort before the new backup.
+  std::filesystem::create_directories(paths_.backups_dir);
+  plant("quillbee-20270101-080000-000-scheduled.sqlite3");
+  plant("quillbee-20270102-080000-000-scheduled.sqlite3");
+  plant("quillbee-20270103-080000-000-scheduled.sqlite3");
+  plant("quillbee-20270104-080000-000-scheduled.sqlite3");
+  auto e = make("launch", 3);
+  ASSERT_TRUE(e.ok()) << e.error();
+  EXPECT_EQ(backups(), (std::vector<std::string>{
+                           "quillbee-20260314-091502-000-launch.sqlite3",
+                           "quillbee-20270103-080000-000-scheduled.sqlite3",
+                           "quillbee-20270104-080000-000-scheduled.sqlite3",
+                       }));
+}
+
+TEST_F(CreateBackup, RepeatedHourBackupsSucceedAndArePruned) {
+  // 02:30 summer time, then 02:30 winter time an hour later.
+  clock_.set("2026-10-25T00:30:00Z");
+  auto first = make("scheduled", 3);
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(first->file_name, "quillbee-20261025-023000-000-scheduled.sqlite3");
+  EXPECT_EQ(first->created_at, "2026-10-25T00:30:00Z");
+
+  clock_.set("2026-10-25T01:30:00Z");
+  auto second = make("launch", 3);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(second->file_name, "quillbee-20261025-023000-000-launch.sqlite3");
+  EXPECT_EQ(second->created_at, "2026-10-25T00:30:00Z");  // the name keeps only local time
+  EXPECT_FALSE(state().last_error.has_value());
+  EXPECT_EQ(list_backups(paths_.backups_dir).size(), 2u);
+
+  for (const char* t : {"2026-10-25T03:00:00Z", "2026-10-25T04:00:00Z"}) {
+    clock_.set(t);
+    ASSERT_TRUE(make("scheduled", 3).ok());
+  }
+  // Equal stamps order by reason, so the later launch backup is the oldest.
+  EXPECT_EQ(backups(), (std::vector<std::string>{
+                           "quillbee-20261025-023000-000-scheduled.sqlite3",
+                           "quillbee-20261025-040000-000-scheduled.sqlite3",
+                           "quillbee-20261025-050000-000-scheduled.sqlite3",
+                       }));
+}
+
+}  // namespace
+}  // namespace quillbee::backup

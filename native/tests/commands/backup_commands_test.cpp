@@ -1,0 +1,366 @@
+// The backup commands against a real data folder. Most of these need the
+// backup engine: they make, list, inspect and restore real backup files.
+#include <gtest/gtest.h>
+
+#include "app_data_support.h"
+#include "backup/engine.h"
+#include "commands/handlers.h"
+
+namespace quillbee::commands {
+namespace {
+
+using testing_support::DataFolder;
+using testing_support::folder_names;
+using testing_support::make_database_file;
+using testing_support::read_file;
+using testing_support::ScopedPlatformClock;
+using testing_support::write_file;
+namespace fs = std::filesystem;
+
+std::string body(const Json& j) { return j.dump(); }
+
+Json reply_json(const CommandResult& r) { return Json::parse(r.value().body); }
+
+std::vector<std::string> backups_with(const DataFolder& data, const std::string& reason) {
+  std::vector<std::string> out;
+  for (const auto& e : backup::list_backups(data.paths().backups_dir))
+    if (e.reason == reason) out.push_back(e.file_name);
+  return out;
+}
+
+// Replaces the Backups folder with a file so that every backup fails.
+void break_backups_folder(const DataFolder& data) {
+  fs::remove_all(data.paths().backups_dir);
+  write_file(data.paths().backups_dir, "not a folder");
+}
+
+TEST(BackupCreate, RefusesEveryReasonButManualAndPreDelete) {
+  DataFolder data;
+  for (const char* reason : {"Manual", "scheduled", "launch", "pre-restore", "pre-migration", ""}) {
+    auto r = data.call(backup_create, "backup_create", body({{"reason", reason}}));
+    ASSERT_FALSE(r.ok()) << reason;
+    EXPECT_EQ(r.error(), "Unsupported backup type.");
+  }
+  EXPECT_EQ(data.events().count(), 0u);
+  EXPECT_TRUE(folder_names(data.paths().backups_dir).empty());
+}
+
+TEST(BackupCreate, MakesManualWithoutOrWithNullReasonAndPreDelete) {
+  DataFolder data;
+  struct Case {
+    std::string args, reason;
+    bool automatic;
+  } cases[] = {{"{}", "manual", false},
+               {R"({"reason": null})", "manual", false},
+               {R"({"reason": "pre-delete"})", "pre-delete", true}};
+  size_t events = 0;
+  for (const auto& c : cases) {
+    auto r = data.call(backup_create, "backup_create", c.args);
+    ASSERT_TRUE(r.ok()) << c.args << ": " << r.error();
+    Json entry = reply_json(r);
+    EXPECT_EQ(entry["reason"], c.reason);
+    EXPECT_EQ(entry["automatic"], c.automatic);
+    EXPECT_TRUE(fs::exists(entry["path"].get<std::string>()));
+    ASSERT_EQ(data.events().count(), ++events);
+    auto event = data.events().events().back();
+    EXPECT_EQ(event.name, "backup-status");
+    EXPECT_EQ(Json::parse(event.payload)["lastSuccessFile"], entry["fileName"]);
+  }
+}
+
+TEST(BackupCreate, WithoutDatabaseSendsNothing) {
+  DataFolder data(false);
+  write_file(data.paths().db_path, std::string(600, 'x'));
+  data.start();
+  auto r = data.call(backup_create, "backup_create");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), kDataNotAvailable);
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+TEST(BackupCreate, FailureStillSendsTheNewState) {
+  DataFolder data;
+  break_backups_folder(data);
+  auto r = data.call(backup_create, "backup_create");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Backup folder unavailable: ", 0), 0u) << r.error();
+  ASSERT_EQ(data.events().count(), 1u);
+  Json state = Json::parse(data.events().events()[0].payload);
+  EXPECT_EQ(state["lastError"], r.error());
+  EXPECT_TRUE(state["lastFailureAt"].is_string());
+  EXPECT_TRUE(state["lastSuccessAt"].is_null());
+}
+
+TEST(BackupOverview, ReadsSettingsStateAndFiles) {
+  DataFolder data;
+  data.sql("INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 5, \"intervalHours\": 2.5}')");
+  ASSERT_TRUE(data.call(backup_create, "backup_create").ok());
+  auto r = data.call(backup_overview, "backup_overview");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().body.substr(0, 10), R"({"state":{)");
+  Json o = reply_json(r);
+  EXPECT_EQ(o["keep"], 5);
+  EXPECT_EQ(o["intervalHours"], 2.5);
+  EXPECT_EQ(o["folder"], data.paths().backups_dir.string());
+  ASSERT_EQ(o["backups"].size(), 1u);
+  EXPECT_EQ(o["state"]["lastSuccessFile"], o["backups"][0]["fileName"]);
+  std::vector<std::string> keys;
+  OrderedJson ordered = OrderedJson::parse(r.value().body);
+  for (auto& [k, v] : ordered.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"state", "intervalHours", "keep", "backups", "folder"}));
+}
+
+TEST(BackupOverview, WithoutDatabaseUsesDefaults) {
+  DataFolder data(false);
+  write_file(data.paths().db_path, std::string(600, 'x'));
+  make_database_file(data.paths().backups_dir / "quillbee-20260314-091502-026-manual.sqlite3");
+  data.start();
+  auto r = data.call(backup_overview, "backup_overview");
+  ASSERT_TRUE(r.ok());
+  Json o = reply_json(r);
+  EXPECT_EQ(o["keep"], 20);
+  EXPECT_EQ(r.value().body.find(R"("intervalHours":6.0)") != std::string::npos, true);
+  ASSERT_EQ(o["backups"].size(), 1u);
+  EXPECT_EQ(o["backups"][0]["reason"], "manual");
+  EXPECT_EQ(o["state"], Json::parse(R"({"lastError":null,"lastFailureAt":null,
+      "lastSuccessAt":null,"lastSuccessFile":null})"));
+}
+
+TEST(BackupVerify, InspectsAnyFile) {
+  DataFolder data;
+  fs::path text = data.root() / "notes.txt";
+  write_file(text, std::string(600, 'a'));
+  auto r = data.call(backup_verify, "backup_verify", body({{"path", text}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "This file is not a Quillbee backup (not a SQLite database).");
+
+  fs::path good = data.root() / "copy.sqlite3";
+  make_database_file(good, kSchemaVersion, true, "INSERT INTO courses (name) VALUES ('A'), ('B');");
+  r = data.call(backup_verify, "backup_verify", body({{"path", good}}));
+  ASSERT_TRUE(r.ok()) << r.error();
+  Json info = reply_json(r);
+  EXPECT_EQ(info["courses"], 2);
+  EXPECT_EQ(info["schemaVersion"], 5);
+  EXPECT_TRUE(info["createdAt"].is_null());
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+TEST(BackupRestore, TextFileOnLiveDatabaseAnnouncesButBacksNothingUp) {
+  DataFolder data;
+  fs::path text = data.root() / "notes.txt";
+  write_file(text, std::string(600, 'a'));
+  auto r = data.call(backup_restore, "backup_restore", body({{"path", text}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "This file is not a Quillbee backup (not a SQLite database).");
+  EXPECT_EQ(data.events().count(), 1u);
+  EXPECT_TRUE(backups_with(data, "pre-restore").empty());
+}
+
+TEST(BackupRestore, LiveDatabaseGetsTheBackupBackAfterASafetyCopy) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Kept')");
+  auto made = data.call(backup_create, "backup_create");
+  ASSERT_TRUE(made.ok()) << made.error();
+  std::string path = reply_json(made)["path"];
+  data.sql("INSERT INTO courses (name) VALUES ('Added later')");
+  data.events().clear();
+
+  auto r = data.call(backup_restore, "backup_restore", body({{"path", path}}));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(reply_json(r)["courses"], 1);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses"), 1);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Kept'"), 1);
+  EXPECT_EQ(backups_with(data, "pre-restore").size(), 1u);
+  EXPECT_EQ(data.events().count(), 1u);
+}
+
+TEST(BackupRestore, CancelledWhenTheSafetyBackupFails) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path source = data.root() / "other.sqlite3";
+  make_database_file(source);
+  break_backups_folder(data);
+  auto r = data.call(backup_restore, "backup_restore", body({{"path", source}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Restore cancelled: could not back up your current data first (Backup "
+                            "folder unavailable: ",
+                            0),
+            0u)
+      << r.error();
+  EXPECT_NE(r.error().find("). Nothing has been changed."), std::string::npos);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses"), 1);
+  EXPECT_EQ(data.events().count(), 1u);
+}
+
+TEST(BackupRestore, KeepsOnlyTheNewestPreRestoreBackups) {
+  DataFolder data;
+  data.sql("INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}')");
+  auto made = data.call(backup_create, "backup_create");
+  ASSERT_TRUE(made.ok()) << made.error();
+  std::string path = reply_json(made)["path"];
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(data.call(backup_restore, "backup_restore", body({{"path", path}})).ok());
+  EXPECT_EQ(backups_with(data, "pre-restore").size(), 3u);
+  EXPECT_EQ(backups_with(data, "manual").size(), 1u);
+}
+
+class RestoreIntoMissing : public ::testing::Test {
+ protected:
+  RestoreIntoMissing() : data(false) {
+    make_database_file(backup, kSchemaVersion, true, "INSERT INTO courses (name) VALUES ('Saved');");
+  }
+  void start_broken() {
+    write_file(data.paths().db_path, std::string(600, 'x'));
+    data.start();
+    ASSERT_TRUE(data.state().startup_error().has_value());
+  }
+  CommandResult restore() {
+    return data.call(backup_restore, "backup_restore", body({{"path", backup}}));
+  }
+
+  DataFolder data;
+  fs::path backup = data.root() / "chosen.sqlite3";
+  ScopedPlatformClock clock{*parse_utc_string("2026-03-14T09:15:02Z")};
+  std::string aside = "quillbee-unreadable-" +
+                      local_stamp(*parse_utc_string("2026-03-14T09:15:02Z"), "%Y%m%d-%H%M%S") +
+                      ".sqlite3";
+};
+
+TEST_F(RestoreIntoMissing, SetsTheDamagedFileAsideAndInstallsTheBackup) {
+  start_broken();
+  write_file(data.paths().db_path.string() + "-wal", "stale log");
+  write_file(data.paths().db_path.string() + "-shm", "stale index");
+  auto r = restore();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(reply_json(r)["courses"], 1);
+  EXPECT_EQ(read_file(data.paths().data_dir / aside), std::string(600, 'x'));
+  EXPECT_EQ(read_file(data.paths().data_dir / (aside + "-wal")), "stale log");
+  EXPECT_EQ(read_file(data.paths().data_dir / (aside + "-shm")), "stale index");
+  EXPECT_FALSE(fs::exists(data.paths().data_dir / "quillbee.restoring"));
+  EXPECT_FALSE(data.state().startup_error().has_value());
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Saved'"), 1);
+  EXPECT_EQ(data.events().count(), 1u);
+  EXPECT_TRUE(data.call(backup_create, "backup_create").ok());
+}
+
+TEST_F(RestoreIntoMissing, NoDatabaseFileMeansNothingSetAsideButAStrayLogGoes) {
+  // A real write-ahead log of another database: replayed onto the restored
+  // file it would bring that database's pages with it.
+  fs::path other = data.root() / "other.sqlite3";
+  make_database_file(other);
+  {
+    auto conn = sql::open(other.native(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(conn.ok());
+    ASSERT_TRUE(sql::exec(conn->get(), "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                       "INSERT INTO courses (name) VALUES ('Foreign');")
+                    .ok());
+    fs::copy_file(other.string() + "-wal", data.paths().db_path.string() + "-wal");
+  }
+  data.start_without_database("The database failed its integrity check (damaged).");
+  auto r = restore();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_FALSE(fs::exists(data.paths().data_dir / aside));
+  EXPECT_TRUE(fs::exists(data.paths().data_dir / (aside + "-wal")));
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Saved'"), 1);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Foreign'"), 0);
+  EXPECT_FALSE(data.state().startup_error().has_value());
+  EXPECT_EQ(data.events().count(), 1u);
+}
+
+TEST_F(RestoreIntoMissing, FailsWhenAStaleLogCannotBeMovedAside) {
+  // A folder that is not empty can be neither renamed over a file nor removed.
+  fs::create_directories(data.paths().db_path.string() + "-wal/inner");
+  write_file(data.paths().data_dir / (aside + "-wal"), "in the way");
+  start_broken();
+  auto r = restore();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Could not move the damaged database aside: ", 0), 0u) << r.error();
+  EXPECT_TRUE(data.state().startup_error().has_value());
+  EXPECT_FALSE(fs::exists(data.paths().db_path));
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+TEST_F(RestoreIntoMissing, CopyFailureLeavesNoHandle) {
+  start_broken();
+  fs::create_directories(data.paths().data_dir / "quillbee.restoring" / "inner");
+  auto r = restore();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Could not copy the backup: ", 0), 0u) << r.error();
+  EXPECT_FALSE(data.state().current_database().ok());
+  EXPECT_EQ(read_file(data.paths().data_dir / aside), std::string(600, 'x'));
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+TEST_F(RestoreIntoMissing, InspectionFailureSendsNothing) {
+  start_broken();
+  auto r = data.call(backup_restore, "backup_restore",
+                     body({{"path", data.root() / "missing.sqlite3"}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "The backup file could not be found.");
+  EXPECT_EQ(data.events().count(), 0u);
+  EXPECT_EQ(read_file(data.paths().db_path), std::string(600, 'x'));
+}
+
+TEST(BackupSaveCopy, NamesOnlyFilesInsideBackups) {
+  DataFolder data;
+  fs::path outside = data.root() / "outside.sqlite3";
+  make_database_file(outside);
+  fs::create_symlink(outside, data.paths().backups_dir / "link.sqlite3");
+  fs::path dest = data.root() / "saved.sqlite3";
+  struct Case {
+    std::string file_name, error;
+  } cases[] = {
+      {"../quillbee.sqlite3", "That backup could not be found."},
+      {"link.sqlite3", "That backup could not be found."},
+      {"nothing-here.sqlite3", "That backup could not be found."},
+      {"", "Invalid backup"},
+      {"..", "Invalid backup"},
+      {"/", "Invalid backup"},
+  };
+  for (const auto& c : cases) {
+    auto r = data.call(backup_save_copy, "backup_save_copy",
+                       body({{"fileName", c.file_name}, {"dest", dest}}));
+    ASSERT_FALSE(r.ok()) << c.file_name;
+    EXPECT_EQ(r.error(), c.error) << c.file_name;
+  }
+  EXPECT_FALSE(fs::exists(dest));
+}
+
+TEST(BackupSaveCopy, CopiesAndChecksTheCopy) {
+  DataFolder data;
+  auto made = data.call(backup_create, "backup_create");
+  ASSERT_TRUE(made.ok()) << made.error();
+  std::string name = reply_json(made)["fileName"];
+  fs::path dest = data.root() / "My backup.sqlite3";
+  auto r = data.call(backup_save_copy, "backup_save_copy",
+                     body({{"fileName", "sub/../" + name}, {"dest", dest}}));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().body, "null");
+  EXPECT_EQ(read_file(dest), read_file(data.paths().backups_dir / name));
+  EXPECT_FALSE(fs::exists(data.root() / "My backup.copying"));
+
+  // A file in Backups that is no backup is copied, then reported.
+  write_file(data.paths().backups_dir / "notes.sqlite3", std::string(600, 'n'));
+  fs::path dest2 = data.root() / "notes-copy.sqlite3";
+  r = data.call(backup_save_copy, "backup_save_copy",
+                body({{"fileName", "notes.sqlite3"}, {"dest", dest2}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "This file is not a Quillbee backup (not a SQLite database).");
+  EXPECT_TRUE(fs::exists(dest2));
+}
+
+TEST(BackupSaveCopy, CopyFailureText) {
+  DataFolder data;
+  auto made = data.call(backup_create, "backup_create");
+  ASSERT_TRUE(made.ok()) << made.error();
+  // The destination's folder is a file.
+  write_file(data.root() / "plain", "x");
+  auto r = data.call(backup_save_copy, "backup_save_copy",
+                     body({{"fileName", reply_json(made)["fileName"]},
+                           {"dest", data.root() / "plain" / "copy.sqlite3"}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Could not save the copy: ", 0), 0u) << r.error();
+}
+
+}  // namespace
+}  // namespace quillbee::commands

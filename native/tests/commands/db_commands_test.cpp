@@ -1,0 +1,252 @@
+// The three raw-SQL commands through the dispatcher, on a migrated database.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/app_state.h"
+#include "commands/sql_statements.h"
+#include "lib/sqlite.h"
+#include "sql_test_support.h"
+
+namespace quillbee {
+namespace {
+
+using testing_support::body_or_failure;
+using testing_support::failure_or_body;
+using testing_support::SqlCommandsEnv;
+
+class DbCommandsTest : public ::testing::Test {
+ protected:
+  SqlCommandsEnv env;
+
+  std::string select(const std::string& sql, const Json& params = Json::array()) {
+    return body_or_failure(env.call("db_select", {{"sql", sql}, {"params", params}}));
+  }
+  CommandResult execute(const std::string& sql, const Json& params = Json::array()) {
+    return env.call("db_execute", {{"sql", sql}, {"params", params}});
+  }
+  CommandResult transaction(const Json& statements) {
+    return env.call("db_transaction", {{"statements", statements}});
+  }
+  long long count(const std::string& sql) {
+    auto conn = env.database()->lock();
+    auto r = sql::query_int(conn, sql);
+    return r ? *r : -1;
+  }
+};
+
+TEST_F(DbCommandsTest, SelectAnswersRowObjects) {
+  ASSERT_TRUE(execute("INSERT INTO courses (id, name, credits) VALUES (7, 'Chemistry', 4.0)"));
+  EXPECT_EQ(select("SELECT name, id, credits, deleted_at, id AS name FROM courses WHERE id = ?",
+                   Json::array({7})),
+            R"([{"credits":4.0,"deleted_at":null,"id":7,"name":7}])");
+}
+
+TEST_F(DbCommandsTest, SelectOfAnInsertInsertsAndAnswersNothing) {
+  EXPECT_EQ(select("INSERT INTO courses (name) VALUES (?)", Json::array({"History"})), "[]");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM courses WHERE name = 'History'"), 1);
+}
+
+TEST_F(DbCommandsTest, SelectAnswersInvalidUtf8AsReplacementCharacters) {
+  ASSERT_TRUE(execute("INSERT INTO courses (name) VALUES (CAST(x'4d61c074682d' AS TEXT))"));
+  EXPECT_EQ(select("SELECT name FROM courses"), "[{\"name\":\"Ma\xEF\xBF\xBDth-\"}]");
+}
+
+TEST_F(DbCommandsTest, GuardAndAuthorizerRefuseThroughEveryCommand) {
+  const char* refused[] = {"  PRAGMA user_version", "PrAgMa user_version = 1", "VACUUM",
+                           "/**/pragma user_version", "-- x\nDROP TABLE courses",
+                           "EXPLAIN PRAGMA foreign_keys = OFF", "END", ";VACUUM"};
+  for (const char* sql : refused) {
+    EXPECT_EQ(failure_or_body(env.call("db_select", {{"sql", sql}, {"params", Json::array()}})),
+              kStatementNotPermitted)
+        << sql;
+    EXPECT_EQ(failure_or_body(execute(sql)), kStatementNotPermitted) << sql;
+    EXPECT_EQ(failure_or_body(transaction(Json::array({Json::object({{"sql", sql}})}))),
+              kStatementNotPermitted)
+        << sql;
+  }
+  // Past the guard, the authorizer stops the table-valued pragma functions.
+  EXPECT_EQ(failure_or_body(env.call(
+                "db_select",
+                {{"sql", "SELECT name FROM pragma_table_info('courses')"}, {"params", Json::array()}})),
+            kStatementNotPermitted);
+  EXPECT_EQ(count("PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'courses'"), 1);
+  // Once a command is over the connection is as free as before.
+  auto conn = env.database()->lock();
+  EXPECT_TRUE(sql::exec(conn, "PRAGMA user_version = 5"));
+}
+
+TEST_F(DbCommandsTest, SelectAllowsHarmlessLeadingWith) {
+  EXPECT_EQ(select("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3) "
+                   "SELECT x FROM n"),
+            R"([{"x":1},{"x":2},{"x":3}])");
+}
+
+TEST_F(DbCommandsTest, ExecuteAnswersExecResult) {
+  auto inserted = execute("INSERT INTO courses (name) VALUES (?1), (?1)", Json::array({"Art"}));
+  ASSERT_TRUE(inserted) << inserted.error();
+  long long last = count("SELECT MAX(id) FROM courses");
+  EXPECT_EQ(inserted->body, "{\"changes\":2,\"lastInsertId\":" + std::to_string(last) + "}");
+
+  auto read = execute("SELECT id FROM courses WHERE id < 0");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->body, "{\"changes\":2,\"lastInsertId\":" + std::to_string(last) + "}");
+
+  EXPECT_EQ(failure_or_body(execute("SELECT id FROM courses")), kExecuteReturnedRows);
+  EXPECT_EQ(failure_or_body(execute("SELECT ?1", Json::array({1, 2}))),
+            "Wrong number of parameters passed to query. Got 2, needed 1");
+  EXPECT_EQ(failure_or_body(execute("SELECT 1; SELECT 2")), kMultipleStatements);
+}
+
+TEST_F(DbCommandsTest, ExecuteThatYieldsRowsLeavesNoChangeBehind) {
+  EXPECT_EQ(failure_or_body(execute("INSERT INTO courses (name) VALUES ('Ghost') RETURNING id")),
+            kExecuteReturnedRows);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM courses"), 0);
+  // A RETURNING statement that yields nothing is an ordinary execute.
+  auto quiet = execute("UPDATE courses SET name = 'x' WHERE id < 0 RETURNING id");
+  EXPECT_TRUE(quiet) << quiet.error();
+  // And the connection is back in autocommit either way.
+  auto conn = env.database()->lock();
+  EXPECT_TRUE(sqlite3_get_autocommit(conn));
+}
+
+TEST_F(DbCommandsTest, TransactionBindsReferencesToEarlierInsertIds) {
+  auto r = transaction(Json::parse(R"j([
+    {"sql": "INSERT INTO courses (name) VALUES (?)", "params": ["Physics"]},
+    {"sql": "INSERT INTO assignments (course_id, title) VALUES (?, ?)",
+     "params": [{"$ref": 0, "ignored": true}, "Lab report"]},
+    ["UPDATE courses SET term = 'Fall' WHERE id = ?", [{"$ref": 0}]],
+    ["INSERT INTO courses (name) VALUES ('Music')"]
+  ])j"));
+  ASSERT_TRUE(r) << r.error();
+  long long course = count("SELECT id FROM courses WHERE name = 'Physics'");
+  long long assignment = count("SELECT id FROM assignments");
+  long long music = count("SELECT id FROM courses WHERE name = 'Music'");
+  EXPECT_EQ(count("SELECT course_id FROM assignments"), course);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM courses WHERE term = 'Fall'"), 1);
+  Json expected = Json::parse(R"([{"changes":1,"lastInsertId":0},{"changes":1,"lastInsertId":0},
+                                  {"changes":1,"lastInsertId":0},{"changes":1,"lastInsertId":0}])");
+  expected[0]["lastInsertId"] = course;
+  expected[1]["lastInsertId"] = assignment;
+  expected[2]["lastInsertId"] = assignment;
+  expected[3]["lastInsertId"] = music;
+  EXPECT_EQ(r->body, expected.dump());
+}
+
+TEST_F(DbCommandsTest, NonReferencesBindAsJsonText) {
+  auto r = transaction(Json::parse(R"j([
+    {"sql": "INSERT INTO courses (name) VALUES ('Base')"},
+    {"sql": "INSERT INTO courses (name) VALUES (?)", "params": [{"$ref": -1}]},
+    {"sql": "INSERT INTO courses (name) VALUES (?)", "params": [{"$ref": 0.5}]},
+    {"sql": "INSERT INTO courses (name) VALUES (?)", "params": [{"$ref": "0"}]}
+  ])j"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(select("SELECT name FROM courses ORDER BY id"),
+            R"([{"name":"Base"},{"name":"{\"$ref\":-1}"},{"name":"{\"$ref\":0.5}"},)"
+            R"({"name":"{\"$ref\":\"0\"}"}])");
+}
+
+TEST_F(DbCommandsTest, FirstFailureRollsBackTheWholeTransaction) {
+  ASSERT_TRUE(execute("INSERT INTO courses (id, name) VALUES (1, 'Kept')"));
+  const char* insert = "INSERT INTO courses (name) VALUES ('Lost')";
+  struct Case {
+    const char* second;
+    std::string text;
+  };
+  const Case cases[] = {
+      {R"j({"sql": "INSERT INTO courses (name) VALUES (?)", "params": [{"$ref": 1}]})j",
+       "Statement 1 references a later statement"},
+      {R"j({"sql": "INSERT INTO courses (id, name) VALUES (1, 'Twice')"})j",
+       "UNIQUE constraint failed: courses.id"},
+      {R"j({"sql": "INSERT INTO assignments (title, priority) VALUES ('t', 7)"})j",
+       "CHECK constraint failed: priority BETWEEN 0 AND 3"},
+      {R"({"sql": "SELECT * FROM courses"})", kExecuteReturnedRows},
+      {R"({"sql": "DROP TABLE assignments"})", kStatementNotPermitted},
+      {R"j({"sql": "SELECT 1 FROM pragma_table_info('courses')"})j", kStatementNotPermitted},
+      {R"({"sql": "DELETE FROM courses", "params": [1]})",
+       "Wrong number of parameters passed to query. Got 1, needed 0"},
+  };
+  for (const Case& c : cases) {
+    Json step = Json::object({{"sql", insert}});
+    Json list = Json::array({step, Json::parse(c.second), step});
+    EXPECT_EQ(failure_or_body(transaction(list)), c.text) << c.second;
+    EXPECT_EQ(select("SELECT id, name FROM courses"), R"([{"id":1,"name":"Kept"}])");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM assignments"), 0);
+    auto conn = env.database()->lock();
+    EXPECT_TRUE(sqlite3_get_autocommit(conn));
+  }
+}
+
+TEST_F(DbCommandsTest, EmptyTransactionAnswersEmptyList) {
+  EXPECT_EQ(body_or_failure(transaction(Json::array())), "[]");
+}
+
+struct DecodeCase {
+  const char* body;
+  const char* outcome;  // the failure text, or "ok"
+};
+
+TEST_F(DbCommandsTest, DecodesStatementItems) {
+  const std::string prefix = "invalid args `statements` for command `db_transaction`: ";
+  const DecodeCase cases[] = {
+      {R"({"statements":[{"sql":"SELECT 1 WHERE 0","sql":"SELECT 2 WHERE 0"}]})",
+       "duplicate field `sql`"},
+      {R"({"statements":[{"sql":"SELECT 1 WHERE 0"},{"params":[],"sql":"SELECT 1 WHERE 0","params":[]}]})",
+       "duplicate field `params`"},
+      // An ignored key written twice does not hide a duplicated `sql`.
+      {R"({"statements":[{"a":1,"a":2,"sql":"SELECT 1 WHERE 0","sql":"SELECT 1 WHERE 0"}]})",
+       "duplicate field `sql`"},
+      {R"({"statements":[{"params":[]}]})", "missing field `sql`"},
+      {R"({"statements":[{"sql":"SELECT 1 WHERE 0","params":null}]})",
+       "invalid type: null, expected a sequence"},
+      {R"({"statements":[{"sql":"SELECT 1 WHERE 0","params":{"a":1}}]})",
+       "invalid type: map, expected a sequence"},
+      {R"({"statements":[{"sql":5}]})", "invalid type: integer `5`, expected a string"},
+      {R"({"statements":[[]]})", "invalid length 0, expected 1 or 2 elements"},
+      {R"({"statements":[["SELECT 1 WHERE 0",[],[]]]})", "invalid length 3, expected 1 or 2 elements"},
+      {R"({"statements":[[5]]})", "invalid type: integer `5`, expected a string"},
+      {R"({"statements":[["SELECT 1 WHERE 0",null]]})", "invalid type: null, expected a sequence"},
+      {R"({"statements":["SELECT 1"]})",
+       "invalid type: string \"SELECT 1\", expected a map or a sequence"},
+      {R"({"statements":{}})", "invalid type: map, expected a sequence"},
+      {R"({})", "command db_transaction missing required key statements"},
+      {R"({"statements":[{"sql":"SELECT 1 WHERE 0","other":1,"other":2}]})", "ok"},
+      {R"({"statements":[["SELECT ? WHERE 0",[1]],["SELECT 1 WHERE 0"]]})", "ok"},
+      {R"({"statements":[{"sql":"SELECT 1 WHERE 0","extra":{"sql":1,"sql":2}}]})", "ok"},
+  };
+  for (const DecodeCase& c : cases) {
+    auto r = env.call_raw("db_transaction", c.body);
+    std::string expected = std::string(c.outcome) == "ok" ? "ok" : prefix + c.outcome;
+    EXPECT_EQ(r ? "ok" : r.error(), expected) << c.body;
+  }
+}
+
+TEST_F(DbCommandsTest, SelectAndExecuteDecodeTheirArguments) {
+  EXPECT_EQ(failure_or_body(env.call_raw("db_select", R"({"sql":"SELECT 1"})")),
+            "invalid args `params` for command `db_select`: command db_select missing required "
+            "key params");
+  EXPECT_EQ(failure_or_body(env.call_raw("db_select", R"({"sql":"SELECT 1","params":{}})")),
+            "invalid args `params` for command `db_select`: invalid type: map, expected a "
+            "sequence");
+  EXPECT_EQ(failure_or_body(env.call_raw("db_execute", R"({"sql":1,"params":[]})")),
+            "invalid args `sql` for command `db_execute`: invalid type: integer `1`, expected a "
+            "string");
+}
+
+TEST(DbCommandsWithoutDatabase, AnswerNotAvailableAfterDecoding) {
+  SqlCommandsEnv env(/*with_database=*/false);
+  const char* ok_bodies[][2] = {
+      {"db_select", R"({"sql":"SELECT 1","params":[]})"},
+      {"db_execute", R"({"sql":"SELECT 1","params":[]})"},
+      {"db_transaction", R"({"statements":[]})"},
+  };
+  for (auto& c : ok_bodies)
+    EXPECT_EQ(failure_or_body(env.call_raw(c[0], c[1])), kDataNotAvailable) << c[0];
+  EXPECT_EQ(failure_or_body(env.call_raw("db_transaction", R"({"statements":[[]]})")),
+            "invalid args `statements` for command `db_transaction`: invalid length 0, expected 1 "
+            "or 2 elements");
+}
+
+}  // namespace
+}  // namespace quillbee

@@ -1,0 +1,162 @@
+// Whole-database copies in and out. The replacement tests need the backup
+// engine (inspection, safety backup, restore).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app_data_support.h"
+#include "backup/engine.h"
+#include "commands/handlers.h"
+
+namespace quillbee::commands {
+namespace {
+
+using testing_support::DataFolder;
+using testing_support::folder_names;
+using testing_support::make_database_file;
+using testing_support::read_file;
+using testing_support::write_file;
+namespace fs = std::filesystem;
+
+std::vector<std::string> sync_leftovers(const DataFolder& data) {
+  std::vector<std::string> out;
+  for (const auto& name : folder_names(data.paths().data_dir))
+    if (name.rfind(".sync-", 0) == 0) out.push_back(name);
+  return out;
+}
+
+size_t count_reason(const DataFolder& data, const std::string& reason) {
+  size_t n = 0;
+  for (const auto& e : backup::list_backups(data.paths().backups_dir)) n += e.reason == reason;
+  return n;
+}
+
+TEST(SyncSnapshot, CopiesTheLiveDataIncludingTheWriteAheadLog) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Not yet checkpointed')");
+  auto r = data.call(sync_snapshot, "sync_snapshot");
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.value().raw);
+  const std::string& bytes = r.value().body;
+  ASSERT_GT(bytes.size(), 16u);
+  EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_TRUE(sync_leftovers(data).empty());
+
+  fs::path copy = data.root() / "snapshot.sqlite3";
+  write_file(copy, bytes);
+  auto conn = sql::open(copy.native(), SQLITE_OPEN_READONLY);
+  ASSERT_TRUE(conn.ok());
+  EXPECT_EQ(*sql::query_int(conn->get(), "SELECT COUNT(*) FROM courses"), 1);
+}
+
+TEST(SyncCommands, NeedTheDatabase) {
+  DataFolder data(false);
+  data.start_without_database("broken");
+  auto snap = data.call(sync_snapshot, "sync_snapshot");
+  ASSERT_FALSE(snap.ok());
+  EXPECT_EQ(snap.error(), kDataNotAvailable);
+  auto rep = data.call_bytes(sync_replace, "sync_replace", "bytes");
+  ASSERT_FALSE(rep.ok());
+  EXPECT_EQ(rep.error(), kDataNotAvailable);
+}
+
+TEST(SyncReplace, RefusesAJsonBody) {
+  DataFolder data;
+  auto r = data.call(sync_replace, "sync_replace", "{}");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Expected the database file as raw bytes");
+}
+
+TEST(SyncReplace, RejectsWhatIsNoBackupAndChangesNothing) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path no_app_id = data.root() / "no-app-id.sqlite3";
+  make_database_file(no_app_id, kSchemaVersion, false);
+  fs::path newer = data.root() / "newer.sqlite3";
+  make_database_file(newer, 6);
+  struct Case {
+    std::string body, error;
+  } cases[] = {
+      {"", "The synced copy was rejected: This file is not a Quillbee backup."},
+      {std::string(600, 'x'),
+       "The synced copy was rejected: This file is not a Quillbee backup (not a SQLite database)."},
+      {read_file(no_app_id), "The synced copy was rejected: This database was not created by Quillbee."},
+      {read_file(newer),
+       "The synced copy was rejected: This backup was made by a newer version of Quillbee. Update "
+       "the app to restore it."},
+  };
+  for (const auto& c : cases) {
+    auto r = data.call_bytes(sync_replace, "sync_replace", c.body);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+  EXPECT_TRUE(folder_names(data.paths().backups_dir).empty());
+  EXPECT_TRUE(sync_leftovers(data).empty());
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+TEST(SyncReplace, OlderFileIsBackedUpCopiedInAndMigrated) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path older = data.root() / "older.sqlite3";
+  make_database_file(older, 4, true, "INSERT INTO courses (name) VALUES ('From the cloud');");
+  auto r = data.call_bytes(sync_replace, "sync_replace", read_file(older));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().body, "null");
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'From the cloud'"), 1);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 0);
+  EXPECT_EQ(data.count("PRAGMA user_version"), 5);
+  EXPECT_EQ(count_reason(data, "pre-restore"), 1u);
+  ASSERT_EQ(data.events().count(), 1u);
+  EXPECT_EQ(data.events().events()[0].name, "backup-status");
+  EXPECT_TRUE(sync_leftovers(data).empty());
+}
+
+TEST(SyncReplace, PausedWhenTheSafetyBackupFails) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::remove_all(data.paths().backups_dir);
+  write_file(data.paths().backups_dir, "not a folder");
+  fs::path good = data.root() / "good.sqlite3";
+  make_database_file(good);
+  auto r = data.call_bytes(sync_replace, "sync_replace", read_file(good));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Sync paused: could not back up this computer’s data first (Backup "
+                            "folder unavailable: ",
+                            0),
+            0u)
+      << r.error();
+  EXPECT_NE(r.error().find("). Nothing has been changed."), std::string::npos);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+  EXPECT_EQ(data.events().count(), 0u);
+  EXPECT_TRUE(sync_leftovers(data).empty());
+}
+
+TEST(SyncReplace, PrunesPreRestoreBackupsButNeverManualOnes) {
+  DataFolder data;
+  data.sql("INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}')");
+  ASSERT_TRUE(data.call(backup_create, "backup_create").ok());
+  fs::path good = data.root() / "good.sqlite3";
+  make_database_file(good, kSchemaVersion, true,
+                     "INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}');");
+  std::string bytes = read_file(good);
+  for (int i = 0; i < 5; ++i) {
+    auto r = data.call_bytes(sync_replace, "sync_replace", bytes);
+    ASSERT_TRUE(r.ok()) << r.error();
+  }
+  EXPECT_EQ(count_reason(data, "pre-restore"), 3u);
+  EXPECT_EQ(count_reason(data, "manual"), 1u);
+}
+
+TEST(SyncReplace, WriteFailureLeavesTheLiveData) {
+  DataFolder data;
+  fs::path in = data.paths().data_dir / (".sync-in-" + std::to_string(::getpid()) + ".sqlite3");
+  fs::create_directories(in);  // a folder where the received file should go
+  auto r = data.call_bytes(sync_replace, "sync_replace", "anything");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("Could not write synced data: ", 0), 0u) << r.error();
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+}  // namespace
+}  // namespace quillbee::commands
