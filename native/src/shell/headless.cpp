@@ -213,7 +213,8 @@ void handle_preview(Server& s, SoupServerMessage* msg) {
   auto* headers = soup_server_message_get_response_headers(msg);
   soup_message_headers_replace(headers, "Cache-Control", "no-cache");
   soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_replace(headers, "Content-Security-Policy", std::string(kPreviewPolicy).c_str());
+  if (auto policy = preview_policy(target->mime); !policy.empty())
+    soup_message_headers_replace(headers, "Content-Security-Policy", std::string(policy).c_str());
   soup_message_headers_set_content_type(headers, target->mime.c_str(), nullptr);
   soup_message_body_append_bytes(soup_server_message_get_response_body(msg), bytes);
   g_bytes_unref(bytes);

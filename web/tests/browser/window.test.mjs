@@ -175,7 +175,13 @@ test("the window cannot be made smaller than 600 × 520", async () => {
 
 test("closing the window runs the exit hook and ends the program with status 0", async () => {
   const wal = join(data.dir, "quillbee.sqlite3-wal");
-  assert.ok(existsSync(wal) && statSync(wal).size > 0, "the log holds the start-up's writes");
+  const write = await inPage(
+    driver,
+    `() => window.__probe.call("db_execute", JSON.stringify({
+      sql: "INSERT INTO settings(key, value) VALUES (?1, ?2)", params: ["draft.new-course", "{}"] }))`,
+  );
+  assert.equal(write.status, 200, write.value);
+  assert.ok(existsSync(wal) && statSync(wal).size > 0, "the log holds the last write");
   await driver.close();
   assert.equal(await session.exitStatus(), 0);
   assert.equal(statSync(wal).size, 0);

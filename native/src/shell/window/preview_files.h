@@ -22,6 +22,15 @@ inline constexpr std::string_view kPreviewPolicy =
     "sandbox; default-src 'none'; img-src 'self' data:; media-src 'self'; "
     "style-src 'unsafe-inline'; font-src 'self' data:; form-action 'none'; base-uri 'none'";
 
+/**
+ * The policy for one preview. A PDF is shown by the web view's own viewer, which runs only its
+ * own script and breaks under any page policy; the file itself cannot script the view. Every other
+ * kind (pictures, SVG included, text and media) gets the sandbox.
+ */
+inline std::string_view preview_policy(std::string_view mime) {
+  return mime == "application/pdf" ? std::string_view() : kPreviewPolicy;
+}
+
 struct PreviewTarget {
   std::filesystem::path path;  // canonical, inside the Materials folder
   std::string mime;

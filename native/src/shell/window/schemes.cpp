@@ -178,10 +178,14 @@ void on_preview(WebKitURISchemeRequest* request, gpointer user) {
     g_object_unref(file);
     return finish_text(request, 404, "Not found");
   }
-  finish(request, 200, target->mime, G_INPUT_STREAM(stream), g_file_info_get_size(info),
-         {{"Cache-Control", "no-cache"},
-          {"Content-Security-Policy", std::string(kPreviewPolicy)},
-          {"Cross-Origin-Resource-Policy", "cross-origin"}});
+  const std::string_view policy = preview_policy(target->mime);
+  if (policy.empty()) {
+    finish(request, 200, target->mime, G_INPUT_STREAM(stream), g_file_info_get_size(info),
+           {{"Cache-Control", "no-cache"}});
+  } else {
+    finish(request, 200, target->mime, G_INPUT_STREAM(stream), g_file_info_get_size(info),
+           {{"Cache-Control", "no-cache"}, {"Content-Security-Policy", std::string(policy)}});
+  }
   g_object_unref(stream);
   g_object_unref(info);
   g_object_unref(file);

@@ -103,6 +103,10 @@ TEST(PreviewFiles, PolicySandboxesWhatItServes) {
   EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);
   EXPECT_EQ(policy.find("script-src"), std::string::npos);
   EXPECT_EQ(policy.find("allow-"), std::string::npos);
+  EXPECT_EQ(preview_policy("image/svg+xml"), kPreviewPolicy);
+  EXPECT_EQ(preview_policy("text/plain; charset=utf-8"), kPreviewPolicy);
+  EXPECT_EQ(preview_policy("application/octet-stream"), kPreviewPolicy);
+  EXPECT_EQ(preview_policy("application/pdf"), "");  // the view's own viewer needs its script
 }
 
 }  // namespace
