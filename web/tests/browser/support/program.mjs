@@ -19,7 +19,8 @@ export const NOT_IN_BUILD = "This feature is not in this build of Quillbee yet."
 /** A data folder of its own for one test file; `remove` deletes it. */
 export function freshDataDir() {
   const dir = mkdtempSync(join(tmpdir(), "quillbee-browser-"));
-  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+  // The web view's helper processes outlive the program by a moment and may still write there.
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 }) };
 }
 
 export function filesIn(dir) {

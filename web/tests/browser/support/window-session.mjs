@@ -86,6 +86,8 @@ export async function startWindow(dataDir) {
       if (pid && !existsSync(exitFile)) {
         try {
           process.kill(pid, "SIGTERM");
+          // Its exit hook still writes to the data folder: let it finish before the folder goes.
+          await eventually(() => existsSync(exitFile), 15_000, "the program to end").catch(() => {});
         } catch {
           // already gone
         }
