@@ -173,11 +173,14 @@ void connect_page_bridge(WebKitUserContentManager* content, WindowApp& app) {
   g_signal_connect(app.view, "button-press-event", G_CALLBACK(on_press), &app);
   g_signal_connect(app.view, "button-release-event", G_CALLBACK(on_release), &app);
 
-  WebKitWebView* view = app.view;
-  app.events.add([view](const std::string& name, const std::string& json) {
+  // Events run on the main loop; once the window is gone (while the program ends) they are dropped.
+  WindowApp* shared = &app;
+  app.events.add([shared](const std::string& name, const std::string& json) {
+    if (!shared->view) return;
     const std::string script = event_script(name, json);
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(shared->view, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   });
 }
 

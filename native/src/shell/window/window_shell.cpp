@@ -81,8 +81,16 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer) {
-  std::fprintf(stderr, "The page's process ended (%s); reloading.\n",
-               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // The page comes back once; a page that keeps failing right away is left as it is.
+  static gint64 last_reload = 0;
+  const gint64 now = g_get_monotonic_time();
+  const bool again = last_reload != 0 && now - last_reload < 10 * G_USEC_PER_SEC;
+  std::fprintf(stderr, "The page's process ended (%s)%s.\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory",
+               again ? "" : "; reloading");
+  if (again) return;
+  last_reload = now;
   webkit_web_view_reload(view);
 }
 
