@@ -1,13 +1,4 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import { ShellCheck } from "./ShellCheck";
+import { boot } from "./app/boot";
 import "./styles/app.css";
 
-const root = document.getElementById("root");
-if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <ShellCheck />
-    </StrictMode>,
-  );
-}
+void boot();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "backup/scheduler.h"
 #include "commands/dispatcher.h"
 #include "lib/startup.h"
 #include "shell/event_hub.h"
@@ -286,6 +287,8 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
     broadcast(*sp, "event: " + name + "\ndata: " + json + "\n\n");
   });
 
+  auto scheduler = backup::start_backup_scheduler(state, s->events);
+
   SoupServer* server = soup_server_new("server-header", "Quillbee", nullptr);
   soup_server_add_handler(server, nullptr, handle, s.get(), nullptr);
   GError* error = nullptr;
@@ -306,6 +309,7 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
   std::fflush(stdout);
   g_main_loop_run(s->loop);
 
+  scheduler->stop();
   on_exit(state);
   soup_server_disconnect(server);
   g_object_unref(server);

@@ -73,6 +73,12 @@ TEST_F(DispatchTest, ArgumentTexts) {
        "invalid args `sql` for command `db_select`: invalid type: integer `5`, expected a string"},
       {"db_select", R"({"params":[]})", false,
        "invalid args `sql` for command `db_select`: command db_select missing required key sql"},
+      {"open_path", R"({"path":"/tmp"})", false,
+       "invalid args `reveal` for command `open_path`: command open_path missing required key "
+       "reveal"},
+      {"open_path", R"({"path":"/tmp","reveal":"yes"})", false,
+       "invalid args `reveal` for command `open_path`: invalid type: string \"yes\", expected a "
+       "boolean"},
       {"db_execute", "abc", true,
        "invalid args `sql` for command `db_execute`: command db_execute expected a value for key "
        "sql but the IPC call used a bytes payload"},

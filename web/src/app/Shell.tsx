@@ -1,0 +1,78 @@
+import { motion, useReducedMotion } from "motion/react";
+import { Suspense, useEffect } from "react";
+import { dragRegion } from "../native/shellFacilities";
+import { Modal } from "../ui/Modal";
+import { Skeleton } from "../ui/layout";
+import { useApp } from "./context";
+import { Onboarding } from "./Onboarding";
+import { PageFor } from "./pages";
+import { routeKey } from "./routes";
+import { isEditableTarget, shortcutFor } from "./shortcuts";
+import { Sidebar } from "./Sidebar";
+import { TabBar } from "./TabBar";
+
+function useShortcuts() {
+  const { navigate, goBack, setQuickAddOpen } = useApp();
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const action = shortcutFor(event, isEditableTarget(event.target));
+      if (!action) return;
+      event.preventDefault();
+      if (action.type === "quick-add") setQuickAddOpen(true);
+      else if (action.type === "back") goBack();
+      else navigate(action.route);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [navigate, goBack, setQuickAddOpen]);
+}
+
+/** Shown while a page's chunk loads. */
+export function PageLoading() {
+  return (
+    <div className="page-body page-loading">
+      <div style={{ height: 40 }} />
+      <Skeleton count={4} height={52} />
+    </div>
+  );
+}
+
+function QuickAdd() {
+  const { quickAddOpen, setQuickAddOpen } = useApp();
+  return (
+    <Modal open={quickAddOpen} onClose={() => setQuickAddOpen(false)} title="Quick add" size="narrow">
+      <p className="muted">Adding by typing one line arrives in a coming update of Quillbee.</p>
+    </Modal>
+  );
+}
+
+export function Shell() {
+  const { route, settings } = useApp();
+  const reduce = useReducedMotion();
+  useShortcuts();
+
+  if (settings.onboarding.completedAt === null) return <Onboarding />;
+
+  const key = routeKey(route);
+  return (
+    <div className="shell">
+      <div className="titlebar-drag" {...dragRegion()} />
+      <Sidebar />
+      <TabBar />
+      <main className="main">
+        <motion.div
+          key={key}
+          className="page-scroll"
+          initial={reduce ? false : { opacity: 0.6, y: 5 }}
+          animate={{ opacity: 1, y: 0 }}
+          transition={{ duration: 0.2, ease: [0.22, 1, 0.36, 1] }}
+        >
+          <Suspense fallback={<PageLoading />}>
+            <PageFor route={route} />
+          </Suspense>
+        </motion.div>
+      </main>
+      <QuickAdd />
+    </div>
+  );
+}

@@ -1,0 +1,55 @@
+import { CircleAlert, Check, Loader2 } from "lucide-react";
+import { useEffect, useState } from "react";
+import { useSaveState } from "../data/saves";
+import { cls } from "../ui/cls";
+import { useApp } from "./context";
+import { desktopBackupLine, saveLine, webSyncLine, type Dot } from "./statusText";
+
+/** Ticks every 30 seconds so that relative times move on. */
+function useNow(intervalMs = 30_000): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), intervalMs);
+    return () => clearInterval(timer);
+  }, [intervalMs]);
+  return now;
+}
+
+export function SaveStatusLine() {
+  const state = useSaveState();
+  const now = useNow();
+  const line = saveLine(state, Math.max(now, Date.now()));
+  return (
+    <div className={cls("status-line", line.icon === "alert" && "error")} aria-live="polite" title={line.title}>
+      {line.icon === "spinner" ? (
+        <Loader2 size={13} className="spin" aria-hidden />
+      ) : line.icon === "alert" ? (
+        <CircleAlert size={13} aria-hidden />
+      ) : (
+        <Check size={13} className="ok" aria-hidden />
+      )}
+      <span className="status-text">{line.text}</span>
+    </div>
+  );
+}
+
+function DotMark({ dot }: { dot: Dot }) {
+  return <span className={cls("status-dot", dot !== "plain" && dot)} aria-hidden />;
+}
+
+export function BackupLine() {
+  const { isDesktop, backupState, navigate } = useApp();
+  const now = useNow();
+  const line = isDesktop ? desktopBackupLine(backupState, Math.max(now, Date.now())) : webSyncLine(null);
+  return (
+    <button
+      type="button"
+      className="status-line status-button"
+      title={line.text}
+      onClick={() => navigate({ name: "settings", section: isDesktop ? "data" : "account" })}
+    >
+      <DotMark dot={line.dot} />
+      <span className="status-text">{line.text}</span>
+    </button>
+  );
+}

@@ -1,0 +1,5 @@
+import { ComingSoon } from "../ComingSoon";
+
+export default function Assignments() {
+  return <ComingSoon title="Assignments" />;
+}

@@ -1,0 +1,5 @@
+import { ComingSoon } from "../ComingSoon";
+
+export default function Calendar() {
+  return <ComingSoon title="Calendar" />;
+}

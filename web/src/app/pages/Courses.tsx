@@ -1,0 +1,5 @@
+import { ComingSoon } from "../ComingSoon";
+
+export default function Courses() {
+  return <ComingSoon title="Courses" />;
+}

@@ -1,0 +1,5 @@
+import { ComingSoon } from "../ComingSoon";
+
+export default function Focus() {
+  return <ComingSoon title="Focus" />;
+}

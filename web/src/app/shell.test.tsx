@@ -1,0 +1,254 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { resetDatabaseForTests, setDatabase } from "../data/db";
+import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabase";
+import { configureShellFacilities, resetShellFacilities } from "../native/shellFacilities";
+import { byText, cleanup, click, flushAsync, key, render, waitFor } from "../test/render";
+import { ConfirmProvider } from "../ui/Confirm";
+import { ToastProvider } from "../ui/Toasts";
+import { App } from "./App";
+import { AppProvider } from "./AppProvider";
+import { useApp, type AppContextValue } from "./context";
+import { NAV_ITEMS } from "./nav";
+import { Recovery } from "./Recovery";
+import { Shell } from "./Shell";
+
+let db: MemoryDatabase;
+
+async function settle() {
+  // lazy page chunks and queries resolve over several turns
+  for (let i = 0; i < 6; i++) {
+    await flushAsync();
+    await act(async () => new Promise((r) => setTimeout(r, 0)));
+  }
+}
+
+beforeEach(async () => {
+  db = await createMemoryDatabase();
+  setDatabase(db);
+});
+
+afterEach(async () => {
+  await cleanup();
+  db.close();
+  resetDatabaseForTests();
+  resetShellFacilities();
+  delete window.__QUILLBEE_SHELL__;
+  document.documentElement.removeAttribute("data-theme");
+});
+
+const completeOnboarding = () =>
+  db.execute("INSERT INTO settings (key, value) VALUES ('onboarding', '{\"completedAt\":\"2026-01-01T00:00:00Z\"}')");
+
+describe("App", () => {
+  it("shows only the first start while onboarding is not done, then the shell", async () => {
+    const r = await render(<App isDesktop />);
+    await settle();
+    expect(r.container.querySelector('nav[aria-label="Main"]')).toBeNull();
+    expect(r.container.querySelector("main")).toBeNull();
+    await click(byText(r.container, "Get started", "button"));
+    await settle();
+    expect(r.container.querySelectorAll('nav[aria-label="Main"]')).toHaveLength(2);
+    const stored = await db.select("SELECT value FROM settings WHERE key = 'onboarding'");
+    expect(JSON.parse(String(stored[0]!.value)).completedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
+  });
+
+  it("renders every page from the sidebar, with shortcut labels in Ctrl", async () => {
+    await completeOnboarding();
+    const r = await render(<App isDesktop />);
+    await settle();
+    const sidebar = r.container.querySelector(".sidebar")!;
+    for (const item of NAV_ITEMS) {
+      const button = byText(sidebar, new RegExp(`^${item.label}`), "button.nav-item")!;
+      expect(button.title).toBe(item.key ? `${item.label} (Ctrl+${item.key})` : item.label);
+      await click(button);
+      await waitFor(() => r.container.querySelector(".page-header h1")?.textContent === item.label);
+      expect(button.getAttribute("aria-current")).toBe("page");
+    }
+    await click(byText(sidebar, /^Settings/, "button.nav-item"));
+    await waitFor(() => r.container.querySelector(".page-header h1")?.textContent === "Settings");
+  });
+
+  it("applies the appearance section to the document", async () => {
+    await completeOnboarding();
+    await db.execute("INSERT INTO settings (key, value) VALUES ('appearance', '{\"theme\":\"dark\",\"accent\":\"#AA3366\"}')");
+    await render(<App isDesktop />);
+    await settle();
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+    expect(document.documentElement.style.getPropertyValue("--accent")).toBe("#AA3366");
+  });
+});
+
+describe("Shell", () => {
+  let app: AppContextValue | null = null;
+  function Probe() {
+    app = useApp();
+    return null;
+  }
+
+  async function mount() {
+    await completeOnboarding();
+    const r = await render(
+      <ToastProvider>
+        <ConfirmProvider>
+          <AppProvider isDesktop>
+            <Probe />
+            <Shell />
+          </AppProvider>
+        </ConfirmProvider>
+      </ToastProvider>,
+    );
+    await settle();
+    return r;
+  }
+
+  it("lists active courses, counts what is due and marks a running focus session", async () => {
+    await db.execute("INSERT INTO courses (code, name, color) VALUES ('CHEM 101', 'Chemistry', '#aa0000'), ('', 'Biology', '#00aa00')");
+    await db.execute("INSERT INTO courses (code, name, archived) VALUES ('OLD', 'Old course', 1)");
+    await db.execute("INSERT INTO courses (code, name, deleted_at) VALUES ('GONE', 'Gone', '2026-01-01T00:00:00Z')");
+    await db.execute(
+      "INSERT INTO assignments (title, due_date, status, course_id) VALUES ('a', '2020-01-01', 'todo', 1), ('b', '2020-01-01', 'done', 1), ('c', '2999-01-01', 'todo', NULL), ('d', '2020-01-02', 'todo', 4), ('e', '2020-01-03', 'in_progress', NULL)",
+    );
+    await db.execute("INSERT INTO focus_sessions (title, status) VALUES ('x', 'running')");
+    const r = await mount();
+    const sidebar = r.container.querySelector(".sidebar")!;
+    expect([...sidebar.querySelectorAll(".nav-label")].map((l) => l.textContent)).toEqual([
+      ...NAV_ITEMS.map((n) => n.label),
+      "Biology",
+      "CHEM 101",
+      "Settings",
+    ]);
+    expect(sidebar.querySelector(".nav-count")?.textContent).toBe("2");
+    expect(sidebar.querySelector('[aria-label="Session in progress"]')).not.toBeNull();
+  });
+
+  it("keeps the page area across a course's tabs and re-creates it for another course", async () => {
+    await db.execute("INSERT INTO courses (code, name) VALUES ('A', 'A'), ('B', 'B')");
+    const r = await mount();
+    await act(async () => app!.navigate({ name: "course", id: 1 }));
+    await settle();
+    const first = r.container.querySelector(".page-scroll");
+    await act(async () => app!.navigate({ name: "course", id: 1, tab: "grades" }));
+    await settle();
+    expect(r.container.querySelector(".page-scroll")).toBe(first);
+    await act(async () => app!.navigate({ name: "course", id: 2 }));
+    await waitFor(() => r.container.querySelector(".page-header h1")?.textContent === "B");
+    expect(r.container.querySelector(".page-scroll")).not.toBe(first);
+    expect(r.container.querySelector(".page-header h1")?.textContent).toBe("B");
+  });
+
+  it("answers the keyboard shortcuts", async () => {
+    const r = await mount();
+    await key(window, { key: "2", ctrlKey: true });
+    expect(app!.route).toEqual({ name: "courses" });
+    await key(window, { key: "2", ctrlKey: true, shiftKey: true });
+    await key(window, { key: "0", ctrlKey: true });
+    expect(app!.route).toEqual({ name: "focus" });
+    const input = document.createElement("input");
+    r.container.appendChild(input);
+    input.focus();
+    await key(input, { key: "[", ctrlKey: true });
+    expect(app!.route).toEqual({ name: "focus" });
+    await key(input, { key: "n", ctrlKey: true });
+    expect(app!.quickAddOpen).toBe(true);
+    await key(document.body, { key: "[", ctrlKey: true });
+    expect(app!.route).toEqual({ name: "courses" });
+    const settings = await key(document.body, { key: ",", ctrlKey: true });
+    expect(settings.defaultPrevented).toBe(true);
+    expect(app!.route).toEqual({ name: "settings" });
+  });
+
+  it("offers the other pages and the courses under More", async () => {
+    await db.execute("INSERT INTO courses (code, name) VALUES ('CHEM 101', 'Chemistry')");
+    const r = await mount();
+    const tabbar = r.container.querySelector(".tabbar")!;
+    expect([...tabbar.querySelectorAll(".tab span")].map((s) => s.textContent)).toEqual(["Home", "Focus", "Tasks", "Flashcards", "More"]);
+    await click(byText(tabbar, "More", "button"));
+    await settle();
+    const dialog = document.querySelector('[role="dialog"]')!;
+    expect(dialog.querySelector("h2")?.textContent).toBe("Quillbee");
+    await click(byText(dialog, "Chemistry", "button") ?? byText(dialog, /CHEM 101/, "button"));
+    await settle();
+    expect(app!.route).toEqual({ name: "course", id: 1 });
+    expect(byText(tabbar, "More", "button")?.getAttribute("aria-current")).toBe("page");
+  });
+});
+
+describe("Recovery", () => {
+  const info = {
+    version: "1.4.0",
+    schemaVersion: 5,
+    dataDir: "/home/a/.local/share/Quillbee",
+    dbPath: "",
+    backupsDir: "",
+    materialsDir: "",
+    startupError: "The database failed its integrity check.",
+  };
+  const entry = (i: number) => ({
+    fileName: `quillbee-2026050${i}-120000-000-pre-migration.sqlite3`,
+    path: `/b/${i}.sqlite3`,
+    reason: "pre-migration",
+    createdAt: `2026-05-0${i}T12:00:00Z`,
+    sizeBytes: 1,
+    automatic: true,
+  });
+
+  function desktop(reply: (cmd: string, args: unknown) => unknown) {
+    window.__QUILLBEE_SHELL__ = {};
+    const invoke = vi.fn(async (cmd: string, args?: unknown) => reply(cmd, args));
+    configureShellFacilities({ invoke: async () => invoke as never });
+    return invoke;
+  }
+
+  it("lists the backups and restores the chosen one", async () => {
+    const invoke = desktop((cmd) => (cmd === "backup_overview" ? { backups: [entry(1), entry(2)], state: {} } : { path: "/b/2.sqlite3" }));
+    const restored = vi.fn();
+    const r = await render(<Recovery info={info} onRestored={restored} />);
+    await settle();
+    expect(r.container.querySelector("h1")?.textContent).toBe("Quillbee couldn’t open your data");
+    expect(r.container.textContent).toContain(
+      "The database failed its integrity check. Your files have not been changed. You can restore one of your backups below — the current file will be kept alongside it, not deleted.",
+    );
+    expect(r.container.textContent).toContain("Data folder: /home/a/.local/share/Quillbee");
+    expect(r.container.textContent).toContain("pre migration");
+    const buttons = [...r.container.querySelectorAll(".recovery-list button")];
+    expect(buttons).toHaveLength(2);
+    await click(buttons[1]!);
+    await settle();
+    expect(invoke).toHaveBeenCalledWith("backup_restore", { path: "/b/2.sqlite3" });
+    expect(restored).toHaveBeenCalled();
+  });
+
+  it("shows a failed restore's text and keeps the list usable", async () => {
+    desktop((cmd) => {
+      if (cmd === "backup_overview") return { backups: [entry(1)], state: {} };
+      throw "Restore cancelled: could not back up your current data first (disk full). Nothing has been changed.";
+    });
+    const restored = vi.fn();
+    const r = await render(<Recovery info={info} onRestored={restored} />);
+    await settle();
+    await click(byText(r.container, "Restore", "button"));
+    await settle();
+    expect(r.container.querySelector('[role="alert"]')?.textContent).toContain("Nothing has been changed.");
+    expect(restored).not.toHaveBeenCalled();
+    expect((byText(r.container, "Restore", "button") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("says so when there are no backups, and restores a chosen file", async () => {
+    const invoke = desktop((cmd) => (cmd === "backup_overview" ? { backups: [], state: {} } : {}));
+    const open = vi.fn(async () => "/elsewhere/copy.sqlite3");
+    configureShellFacilities({ dialogs: async () => ({ open, save: async () => null }) });
+    const r = await render(<Recovery info={info} onRestored={() => {}} />);
+    await settle();
+    expect(r.container.textContent).toContain("No backups found in the Backups folder.");
+    await click(byText(r.container, "Choose a backup file…", "button"));
+    await settle();
+    expect(open).toHaveBeenCalledWith({
+      title: "Choose a Quillbee backup",
+      directory: false,
+      multiple: false,
+      filters: [{ name: "Quillbee backup", extensions: ["sqlite3", "db"] }],
+    });
+    expect(invoke).toHaveBeenCalledWith("backup_restore", { path: "/elsewhere/copy.sqlite3" });
+  });
+});

@@ -1,0 +1,45 @@
+import type { SaveState } from "../data/saves";
+import type { BackupState } from "../native/types";
+import { timeAgo } from "./time";
+
+export type Dot = "warn" | "amber" | "plain";
+
+export interface SaveLine {
+  icon: "spinner" | "alert" | "check";
+  text: string;
+  title?: string;
+}
+
+export function saveLine(state: SaveState, now: number = Date.now()): SaveLine {
+  if (state.pending > 0) return { icon: "spinner", text: "Saving…" };
+  if (state.lastError) return { icon: "alert", text: "Couldn’t save the last change", title: state.lastError };
+  if (state.lastSavedAt !== null) {
+    return { icon: "check", text: `All changes saved ${timeAgo(new Date(state.lastSavedAt).toISOString(), now)}` };
+  }
+  return { icon: "check", text: "All changes saved" };
+}
+
+/** A failure counts while no success is newer (the UTC texts compare in time order). */
+export function backupFailed(state: BackupState | null): boolean {
+  if (!state?.lastFailureAt) return false;
+  return !state.lastSuccessAt || state.lastSuccessAt < state.lastFailureAt;
+}
+
+export function desktopBackupLine(state: BackupState | null, now: number = Date.now()): { text: string; dot: Dot } {
+  if (backupFailed(state)) return { text: "Last backup failed", dot: "warn" };
+  if (state?.lastSuccessAt) return { text: `Backed up ${timeAgo(state.lastSuccessAt, now)}`, dot: "plain" };
+  return { text: "No backup yet", dot: "plain" };
+}
+
+export interface SyncStatusLike {
+  state: "syncing" | "offline" | "error" | "idle" | string;
+  lastSyncedAt?: string | null;
+}
+
+export function webSyncLine(status: SyncStatusLike | null, now: number = Date.now()): { text: string; dot: Dot } {
+  if (!status) return { text: "Preview — data isn’t saved", dot: "warn" };
+  if (status.state === "syncing") return { text: "Syncing…", dot: "plain" };
+  if (status.state === "offline") return { text: "Offline — will sync later", dot: "amber" };
+  if (status.state === "error") return { text: "Sync problem — tap for details", dot: "warn" };
+  return { text: status.lastSyncedAt ? `Synced ${timeAgo(status.lastSyncedAt, now)}` : "Synced", dot: "plain" };
+}

@@ -1,0 +1,201 @@
+import { act, useState as useStateish } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { cleanup, flushAsync, renderHook } from "../test/render";
+import { autosaveLabel, flushAllAutosaves, useAutosave } from "./autosave";
+import { getSaveState, resetSaveStateForTests, trackSaves } from "./saves";
+import { fakeAdapter } from "./testing";
+import { useQuery } from "./useQuery";
+import { invalidate } from "./versions";
+
+afterEach(async () => {
+  await cleanup();
+  vi.useRealTimers();
+});
+
+describe("useQuery", () => {
+  it("re-reads when a named table is invalidated and only then", async () => {
+    const courses = vi.fn(async () => "courses");
+    const notes = vi.fn(async () => "notes");
+    const a = await renderHook(() => useQuery(["courses", "assignments"], courses));
+    const b = await renderHook(() => useQuery(["notes"], notes));
+    await flushAsync();
+    expect(a.result.current).toMatchObject({ data: "courses", loading: false, error: null });
+    expect(courses).toHaveBeenCalledTimes(1);
+    expect(notes).toHaveBeenCalledTimes(1);
+
+    await act(async () => invalidate("assignments"));
+    await flushAsync();
+    expect(courses).toHaveBeenCalledTimes(2);
+    expect(notes).toHaveBeenCalledTimes(1);
+    expect(b.result.current.data).toBe("notes");
+  });
+
+  it("keeps the old data after a failed re-read and tries again on reload", async () => {
+    let fail = false;
+    let n = 0;
+    const { result } = await renderHook(() =>
+      useQuery(["settings"], async () => {
+        n += 1;
+        if (fail) throw new Error("disk I/O error");
+        return n;
+      }),
+    );
+    await flushAsync();
+    expect(result.current.data).toBe(1);
+    fail = true;
+    await act(async () => invalidate("settings"));
+    await flushAsync();
+    expect(result.current).toMatchObject({ data: 1, error: "disk I/O error", loading: false });
+    fail = false;
+    await act(async () => result.current.reload());
+    await flushAsync();
+    expect(result.current).toMatchObject({ data: 3, error: null, loading: false });
+  });
+
+  it("drops a result that arrives after a newer fetch started", async () => {
+    const resolvers: ((v: string) => void)[] = [];
+    const { result } = await renderHook(() =>
+      useQuery(["events"], () => new Promise<string>((resolve) => resolvers.push(resolve))),
+    );
+    await act(async () => invalidate("events"));
+    expect(resolvers).toHaveLength(2);
+    await act(async () => resolvers[1]!("new"));
+    await act(async () => resolvers[0]!("old"));
+    expect(result.current.data).toBe("new");
+  });
+});
+
+describe("trackSaves", () => {
+  beforeEach(() => resetSaveStateForTests());
+
+  it("counts writes, records success and failure, and leaves reads alone", async () => {
+    let fail = false;
+    const db = trackSaves(
+      fakeAdapter((call) => (fail ? "constraint failed" : call.op === "select" ? [] : { changes: 1, lastInsertId: 1 })),
+      () => 1234,
+    );
+    const write = db.execute("UPDATE x SET y = 1");
+    expect(getSaveState().pending).toBe(1);
+    await write;
+    expect(getSaveState()).toEqual({ pending: 0, lastSavedAt: 1234, lastError: null });
+    fail = true;
+    await expect(db.transaction([{ sql: "X" }])).rejects.toBe("constraint failed");
+    expect(getSaveState()).toEqual({ pending: 0, lastSavedAt: 1234, lastError: "constraint failed" });
+    await expect(db.select("SELECT 1")).rejects.toBe("constraint failed");
+    expect(getSaveState().lastError).toBe("constraint failed");
+    fail = false;
+    await db.execute("UPDATE x SET y = 2");
+    expect(getSaveState().lastError).toBeNull();
+  });
+});
+
+describe("autosaveLabel", () => {
+  it.each([
+    ["idle", null, "Changes save automatically"],
+    ["pending", null, "Saving…"],
+    ["saving", null, "Saving…"],
+    ["saved", null, "Saved"],
+    ["error", "disk full", "Not saved: disk full"],
+    ["error", null, "Not saved: unknown error"],
+  ] as const)("%s reads %s", (state, error, label) => {
+    expect(autosaveLabel(state, error)).toBe(label);
+  });
+});
+
+describe("useAutosave", () => {
+  function editor(initial: string, save: (v: string) => Promise<unknown>, key: unknown = 1) {
+    let setValue: (v: string) => void = () => {};
+    let setKey: (k: unknown) => void = () => {};
+    return {
+      hook: () => {
+        const [value, set] = useStateish(initial);
+        const [baselineKey, setK] = useStateish(key);
+        setValue = set;
+        setKey = setK;
+        return useAutosave(value, save, { baselineKey });
+      },
+      change: (v: string) => act(async () => setValue(v)),
+      switchTo: (k: unknown, v: string) =>
+        act(async () => {
+          setKey(k);
+          setValue(v);
+        }),
+    };
+  }
+
+  it("saves 800 ms after the last change, not on load", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const e = editor("a", save);
+    const { result } = await renderHook(e.hook);
+    expect(result.current.state).toBe("idle");
+    await e.change("ab");
+    expect(result.current.state).toBe("pending");
+    await act(async () => vi.advanceTimersByTime(500));
+    await e.change("abc");
+    await act(async () => vi.advanceTimersByTime(799));
+    expect(save).not.toHaveBeenCalled();
+    await act(async () => vi.advanceTimersByTime(1));
+    await flushAsync();
+    expect(save.mock.calls).toEqual([["abc"]]);
+    expect(result.current.state).toBe("saved");
+  });
+
+  it("saves at once when the editor closes within the delay", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const e = editor("a", save);
+    const { view } = await renderHook(e.hook);
+    await e.change("changed");
+    await view.unmount();
+    await flushAsync();
+    expect(save.mock.calls).toEqual([["changed"]]);
+  });
+
+  it("shows the failure and saves again when the window loses focus", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn().mockRejectedValueOnce("disk full").mockResolvedValue(undefined);
+    const e = editor("a", save);
+    const { result } = await renderHook(e.hook);
+    await e.change("b");
+    await act(async () => vi.advanceTimersByTime(800));
+    await flushAsync();
+    expect(result.current).toMatchObject({ state: "error", error: "disk full" });
+    expect(autosaveLabel(result.current.state, result.current.error)).toBe("Not saved: disk full");
+    await act(async () => window.dispatchEvent(new Event("blur")));
+    await flushAsync();
+    expect(save.mock.calls).toEqual([["b"], ["b"]]);
+    expect(result.current.state).toBe("saved");
+  });
+
+  it("ends a save in pending when a newer change came meanwhile, and saves that one by its timer", async () => {
+    vi.useFakeTimers();
+    let finish: () => void = () => {};
+    const save = vi.fn((v: string) => (v === "b" ? new Promise<void>((r) => (finish = r)) : Promise.resolve()));
+    const e = editor("a", save);
+    const { result } = await renderHook(e.hook);
+    await e.change("b");
+    await act(async () => vi.advanceTimersByTime(800));
+    expect(result.current.state).toBe("saving");
+    await e.change("c");
+    await act(async () => finish());
+    await flushAsync();
+    expect(result.current.state).toBe("pending");
+    await act(async () => vi.advanceTimersByTime(800));
+    await flushAsync();
+    expect(save.mock.calls).toEqual([["b"], ["c"]]);
+    expect(result.current.state).toBe("saved");
+  });
+
+  it("takes a newly loaded item as saved", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const e = editor("first", save);
+    const { result } = await renderHook(e.hook);
+    await e.switchTo(2, "second item");
+    await act(async () => vi.advanceTimersByTime(2000));
+    await act(async () => flushAllAutosaves());
+    expect(save).not.toHaveBeenCalled();
+    expect(result.current.state).toBe("idle");
+  });
+});

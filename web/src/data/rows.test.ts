@@ -1,0 +1,102 @@
+import { describe, expect, it } from "vitest";
+import { ref } from "./db";
+import {
+  activityRow,
+  buildUpdate,
+  camelKey,
+  camelRow,
+  liveCourseFilter,
+  NOW_SQL,
+  snakeKey,
+  toSqlValue,
+  UPDATE_WHITELISTS,
+} from "./rows";
+
+describe("camelKey", () => {
+  it.each([
+    ["course_id", "courseId"],
+    ["due_date", "dueDate"],
+    ["entity_id", "entityId"],
+    ["a_1b", "a_1b"],
+    ["a_B", "a_B"],
+    ["points_earned_total", "pointsEarnedTotal"],
+    ["trailing_", "trailing_"],
+    ["id", "id"],
+  ])("%s becomes %s", (key, camel) => {
+    expect(camelKey(key)).toBe(camel);
+  });
+
+  it("turns every key of a row and keeps its values", () => {
+    expect(camelRow({ course_id: 3, due_date: null, done: 0 })).toEqual({ courseId: 3, dueDate: null, done: 0 });
+  });
+
+  it("snakes patch keys", () => {
+    expect(snakeKey("estimatedMinutes")).toBe("estimated_minutes");
+    expect(snakeKey("title")).toBe("title");
+  });
+});
+
+describe("toSqlValue", () => {
+  it.each([
+    [null, null],
+    [undefined, null],
+    [true, 1],
+    [false, 0],
+    [2.5, 2.5],
+    ["x", "x"],
+    [{ a: 1 }, '{"a":1}'],
+    [[1, "b"], '[1,"b"]'],
+  ])("%j is %j", (value, param) => {
+    expect(toSqlValue(value)).toBe(param);
+  });
+});
+
+describe("buildUpdate", () => {
+  const allowed = UPDATE_WHITELISTS.assignments;
+
+  it("writes the allowed keys in the patch's order and stamps updated_at", () => {
+    expect(buildUpdate("assignments", 7, { title: "Essay", priority: 2, bogus: 1, estimatedMinutes: 30 }, allowed)).toEqual({
+      sql: `UPDATE assignments SET title = ?1, priority = ?2, estimated_minutes = ?3, updated_at = ${NOW_SQL} WHERE id = ?4`,
+      params: ["Essay", 2, 30, 7],
+    });
+  });
+
+  it("writes NULL for null and nothing for undefined", () => {
+    expect(buildUpdate("assignments", 1, { dueDate: null }, allowed)).toEqual({
+      sql: `UPDATE assignments SET due_date = ?1, updated_at = ${NOW_SQL} WHERE id = ?2`,
+      params: [null, 1],
+    });
+    expect(buildUpdate("assignments", 1, { dueDate: undefined }, allowed)).toBeNull();
+  });
+
+  it("is null when every key is outside the whitelist", () => {
+    expect(buildUpdate("assignments", 1, { id: 2, deletedAt: "now", "title; DROP": "x" }, allowed)).toBeNull();
+  });
+
+  it("converts booleans and structured values", () => {
+    expect(buildUpdate("materials", 4, { tags: ["a", "b"] }, UPDATE_WHITELISTS.materials)?.params).toEqual(['["a","b"]', 4]);
+    expect(buildUpdate("courses", 4, { archived: true }, UPDATE_WHITELISTS.courses)?.params).toEqual([1, 4]);
+  });
+});
+
+describe("statement pieces", () => {
+  it("builds an activity row, also with a statement reference", () => {
+    expect(activityRow("created", "assignments", ref(0), "Added “Essay”", 3)).toEqual({
+      sql: "INSERT INTO activity (kind, entity, entity_id, course_id, summary) VALUES (?1, ?2, ?3, ?4, ?5)",
+      params: ["created", "assignments", { $ref: 0 }, 3, "Added “Essay”"],
+    });
+    expect(activityRow("planned", "study_sessions", null, "Planned")?.params).toEqual([
+      "planned",
+      "study_sessions",
+      null,
+      null,
+      "Planned",
+    ]);
+  });
+
+  it("filters out rows of deleted courses", () => {
+    expect(liveCourseFilter("a")).toBe(
+      "(a.course_id IS NULL OR a.course_id IN (SELECT id FROM courses WHERE deleted_at IS NULL))",
+    );
+  });
+});

@@ -1,0 +1,62 @@
+// Write activity for the sidebar's status line: how many writes are under way, when the last one
+// succeeded and why the last one failed.
+
+import { useSyncExternalStore } from "react";
+import type { DbAdapter } from "./db";
+import { errorMessage } from "./errors";
+
+export interface SaveState {
+  pending: number;
+  lastSavedAt: number | null;
+  lastError: string | null;
+}
+
+const INITIAL: SaveState = { pending: 0, lastSavedAt: null, lastError: null };
+
+let state: SaveState = INITIAL;
+const listeners = new Set<() => void>();
+
+function update(next: SaveState): void {
+  state = next;
+  for (const listener of [...listeners]) listener();
+}
+
+export function getSaveState(): SaveState {
+  return state;
+}
+
+export function subscribeSaveState(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => void listeners.delete(listener);
+}
+
+/** Only for tests. */
+export function resetSaveStateForTests(): void {
+  update(INITIAL);
+}
+
+async function tracked<T>(run: () => Promise<T>, now: () => number): Promise<T> {
+  update({ ...state, pending: state.pending + 1 });
+  try {
+    const result = await run();
+    update({ pending: state.pending - 1, lastSavedAt: now(), lastError: null });
+    return result;
+  } catch (e) {
+    update({ ...state, pending: state.pending - 1, lastError: errorMessage(e) });
+    throw e;
+  }
+}
+
+/** The adapter with its writes counted; reads pass through untracked. */
+export function trackSaves(adapter: DbAdapter, now: () => number = Date.now): DbAdapter {
+  return {
+    kind: adapter.kind,
+    select: (sql, params) => adapter.select(sql, params),
+    execute: (sql, params) => tracked(() => adapter.execute(sql, params), now),
+    transaction: (statements) => tracked(() => adapter.transaction(statements), now),
+  };
+}
+
+export function useSaveState(): SaveState {
+  return useSyncExternalStore(subscribeSaveState, getSaveState, getSaveState);
+}

@@ -1,0 +1,54 @@
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { errorMessage } from "./errors";
+import { onVersionChange, versionOfKeys } from "./versions";
+
+export interface QueryState<T> {
+  data: T | undefined;
+  error: string | null;
+  loading: boolean;
+  reload: () => void;
+}
+
+/**
+ * Reads with `fetcher` on mount, when a named table is invalidated, on `reload` and when a dep
+ * changes. Old data stays visible while re-reading and after a failed re-read.
+ */
+export function useQuery<T>(
+  keys: readonly string[],
+  fetcher: () => Promise<T>,
+  deps: readonly unknown[] = [],
+): QueryState<T> {
+  const joined = keys.join("|");
+  const readVersion = useCallback(() => versionOfKeys(joined === "" ? [] : joined.split("|")), [joined]);
+  const version = useSyncExternalStore(onVersionChange, readVersion, readVersion);
+
+  const fetcherRef = useRef(fetcher);
+  fetcherRef.current = fetcher;
+
+  const [reloads, setReloads] = useState(0);
+  const [state, setState] = useState<{ data: T | undefined; error: string | null; loading: boolean }>({
+    data: undefined,
+    error: null,
+    loading: true,
+  });
+
+  useEffect(() => {
+    let current = true;
+    setState((s) => (s.loading ? s : { ...s, loading: true }));
+    fetcherRef.current().then(
+      (data) => {
+        if (current) setState({ data, error: null, loading: false });
+      },
+      (e: unknown) => {
+        if (current) setState((s) => ({ data: s.data, error: errorMessage(e), loading: false }));
+      },
+    );
+    return () => {
+      current = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [joined, version, reloads, ...deps]);
+
+  const reload = useCallback(() => setReloads((n) => n + 1), []);
+  return { ...state, reload };
+}

@@ -1,0 +1,8 @@
+export * from "./controls";
+export * from "./layout";
+export * from "./Modal";
+export * from "./Confirm";
+export * from "./Toasts";
+export * from "./Menu";
+export { cls } from "./cls";
+export type { ToastOptions, ToastTone } from "./toastQueue";

@@ -1,0 +1,305 @@
+import { act, useState } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { AppContext, type AppContextValue } from "../app/context";
+import { DEFAULT_SETTINGS } from "../settings/defaults";
+import { byText, cleanup, click, flushAsync, key, render } from "../test/render";
+import { useConfirm, ConfirmProvider, type Confirm } from "./Confirm";
+import { Button, NumberInput, parseNumberInput } from "./controls";
+import { CourseChip, EmptyState, formatBytes } from "./layout";
+import { anchorFor, placeMenu } from "./Menu";
+import { Modal } from "./Modal";
+import { pushToast, toastDuration, type Toast } from "./toastQueue";
+import { ToastProvider, useToast, type ToastApi } from "./Toasts";
+
+afterEach(async () => {
+  await cleanup();
+  vi.useRealTimers();
+});
+
+describe("Button", () => {
+  it("cannot be clicked while busy and shows a spinner instead of its icon", async () => {
+    const onClick = vi.fn();
+    const r = await render(
+      <Button busy icon={<svg data-testid="icon" />} onClick={onClick}>
+        Save
+      </Button>,
+    );
+    const button = r.container.querySelector("button")!;
+    expect(button.disabled).toBe(true);
+    expect(button.getAttribute("aria-busy")).toBe("true");
+    expect(button.querySelector(".spin")).not.toBeNull();
+    expect(button.querySelector('[data-testid="icon"]')).toBeNull();
+    await click(button);
+    expect(onClick).not.toHaveBeenCalled();
+    expect(button.className).toBe("btn btn-secondary");
+  });
+
+  it("names its variant and size", async () => {
+    const r = await render(
+      <Button variant="danger" size="sm">
+        Delete
+      </Button>,
+    );
+    expect(r.container.querySelector("button")!.className).toBe("btn btn-danger btn-sm");
+  });
+});
+
+describe("NumberInput", () => {
+  it.each([
+    ["1e3", 1000],
+    ["2.5", 2.5],
+    ["-3", -3],
+    ["abc", null],
+    ["", null],
+    ["  ", null],
+    ["Infinity", null],
+  ])("%j yields %j", (text, value) => {
+    expect(parseNumberInput(text)).toBe(value);
+  });
+
+  it("reports null for an emptied field", async () => {
+    const onChange = vi.fn();
+    const r = await render(<NumberInput value={4} onChange={onChange} />);
+    const input = r.container.querySelector("input")!;
+    expect(input.value).toBe("4");
+    expect(input.getAttribute("inputmode")).toBe("decimal");
+    expect(input.getAttribute("step")).toBe("any");
+    await act(async () => {
+      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+      setter.call(input, "");
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(onChange).toHaveBeenLastCalledWith(null);
+  });
+});
+
+describe("formatBytes", () => {
+  it.each([
+    [0, ""],
+    [null, ""],
+    [512, "512 B"],
+    [1536, "2 KB"],
+    [1048575, "1024 KB"],
+    [1572864, "1.5 MB"],
+  ])("%j is %j", (n, text) => {
+    expect(formatBytes(n)).toBe(text);
+  });
+});
+
+describe("toast queue", () => {
+  const toast = (id: number): Toast => ({ id, message: `t${id}` });
+  it("keeps the newest three", () => {
+    let list: Toast[] = [];
+    for (const id of [1, 2, 3, 4]) list = pushToast(list, toast(id));
+    expect(list.map((t) => t.id)).toEqual([2, 3, 4]);
+  });
+
+  it.each([
+    [{}, 3200],
+    [{ tone: "error" as const }, 7000],
+    [{ action: { label: "Undo", run: () => {} } }, 6000],
+    [{ tone: "error" as const, action: { label: "Undo", run: () => {} } }, 6000],
+    [{ duration: 1000, tone: "error" as const }, 1000],
+  ])("%j lasts %i ms", (options, ms) => {
+    expect(toastDuration(options)).toBe(ms);
+  });
+
+  it("shows the newest three, runs an action once and removes its toast, and times out the rest", async () => {
+    vi.useFakeTimers();
+    let api: ToastApi | null = null;
+    function Probe() {
+      api = useToast();
+      return null;
+    }
+    await render(
+      <ToastProvider>
+        <Probe />
+      </ToastProvider>,
+    );
+    const undo = vi.fn();
+    await act(async () => {
+      api!.show("one");
+      api!.show("two", { tone: "error" });
+      api!.show("three");
+      api!.show("four", { action: { label: "Undo", run: undo } });
+    });
+    const texts = () => [...document.querySelectorAll(".toast > span")].map((s) => s.textContent);
+    expect(texts()).toEqual(["two", "three", "four"]);
+    expect(document.querySelector(".toast.error")?.textContent).toBe("two");
+    expect(document.querySelector(".toasts")?.getAttribute("aria-live")).toBe("polite");
+    await click(byText(document.body, "Undo", "button"));
+    expect(undo).toHaveBeenCalledTimes(1);
+    expect(texts()).toEqual(["two", "three"]);
+    await act(async () => vi.advanceTimersByTime(3200));
+    expect(texts()).toEqual(["two"]);
+    await act(async () => vi.advanceTimersByTime(3800));
+    expect(texts()).toEqual([]);
+  });
+});
+
+describe("Modal", () => {
+  function Harness({ dismissable = true, onClose = () => {} }: { dismissable?: boolean; onClose?: () => void }) {
+    const [open, setOpen] = useState(false);
+    return (
+      <div>
+        <button id="opener" onClick={() => setOpen(true)}>
+          Open
+        </button>
+        <Modal
+          open={open}
+          dismissable={dismissable}
+          onClose={() => {
+            onClose();
+            setOpen(false);
+          }}
+          title="Rename"
+          description="Give it a name."
+          footer={<button id="last">Save</button>}
+        >
+          <input id="first" />
+        </Modal>
+      </div>
+    );
+  }
+
+  async function openDialog(props: { dismissable?: boolean; onClose?: () => void } = {}) {
+    vi.useFakeTimers();
+    const r = await render(<Harness {...props} />);
+    const opener = r.container.querySelector<HTMLButtonElement>("#opener")!;
+    opener.focus();
+    await click(opener);
+    await act(async () => vi.advanceTimersByTime(30));
+    return { opener };
+  }
+
+  it("focuses its first field, cycles Tab within itself and gives the focus back on closing", async () => {
+    const { opener } = await openDialog();
+    const dialog = document.querySelector('[role="dialog"]')!;
+    expect(dialog.getAttribute("aria-modal")).toBe("true");
+    expect(document.activeElement?.id).toBe("first");
+    document.querySelector<HTMLElement>("#last")!.focus();
+    const tab = await key(document.activeElement!, { key: "Tab" });
+    expect(tab.defaultPrevented).toBe(true);
+    const focusables = [...dialog.querySelectorAll<HTMLElement>("button, input")];
+    expect(document.activeElement).toBe(focusables[0]);
+    await key(document.activeElement!, { key: "Tab", shiftKey: true });
+    expect(document.activeElement?.id).toBe("last");
+    await click(byText(dialog, "", '[aria-label="Close"]') ?? dialog.querySelector('[aria-label="Close"]'));
+    await flushAsync();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it("closes on Escape and on a press of the backdrop when dismissable", async () => {
+    const onClose = vi.fn();
+    await openDialog({ onClose });
+    await key(document.activeElement!, { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("ignores Escape and the backdrop and has no Close button when not dismissable", async () => {
+    const onClose = vi.fn();
+    await openDialog({ dismissable: false, onClose });
+    await key(document.activeElement!, { key: "Escape" });
+    const overlay = document.querySelector(".overlay")!;
+    await act(async () => {
+      overlay.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(onClose).not.toHaveBeenCalled();
+    expect(document.querySelector('[aria-label="Close"]')).toBeNull();
+  });
+
+  it("closes on a backdrop press but not on a press inside the dialog", async () => {
+    const onClose = vi.fn();
+    await openDialog({ onClose });
+    await act(async () => {
+      document.querySelector("#first")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(onClose).not.toHaveBeenCalled();
+    await act(async () => {
+      document.querySelector(".overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("useConfirm", () => {
+  it.each([
+    ["the confirm button", true],
+    ["Cancel", false],
+    ["Escape", false],
+  ])("answers %s with %s", async (how, expected) => {
+    let confirm: Confirm | null = null;
+    function Probe() {
+      confirm = useConfirm();
+      return null;
+    }
+    await render(
+      <ConfirmProvider>
+        <Probe />
+      </ConfirmProvider>,
+    );
+    let answer: Promise<boolean> | null = null;
+    await act(async () => {
+      answer = confirm!({ title: "Discard this session?", message: "Gone for good.", confirmLabel: "Discard", destructive: true });
+    });
+    const dialog = document.querySelector('[role="dialog"]')!;
+    expect(dialog.classList.contains("narrow")).toBe(true);
+    const confirmButton = byText(dialog, "Discard", "button")!;
+    expect(confirmButton.className).toContain("btn-danger");
+    if (how === "the confirm button") await click(confirmButton);
+    else if (how === "Cancel") await click(byText(dialog, "Cancel", "button"));
+    else await key(window, { key: "Escape" });
+    expect(await answer!).toBe(expected);
+  });
+});
+
+describe("menu placement", () => {
+  const viewport = { width: 1000, height: 700 };
+  it.each([
+    [{ x: 100, y: 100 }, { x: 100, y: 100 }],
+    [{ x: 950, y: 100 }, { x: 792, y: 100 }],
+    [{ x: 100, y: 650 }, { x: 100, y: 550 }],
+    [{ x: 990, y: 690 }, { x: 792, y: 590 }],
+  ])("a menu at %j goes to %j", (anchor, place) => {
+    expect(placeMenu(anchor, { width: 200, height: 100 }, viewport)).toEqual(place);
+  });
+
+  it("anchors a context menu at the pointer and a button menu under its trigger", () => {
+    const trigger = { getBoundingClientRect: () => ({ right: 400, bottom: 60 }) } as unknown as EventTarget;
+    expect(anchorFor({ type: "contextmenu", clientX: 12, clientY: 34, currentTarget: trigger })).toEqual({ x: 12, y: 34 });
+    expect(anchorFor({ type: "click", currentTarget: trigger })).toEqual({ x: 210, y: 64 });
+  });
+});
+
+describe("pieces that read the app", () => {
+  const app = (show: boolean): AppContextValue =>
+    ({
+      settings: { ...DEFAULT_SETTINGS, companion: { ...DEFAULT_SETTINGS.companion, show } },
+      courseById: new Map([[3, { id: 3, code: "", name: "Biology", color: "#123456" }]]),
+    }) as unknown as AppContextValue;
+
+  it.each([
+    [true, 1],
+    [false, 0],
+  ])("an empty state with companion.show %s draws %i companions", async (show, n) => {
+    const r = await render(
+      <AppContext.Provider value={app(show)}>
+        <EmptyState title="Nothing yet">Add one.</EmptyState>
+      </AppContext.Provider>,
+    );
+    expect(r.container.querySelectorAll("svg.companion")).toHaveLength(n);
+    expect(r.container.textContent).toContain("Nothing yet");
+  });
+
+  it("shows a course chip by name when the code is empty, and nothing for unknown courses", async () => {
+    const r = await render(
+      <AppContext.Provider value={app(true)}>
+        <CourseChip courseId={3} />
+        <CourseChip courseId={9} />
+        <CourseChip courseId={null} />
+      </AppContext.Provider>,
+    );
+    expect(r.container.querySelectorAll(".chip")).toHaveLength(1);
+    expect(r.container.textContent).toBe("Biology");
+  });
+});

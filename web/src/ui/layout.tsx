@@ -1,0 +1,103 @@
+import { TriangleAlert } from "lucide-react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useOptionalApp } from "../app/context";
+import { CompanionFigure } from "../companion/CompanionFigure";
+import type { Mood } from "../companion/coats";
+import { dragRegion } from "../native/shellFacilities";
+import { DEFAULT_SETTINGS } from "../settings/defaults";
+import { cls } from "./cls";
+import { Button } from "./controls";
+
+export function PageHeader({ title, subtitle, actions, back }: { title: ReactNode; subtitle?: ReactNode; actions?: ReactNode; back?: { label: string; onClick: () => void } }) {
+  const ref = useRef<HTMLElement>(null);
+  const [scrolled, setScrolled] = useState(false);
+  useEffect(() => {
+    const scroller = ref.current?.closest(".page-scroll");
+    if (!scroller) return;
+    const onScroll = () => setScrolled(scroller.scrollTop > 4);
+    onScroll();
+    scroller.addEventListener("scroll", onScroll, { passive: true });
+    return () => scroller.removeEventListener("scroll", onScroll);
+  }, []);
+  return (
+    <header ref={ref} className={cls("page-header", scrolled && "scrolled")} {...dragRegion()}>
+      <div className="grow" {...dragRegion()}>
+        {back && (
+          <button type="button" className="back" onClick={back.onClick}>
+            ‹ {back.label}
+          </button>
+        )}
+        <h1 {...dragRegion()}>{title}</h1>
+        {subtitle && <div className="subtitle">{subtitle}</div>}
+      </div>
+      {actions && <div className="actions">{actions}</div>}
+    </header>
+  );
+}
+
+export function SectionHead({ title, aside }: { title: ReactNode; aside?: ReactNode }) {
+  return (
+    <div className="section-head">
+      <h2 className="h2">{title}</h2>
+      {aside && <span className="aside">{aside}</span>}
+    </div>
+  );
+}
+
+export function EmptyState({ title, children, mood = "rest", actions, compact = false }: { title: ReactNode; children?: ReactNode; mood?: Mood; actions?: ReactNode; compact?: boolean }) {
+  const app = useOptionalApp();
+  const companion = app?.settings.companion ?? DEFAULT_SETTINGS.companion;
+  return (
+    <div className={cls("empty-state", compact && "compact")}>
+      {companion.show && <CompanionFigure mood={mood} coat={companion.coat} wear={companion} size={compact ? 64 : 92} />}
+      <h3>{title}</h3>
+      {children && <div className="empty-text">{children}</div>}
+      {actions && <div className="empty-actions">{actions}</div>}
+    </div>
+  );
+}
+
+export function ErrorBanner({ error, onRetry }: { error: ReactNode; onRetry?: () => void }) {
+  return (
+    <div className="banner warn" role="alert">
+      <TriangleAlert size={16} aria-hidden />
+      <div className="grow">{error}</div>
+      {onRetry && (
+        <Button size="sm" onClick={onRetry}>
+          Try again
+        </Button>
+      )}
+    </div>
+  );
+}
+
+export function Skeleton({ height = 44, count = 3 }: { height?: number; count?: number }) {
+  return (
+    <div className="stack gap-8" aria-busy="true" aria-label="Loading">
+      {Array.from({ length: count }, (_, i) => (
+        <div key={i} className="skeleton" style={{ height }} />
+      ))}
+    </div>
+  );
+}
+
+export function CourseChip({ courseId }: { courseId: number | null | undefined }) {
+  const app = useOptionalApp();
+  if (courseId === null || courseId === undefined) return null;
+  const course = app?.courseById.get(courseId);
+  if (!course) return null;
+  return (
+    <span className="chip">
+      <span className="swatch" style={{ background: course.color }} />
+      {course.code || course.name}
+    </span>
+  );
+}
+
+/** A file size in powers of 1024. */
+export function formatBytes(n: number | null | undefined): string {
+  if (!n) return "";
+  if (n < 1024) return `${n} B`;
+  if (n < 1048576) return `${Math.round(n / 1024)} KB`;
+  return `${(n / 1048576).toFixed(1)} MB`;
+}
