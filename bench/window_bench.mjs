@@ -6,8 +6,8 @@
 //
 //   node bench/window_bench.mjs [--launches N] [--calls N]
 //
-// The page shows the `app_info` answer (the version) as soon as it has it; the first answer is
-// taken as the moment that shows, polled through WebDriver every few milliseconds.
+// At start the page asks `app_info` first and renders nothing until the answer is in; the first
+// answer is taken as the moment the page's root gets its content, polled through WebDriver.
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { join } from "node:path";
@@ -27,7 +27,7 @@ const option = (name, fallback) => {
 };
 const LAUNCHES = option("--launches", 5);
 const CALLS = option("--calls", 300);
-const FIRST_ANSWER_SHOWN = "return document.querySelector('[data-testid=version]') !== null";
+const FIRST_ANSWER_SHOWN = "return (document.getElementById('root')?.childElementCount ?? 0) > 0";
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

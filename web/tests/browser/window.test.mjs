@@ -35,6 +35,15 @@ test("the window opens the embedded app page with its policy", async () => {
   assert.match(policy, /frame-src quillbee-file:;/);
 });
 
+test("a screenshot of the window goes to the build folder", async () => {
+  // Taken before the other tests add their probes to the page.
+  const shot = Buffer.from(await driver.takeScreenshot(), "base64");
+  const file = join(BUILD_DIR, "window-screenshot.png");
+  writeFileSync(file, shot);
+  assert.deepEqual(pngSize(shot), { width: 1320, height: 840 });
+  assert.ok(statSync(file).size > 1000);
+});
+
 test("app_info round-trips through the command channel", async () => {
   const info = await inPage(driver, "() => window.__probe.call('app_info')");
   assert.equal(info.status, 200);
@@ -153,14 +162,6 @@ test("the page may set the window theme, and nothing else of the window", async 
     await assert.rejects(post({ op }), new RegExp(`does not offer “${op}”`));
   }
   await assert.rejects(post({ op: "dialog", kind: "open", filters: [{ extensions: ["*"] }] }), /not valid/);
-});
-
-test("a screenshot of the window goes to the build folder", async () => {
-  const shot = Buffer.from(await driver.takeScreenshot(), "base64");
-  const file = join(BUILD_DIR, "window-screenshot.png");
-  writeFileSync(file, shot);
-  assert.deepEqual(pngSize(shot), { width: 1320, height: 840 });
-  assert.ok(statSync(file).size > 1000);
 });
 
 test("the window cannot be made smaller than 600 × 520", async () => {
