@@ -51,13 +51,17 @@ int main(int argc, char** argv) {
   }
   quillbee::Runtime runtime;
 
+  int status = 0;
 #ifdef QUILLBEE_HAVE_WINDOW
-  if (!options.headless && quillbee::shell::window_available())
-    return quillbee::shell::run_window(**state, runtime, options.automation);
+  if (!options.headless && quillbee::shell::window_available()) {
+    status = quillbee::shell::run_window(**state, runtime, options.automation);
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
 #endif
   quillbee::shell::HeadlessOptions headless{options.port,
                                             quillbee::shell::shell_token_from_environment()};
-  int status = quillbee::shell::run_headless(**state, runtime, headless);
+  status = quillbee::shell::run_headless(**state, runtime, headless);
   std::fflush(nullptr);
   // Worker threads may still be blocked in services; the exit hook has run.
   std::_Exit(status);

@@ -3,6 +3,8 @@
 //     200 reply (JSON or bytes) · 400 failure text as a JSON string ·
 //     404 "Command {name} not found" · 403 bad token or foreign Origin
 //   GET /events?token=   text/event-stream of native events
+//   GET /preview/<path>?token=  a stored material from the Materials folder (as the window's
+//     file-preview scheme serves it)
 //   GET /…               the embedded interface (app.html at /)
 #include "shell/headless.h"
 
@@ -20,7 +22,9 @@
 #include "commands/dispatcher.h"
 #include "lib/startup.h"
 #include "shell/event_hub.h"
+#include "shell/assets.h"
 #include "shell/page_assets.h"
+#include "shell/window/preview_files.h"
 
 namespace quillbee::shell {
 namespace {
@@ -176,7 +180,48 @@ void broadcast(Server& s, const std::string& chunk) {
   }
 }
 
-void handle_asset(Server&, SoupServerMessage* msg, const char* path) {
+// The page's policy with this shell's own forms of the preview and channel sources: previews
+// under /preview/ on either loopback spelling, commands and events on the page's own origin.
+std::string headless_policy(const Server& s) {
+  PolicySources sources = default_policy_sources();
+  const std::string port = std::to_string(s.port);
+  sources.preview = {"http://127.0.0.1:" + port + "/preview/", "http://localhost:" + port + "/preview/"};
+  sources.command = {};
+  return content_security_policy(sources);
+}
+
+void handle_preview(Server& s, SoupServerMessage* msg) {
+  const char* method = soup_server_message_get_method(msg);
+  if (std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
+    respond_json_string(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "Method not allowed");
+    return;
+  }
+  // Pictures and frames cannot send headers, so previews carry the token in the address.
+  if (!constant_time_equal(query_value(msg, "token"), s.token)) {
+    respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
+    return;
+  }
+  const char* raw_path = g_uri_get_path(soup_server_message_get_uri(msg));
+  auto target = resolve_preview(s.state->paths().materials_dir, raw_path + std::strlen("/preview"));
+  GMappedFile* mapped = target ? g_mapped_file_new(target->path.c_str(), FALSE, nullptr) : nullptr;
+  if (!mapped) {
+    respond(msg, SOUP_STATUS_NOT_FOUND, "text/plain; charset=utf-8", "Not found");
+    return;
+  }
+  GBytes* bytes = g_mapped_file_get_bytes(mapped);
+  g_mapped_file_unref(mapped);
+  soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+  auto* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+  soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+  if (auto policy = preview_policy(target->mime); !policy.empty())
+    soup_message_headers_replace(headers, "Content-Security-Policy", std::string(policy).c_str());
+  soup_message_headers_set_content_type(headers, target->mime.c_str(), nullptr);
+  soup_message_body_append_bytes(soup_server_message_get_response_body(msg), bytes);
+  g_bytes_unref(bytes);
+}
+
+void handle_asset(Server& s, SoupServerMessage* msg, const char* path) {
   const char* method = soup_server_message_get_method(msg);
   if (std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
     respond_json_string(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "Method not allowed");
@@ -191,7 +236,7 @@ void handle_asset(Server&, SoupServerMessage* msg, const char* path) {
   auto* headers = soup_server_message_get_response_headers(msg);
   soup_message_headers_replace(headers, "Cache-Control", "no-cache");
   if (page->is_html)
-    soup_message_headers_replace(headers, "Content-Security-Policy", page_security_policy().c_str());
+    soup_message_headers_replace(headers, "Content-Security-Policy", headless_policy(s).c_str());
 }
 
 void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer user) {
@@ -202,6 +247,7 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, 
   }
   if (g_str_has_prefix(path, "/ipc/")) return handle_ipc(s, msg, path);
   if (std::strcmp(path, "/events") == 0) return handle_events(s, msg);
+  if (g_str_has_prefix(path, "/preview/")) return handle_preview(s, msg);
   handle_asset(s, msg, path);
 }
 

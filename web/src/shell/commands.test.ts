@@ -2,6 +2,8 @@ import { describe, expect, it, vi } from "vitest";
 import {
   commandRequest,
   createInvoke,
+  encodeFilePath,
+  previewUrl,
   readReply,
   shellToken,
   shellTransport,
@@ -136,5 +138,20 @@ describe("createInvoke", () => {
   it("rejects with a text when the channel itself fails", async () => {
     const { invoke } = channel(() => Promise.reject(new TypeError("Load failed")));
     await expect(invoke("app_info")).rejects.toBe("Load failed");
+  });
+});
+
+describe("previewUrl", () => {
+  it.each([
+    ["/home/ada/Materials/week 1.pdf", "window", null, "quillbee-file://localhost/home/ada/Materials/week%201.pdf"],
+    ["/m/a#b?c%d.png", "window", null, "quillbee-file://localhost/m/a%23b%3Fc%25d.png"],
+    ["/m/é.txt", "headless", "t/k", "/preview/m/%C3%A9.txt?token=t%2Fk"],
+    ["/m/x.pdf", "headless", null, "/preview/m/x.pdf"],
+  ] as const)("%s in the %s shell", (path, transport, token, url) => {
+    expect(previewUrl(path, transport, token)).toBe(url);
+  });
+
+  it("keeps separators and makes a relative path absolute", () => {
+    expect(encodeFilePath("a/b c")).toBe("/a/b%20c");
   });
 });

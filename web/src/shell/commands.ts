@@ -148,3 +148,30 @@ export function pageChannel(): ChannelOptions {
 
 /** Runs a native command of the shell that hosts this page. Rejects with the command's failure text. */
 export const invoke: Invoke = createInvoke(pageChannel);
+
+/** Base of the file-preview scheme of the desktop window. */
+export const WINDOW_PREVIEW = "quillbee-file://localhost";
+/** Path prefix under which the headless shell serves stored materials. */
+export const HEADLESS_PREVIEW = "/preview";
+
+/** An absolute file path as a URL path: each segment percent-encoded, the separators kept. */
+export function encodeFilePath(path: string): string {
+  const absolute = path.startsWith("/") ? path : `/${path}`;
+  return absolute.split("/").map(encodeURIComponent).join("/");
+}
+
+/**
+ * The address under which the page may load a stored material (in images and frames). The shell
+ * serves only files inside the Materials folder; anything else answers "Not found".
+ */
+export function previewUrl(path: string, transport: ShellTransport, token: string | null): string {
+  if (transport === "window") return WINDOW_PREVIEW + encodeFilePath(path);
+  const query = token ? `?token=${encodeURIComponent(token)}` : "";
+  return HEADLESS_PREVIEW + encodeFilePath(path) + query;
+}
+
+/** The preview address of a file path for the shell that hosts this page. */
+export function assetUrl(path: string): string {
+  const transport = shellTransport(location.protocol);
+  return previewUrl(path, transport, transport === "headless" ? pageToken() : null);
+}

@@ -1,0 +1,48 @@
+// What the pieces of the window share: the state, the runtime, the window and its view, and the
+// native facilities the page may use.
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "commands/app_state.h"
+#include "lib/runtime.h"
+#include "platform/dialogs.h"
+#include "platform/notifications.h"
+#include "shell/event_hub.h"
+
+namespace quillbee::shell::window {
+
+// The latest mouse press on the page, from which a window drag starts.
+struct PointerPress {
+  guint button = 0;
+  gdouble x_root = 0;
+  gdouble y_root = 0;
+  guint32 time = 0;
+};
+
+struct WindowApp {
+  AppState* state = nullptr;
+  Runtime* runtime = nullptr;
+  bool automation = false;
+  EventHub events;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  PointerPress last_press;
+  gboolean system_prefers_dark = FALSE;
+  std::shared_ptr<platform::Notifier> notifier;
+  std::unique_ptr<platform::FileDialogs> dialogs;
+};
+
+// The asset, command-channel and file-preview schemes, registered on the view's context.
+void register_schemes(WebKitWebContext* context, WindowApp& app);
+
+// The page's window facilities (theme, drag, dialogs, notifications) as script messages, and the
+// native events sent to the page.
+void connect_page_bridge(WebKitUserContentManager* content, WindowApp& app);
+
+// GtkFileChooserNative dialogs over the window.
+std::unique_ptr<platform::FileDialogs> gtk_file_dialogs(GtkWindow* parent);
+
+}  // namespace quillbee::shell::window

@@ -1,0 +1,231 @@
+// The one window "main": a GTK window with the system's own title bar around a web view that
+// shows the embedded app page. The view may go nowhere but the app's own schemes, opens no other
+// windows, downloads nothing and grants no browser permission.
+#include "shell/window/window_shell.h"
+
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <string>
+
+#include "build_info.h"
+#include "lib/startup.h"
+#include "lib/utf8.h"
+#include "shell/assets.h"
+#include "shell/window/channel_rules.h"
+#include "shell/window/window_app.h"
+
+namespace quillbee::shell {
+namespace {
+
+using window::WindowApp;
+
+constexpr int kWidth = 1320;
+constexpr int kHeight = 840;
+constexpr int kMinWidth = 600;
+constexpr int kMinHeight = 520;
+// The name a WebDriver client asks for as its browserName.
+constexpr const char* kProductName = "Quillbee";
+
+std::string page_address() {
+  return std::string(kAssetScheme) + "://" + std::string(window::kLocalHost) + "/app.html";
+}
+
+bool starts_with(const char* text, const std::string& prefix) {
+  return text && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// Where a frame of the view may go: the app's pages and stored materials, and empty documents.
+bool allowed_address(const char* uri) {
+  const std::string local = "://" + std::string(window::kLocalHost) + "/";
+  return starts_with(uri, std::string(kAssetScheme) + local) ||
+         starts_with(uri, std::string(kPreviewScheme) + local) ||
+         g_strcmp0(uri, "about:blank") == 0 || g_strcmp0(uri, "about:srcdoc") == 0;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (allowed_address(uri)) webkit_policy_decision_use(decision);
+      else webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // What the view cannot show would become a download: nothing is saved behind the user's back.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(response))
+        webkit_policy_decision_use(decision);
+      else webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  // Camera, location, the browser's own notifications and the rest: the page has its own routes
+  // (the window's notifications) or no need.
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // The page comes back once; a page that keeps failing right away is left as it is.
+  static gint64 last_reload = 0;
+  const gint64 now = g_get_monotonic_time();
+  const bool again = last_reload != 0 && now - last_reload < 10 * G_USEC_PER_SEC;
+  std::fprintf(stderr, "The page's process ended (%s)%s.\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory",
+               again ? "" : "; reloading");
+  if (again) return;
+  last_reload = now;
+  webkit_web_view_reload(view);
+}
+
+// A WebDriver session asks for a view; it gets the window's own.
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer user) {
+  return static_cast<WindowApp*>(user)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer user) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProductName);
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(kAppVersion, "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                      static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), user);
+}
+
+// The view asks to close: only a controlling WebDriver session may close the window that way.
+void on_view_close(WebKitWebView*, gpointer user) {
+  auto& app = *static_cast<WindowApp*>(user);
+  if (app.automation && app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+}
+
+gboolean on_quit_signal(gpointer user) {
+  auto& app = *static_cast<WindowApp*>(user);
+  if (app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+  return G_SOURCE_CONTINUE;
+}
+
+void on_window_destroyed(GtkWidget*, gpointer user) {
+  auto& app = *static_cast<WindowApp*>(user);
+  app.window = nullptr;
+  app.view = nullptr;
+  gtk_main_quit();
+}
+
+WebKitWebContext* make_context(WindowApp& app) {
+  // localStorage, IndexedDB and caches live in the data folder, so each data folder (each test run)
+  // has its own and the user's data stays in one place.
+  const std::string web_data = path_text(app.state->paths().data_dir / "WebData");
+  const std::string web_cache = path_text(app.state->paths().data_dir / "WebData" / "Cache");
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  window::register_schemes(context, app);
+  if (app.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &app);
+  }
+  return context;
+}
+
+WebKitSettings* make_settings() {
+  return webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
+      "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
+      "allow-top-navigation-to-data-urls", FALSE, "enable-back-forward-navigation-gestures", FALSE,
+      nullptr);
+}
+
+void build_window(WindowApp& app) {
+  WebKitWebContext* context = make_context(app);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitSettings* settings = make_settings();
+  app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                          "user-content-manager", content, "settings", settings,
+                                          "is-controlled-by-automation", app.automation, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(context);
+
+  app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(app.window, kProductName);
+  gtk_window_set_default_size(app.window, kWidth, kHeight);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(app.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_role(app.window, "main");
+  gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
+
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+               &app.system_prefers_dark, nullptr);
+  app.notifier = platform::desktop_notifier();
+  app.dialogs = window::gtk_file_dialogs(app.window);
+  window::connect_page_bridge(webkit_web_view_get_user_content_manager(app.view), app);
+
+  g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(app.view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  g_signal_connect(app.view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
+  g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   nullptr);
+  g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
+
+  webkit_web_view_load_uri(app.view, page_address().c_str());
+  gtk_widget_show_all(GTK_WIDGET(app.window));
+  gtk_widget_grab_focus(GTK_WIDGET(app.view));
+}
+
+}  // namespace
+
+bool window_available() {
+  // Opens the display once; run_window uses the same toolkit state.
+  return gtk_init_check(nullptr, nullptr);
+}
+
+int run_window(AppState& state, Runtime& runtime, bool automation) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "Could not open a display for the window.\n");
+    return 1;
+  }
+  g_set_prgname("quillbee");
+  g_set_application_name(kProductName);
+  gtk_window_set_default_icon_name("quillbee");
+
+  WindowApp app;
+  app.state = &state;
+  app.runtime = &runtime;
+  app.automation = automation;
+  build_window(app);
+  const guint sigint = g_unix_signal_add(SIGINT, on_quit_signal, &app);
+  const guint sigterm = g_unix_signal_add(SIGTERM, on_quit_signal, &app);
+
+  gtk_main();
+
+  g_source_remove(sigint);
+  g_source_remove(sigterm);
+  on_exit(state);
+  return 0;
+}
+
+}  // namespace quillbee::shell

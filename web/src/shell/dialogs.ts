@@ -1,0 +1,103 @@
+// Open and save dialogs. In the desktop window they are the system's own file choosers; in the
+// headless shell the page runs in a browser that cannot name files on the computer, so the dialog
+// asks for a path through the browser's prompt.
+
+import { shellTransport, type ShellTransport } from "./commands";
+import { postShellMessage, type PostShellMessage } from "./messages";
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenFilesOptions {
+  title?: string;
+  multiple?: boolean;
+  filters?: DialogFilter[];
+}
+
+export interface SaveFileOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+export interface Dialogs {
+  /** The chosen files: none when cancelled, one, or (with `multiple`) several. */
+  openFiles(options?: OpenFilesOptions): Promise<string[]>;
+  /** The chosen folder, or null when cancelled. */
+  openFolder(options?: { title?: string }): Promise<string | null>;
+  /** The path to save at, or null when cancelled. */
+  saveFile(options?: SaveFileOptions): Promise<string | null>;
+}
+
+type Prompt = (message: string, defaultValue?: string) => string | null;
+
+export function createWindowDialogs(post: PostShellMessage): Dialogs {
+  const ask = (request: Record<string, unknown>) =>
+    post<string[]>({ op: "dialog", ...request }).then((paths) => (Array.isArray(paths) ? paths : []));
+  return {
+    openFiles: (options = {}) =>
+      ask({ kind: "open", title: options.title, multiple: options.multiple ?? false, filters: options.filters }),
+    openFolder: async (options = {}) => (await ask({ kind: "open", title: options.title, directory: true }))[0] ?? null,
+    saveFile: async (options = {}) =>
+      (await ask({ kind: "save", title: options.title, defaultPath: options.defaultPath, filters: options.filters }))[0] ??
+      null,
+  };
+}
+
+function extensionsHint(filters: DialogFilter[] | undefined): string {
+  const all = (filters ?? []).flatMap((f) => f.extensions.map((e) => `.${e.replace(/^\./, "")}`));
+  return all.length ? ` (${all.join(", ")})` : "";
+}
+
+/** A prompt's answer as paths: a JSON list of paths for several, else one path; blank is none. */
+export function promptedPaths(answer: string | null, multiple: boolean): string[] {
+  const text = answer?.trim() ?? "";
+  if (text === "") return [];
+  if (multiple && text.startsWith("[")) {
+    try {
+      const list: unknown = JSON.parse(text);
+      if (Array.isArray(list)) return list.filter((p): p is string => typeof p === "string" && p.trim() !== "");
+    } catch {
+      // not a list after all: one path that begins with "["
+    }
+  }
+  return [text];
+}
+
+export function createPromptDialogs(prompt: Prompt): Dialogs {
+  return {
+    openFiles: async (options = {}) => {
+      const several = options.multiple ?? false;
+      const hint = several ? "Type a file path, or several as a JSON list" : "Type a file path";
+      const answer = prompt(`${options.title ?? "Open"}\n${hint}${extensionsHint(options.filters)}:`);
+      const paths = promptedPaths(answer, several);
+      return several ? paths : paths.slice(0, 1);
+    },
+    openFolder: async (options = {}) =>
+      promptedPaths(prompt(`${options.title ?? "Choose a folder"}\nType a folder path:`), false)[0] ?? null,
+    saveFile: async (options = {}) =>
+      promptedPaths(
+        prompt(`${options.title ?? "Save"}\nType the path to save at${extensionsHint(options.filters)}:`, options.defaultPath ?? ""),
+        false,
+      )[0] ?? null,
+  };
+}
+
+export function createDialogs(transport: ShellTransport, post: PostShellMessage, prompt: Prompt): Dialogs {
+  return transport === "window" ? createWindowDialogs(post) : createPromptDialogs(prompt);
+}
+
+let dialogs: Dialogs | null = null;
+
+function pageDialogs(): Dialogs {
+  dialogs ??= createDialogs(shellTransport(location.protocol), postShellMessage, (message, value) =>
+    window.prompt(message, value),
+  );
+  return dialogs;
+}
+
+export const openFiles: Dialogs["openFiles"] = (options) => pageDialogs().openFiles(options);
+export const openFolder: Dialogs["openFolder"] = (options) => pageDialogs().openFolder(options);
+export const saveFile: Dialogs["saveFile"] = (options) => pageDialogs().saveFile(options);

@@ -1,0 +1,111 @@
+// The real window driven through WebDriver: Debian's WebKitWebDriver starts the program with
+// --automation (through a small wrapper that records its exit status) under the test's display.
+import { spawn } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { createRequire } from "node:module";
+import { connect } from "node:net";
+import { BINARY, eventually, freePort, WEB_DIR } from "./program.mjs";
+
+const require = createRequire(join(WEB_DIR, "package.json"));
+const { Builder } = require("selenium-webdriver");
+
+const WRAPPER = join(WEB_DIR, "tests/browser/support/quillbee-exit-status.sh");
+// A session that cannot start (no automation in the program) hangs instead of failing.
+const SESSION_TIMEOUT_MS = 30_000;
+
+function accepting(port) {
+  return new Promise((done) => {
+    const socket = connect(port, "127.0.0.1");
+    socket.once("connect", () => {
+      socket.destroy();
+      done(true);
+    });
+    socket.once("error", () => done(false));
+  });
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, failed) => {
+    timer = setTimeout(() => failed(new Error(`${what} took longer than ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+/** Starts the window on `dataDir`; `startedAt` is when the session (and so the program) began. */
+export async function startWindow(dataDir) {
+  if (!process.env.DISPLAY) throw new Error("The window tests need a display: run them under xvfb-run.");
+  const port = await freePort();
+  const exitFile = join(dataDir, "exit-status");
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: {
+      ...process.env,
+      QUILLBEE_BINARY: BINARY,
+      QUILLBEE_DATA_DIR: dataDir,
+      QUILLBEE_EXIT_FILE: exitFile,
+      NO_AT_BRIDGE: "1",
+    },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  await eventually(() => accepting(port), 10_000, "WebKitWebDriver");
+
+  const startedAt = Date.now();
+  const driver = await withTimeout(
+    new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "Quillbee",
+        "webkitgtk:browserOptions": { binary: WRAPPER, args: ["--automation"] },
+      })
+      .build(),
+    SESSION_TIMEOUT_MS,
+    "starting a WebDriver session",
+  );
+
+  const programPid = () => {
+    try {
+      return Number(readFileSync(`${exitFile}.pid`, "utf8"));
+    } catch {
+      return 0;
+    }
+  };
+
+  return {
+    driver,
+    startedAt,
+    /** The program's exit status once it has ended. */
+    exitStatus: () =>
+      eventually(() => existsSync(exitFile) && readFileSync(exitFile, "utf8").trim(), 15_000, "the program to end").then(
+        Number,
+      ),
+    /** Ends the session, the driver and (if it is still running) the program. */
+    async stop() {
+      await withTimeout(driver.quit(), 10_000, "ending the session").catch(() => {});
+      const pid = programPid();
+      if (pid && !existsSync(exitFile)) {
+        try {
+          process.kill(pid, "SIGTERM");
+          // Its exit hook still writes to the data folder: let it finish before the folder goes.
+          await eventually(() => existsSync(exitFile), 15_000, "the program to end").catch(() => {});
+        } catch {
+          // already gone
+        }
+      }
+      driverProcess.kill("SIGTERM");
+    },
+  };
+}
+
+/** Runs `fn` (source text of an async function) in the page with `args`; answers its value. */
+export function inPage(driver, fn, ...args) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve((${fn})(...Array.from(arguments).slice(0, -1)))
+       .then((value) => done({ value }), (error) => done({ error: String(error && error.message || error) }))`,
+    ...args,
+  ).then((answer) => {
+    if (answer && "error" in answer) throw new Error(`in the page: ${answer.error}`);
+    return answer?.value;
+  });
+}
