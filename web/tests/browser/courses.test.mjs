@@ -1,0 +1,141 @@
+// Courses, assignments and grades in Chromium against the headless shell, with the page's clock
+// fixed on Monday 2 March 2026. The tests run in order on one data folder: each builds on the last.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { launchChromium, openApp } from "./support/app-page.mjs";
+import { eventually, freshDataDir } from "./support/program.mjs";
+
+const TODAY = "2026-03-02T09:00:00";
+const TITLE = "Lab report";
+
+let browser;
+let data;
+let s;
+let page;
+
+before(async () => {
+  data = freshDataDir();
+  browser = await launchChromium();
+  s = await openApp(browser, data.dir, { clock: TODAY });
+  page = s.page;
+  await s.onboard();
+});
+
+after(async () => {
+  await browser?.close();
+  if (s) assert.equal(await s.app.stop(), 0);
+  data?.remove();
+});
+
+const nav = (label) =>
+  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const heading = (text) => page.locator("main h1", { hasText: text });
+const toast = (text) => page.getByText(text, { exact: true });
+const assignment = async () => (await s.select("SELECT status, due_date, due_time, priority, points_earned, points_possible FROM assignments"))[0];
+
+test("a course with grading categories is added through the Courses page", async () => {
+  await nav("Courses").click();
+  await page.getByRole("button", { name: "Add your first course" }).click();
+  const dialog = page.getByRole("dialog", { name: "New course" });
+  await dialog.getByLabel("Course code").fill("BIO 101");
+  await dialog.getByLabel("Name", { exact: true }).fill("Cell Biology");
+  for (const [name, weight] of [
+    ["Labs", "40"],
+    ["Exams", "60"],
+  ]) {
+    await dialog.getByRole("button", { name: "Add category" }).click();
+    await dialog.getByLabel("Category", { exact: true }).last().fill(name);
+    await dialog.getByLabel("Weight percent").last().fill(weight);
+  }
+  await dialog.getByText("Total 100%").waitFor();
+  await dialog.getByRole("button", { name: "Create course" }).click();
+  await heading("BIO 101").waitFor();
+  await nav("BIO 101").waitFor();
+  const cats = await s.select("SELECT name, weight FROM grade_categories ORDER BY weight");
+  assert.deepEqual(cats, [
+    { name: "Labs", weight: 40 },
+    { name: "Exams", weight: 60 },
+  ]);
+});
+
+test("a quick-added line shows on the Assignments page and the course page", async () => {
+  await nav("Home").click();
+  await page.keyboard.press("Control+n");
+  const line = page.getByRole("textbox", { name: "Describe the assignment" });
+  await line.fill(`${TITLE} BIO 101 fri 5pm !high`);
+  await line.press("Enter");
+  await line.waitFor({ state: "detached" });
+  assert.deepEqual(await assignment(), {
+    status: "todo",
+    due_date: "2026-03-06",
+    due_time: "17:00",
+    priority: 2,
+    points_earned: null,
+    points_possible: null,
+  });
+  await nav("Assignments").click();
+  await page.getByRole("checkbox", { name: `Mark “${TITLE}” done` }).waitFor();
+  await nav("BIO 101").click();
+  await heading("BIO 101").waitFor();
+  await page.locator("main").getByText(TITLE).first().waitFor();
+});
+
+test("marking it done offers Undo, which brings it back", async () => {
+  await nav("Assignments").click();
+  await page.getByRole("checkbox", { name: `Mark “${TITLE}” done` }).click();
+  await toast(`Finished “${TITLE}”`).waitFor();
+  assert.equal((await assignment()).status, "done");
+  await page.getByRole("button", { name: "Undo" }).click();
+  await page.getByRole("checkbox", { name: `Mark “${TITLE}” done` }).waitFor();
+  assert.equal((await assignment()).status, "todo");
+});
+
+test("a recorded mark changes the course grade", async () => {
+  await nav("BIO 101").click();
+  const grade = page.locator("main .figure-value");
+  await grade.getByText("—").waitFor();
+  await nav("Assignments").click();
+  await page.locator(".assignment-main", { hasText: TITLE }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("Grade category").selectOption({ label: "Labs (40%)" });
+  await dialog.getByLabel("Mark earned").fill("45");
+  await dialog.getByLabel("Out of").fill("50");
+  await dialog.getByRole("button", { name: "Done" }).click();
+  await dialog.waitFor({ state: "detached" });
+  const row = await eventually(async () => {
+    const a = await assignment();
+    return a.points_possible === 50 && a;
+  }, 10_000, "the mark to be saved");
+  assert.deepEqual([row.points_earned, row.points_possible], [45, 50]);
+  await nav("BIO 101").click();
+  await grade.getByText(/90%/).waitFor();
+});
+
+test("dragging the assignment to another day of the month view moves its due date", async () => {
+  await nav("Assignments").click();
+  await page.getByRole("button", { name: "Calendar", exact: true }).click();
+  await page.getByRole("heading", { name: "March 2026" }).waitFor();
+  const pill = page.locator(".cal-pill", { hasText: TITLE });
+  const target = page.locator('.month-cell[aria-label="Monday, March 9"]');
+  await pill.dragTo(target);
+  await toast(`Moved “${TITLE}” to Mar 9`).waitFor();
+  assert.equal((await assignment()).due_date, "2026-03-09");
+  await target.locator(".cal-pill", { hasText: TITLE }).waitFor();
+  await page.getByRole("button", { name: "List", exact: true }).click();
+});
+
+test("a deleted course comes back with Undo", async () => {
+  await nav("Courses").click();
+  await page.getByRole("button", { name: "Course options", exact: true }).click();
+  await page.getByRole("menuitem", { name: "Delete…" }).click();
+  await page.getByRole("button", { name: "Move to Recently deleted" }).click();
+  await toast("Moved BIO 101 to Recently deleted").waitFor();
+  await page.getByRole("button", { name: "Add your first course" }).waitFor();
+  assert.equal(await nav("BIO 101").count(), 0);
+  await page.getByRole("button", { name: "Undo" }).click();
+  await page.locator(".course-row", { hasText: "BIO 101" }).waitFor();
+  await nav("BIO 101").waitFor();
+  const [course] = await s.select("SELECT deleted_at FROM courses");
+  assert.equal(course.deleted_at, null);
+  assert.deepEqual(s.errors, []);
+});
