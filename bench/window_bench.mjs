@@ -104,7 +104,7 @@ const win = await windowFigures();
 const headless = await headlessFigure();
 console.log(`window start to first app_info answer (median of ${LAUNCHES}): ${ms(median(win.toAnswer))}` +
   `  [session up: ${ms(median(win.toSession))}; all: ${win.toAnswer.join(", ")} ms]`);
-console.log(`app_info round trip from page script, median of ${CALLS}:`);
-console.log(`  window command channel (ipc: scheme)   ${ms(win.channel)}`);
-console.log(`  window script message with reply      ${ms(win.message)}`);
-console.log(`  headless shell in Chromium (HTTP)     ${ms(headless)}`);
+console.log(`round trips from page script, median over ${CALLS} calls:`);
+console.log(`  app_info, window command channel (ipc: scheme)  ${ms(win.channel)}`);
+console.log(`  app_info, headless shell in Chromium (HTTP)     ${ms(headless)}`);
+console.log(`  window script message with reply (no-op drag)   ${ms(win.message)}`);
