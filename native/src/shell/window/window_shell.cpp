@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <string>
 
+#include "backup/scheduler.h"
 #include "build_info.h"
 #include "lib/startup.h"
 #include "lib/utf8.h"
 #include "shell/assets.h"
 #include "shell/window/channel_rules.h"
 #include "shell/window/window_app.h"
+#include "spotify_web/desktop_control.h"
 
 namespace quillbee::shell {
 namespace {
@@ -217,6 +219,16 @@ int run_window(AppState& state, Runtime& runtime, bool automation) {
   app.runtime = &runtime;
   app.automation = automation;
   build_window(app);
+  auto scheduler = backup::start_backup_scheduler(state, app.events);
+  // Playing a link hands the focus to the player; bring the window back after.
+  spotify::set_after_play_uri_hook([window = app.window] {
+    g_idle_add(
+        [](gpointer w) -> gboolean {
+          gtk_window_present(GTK_WINDOW(w));
+          return G_SOURCE_REMOVE;
+        },
+        window);
+  });
   const guint sigint = g_unix_signal_add(SIGINT, on_quit_signal, &app);
   const guint sigterm = g_unix_signal_add(SIGTERM, on_quit_signal, &app);
 
@@ -224,6 +236,8 @@ int run_window(AppState& state, Runtime& runtime, bool automation) {
 
   g_source_remove(sigint);
   g_source_remove(sigterm);
+  spotify::set_after_play_uri_hook({});
+  scheduler->stop();
   on_exit(state);
   return 0;
 }
