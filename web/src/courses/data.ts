@@ -14,46 +14,14 @@ import {
   type SqlParam,
   type Statement,
 } from "../data";
+import { UPDATE_WHITELISTS } from "../data/rows";
 import type { AssignmentKind } from "./labels";
 import type { Assignment, AssignmentStatus, CalendarEvent, Course, EventKind, GradeCategory } from "./types";
 
-export const ASSIGNMENT_FIELDS = [
-  "title",
-  "courseId",
-  "categoryId",
-  "kind",
-  "dueDate",
-  "dueTime",
-  "priority",
-  "estimatedMinutes",
-  "status",
-  "notes",
-  "completedAt",
-  "pointsEarned",
-  "pointsPossible",
-  "extraCredit",
-  "excluded",
-  "reminderMinutes",
-  "remindedAt",
-] as const;
-
-export const EVENT_FIELDS = ["title", "courseId", "kind", "startAt", "endAt", "allDay", "location", "notes"] as const;
-
-export const COURSE_FIELDS = [
-  "code",
-  "name",
-  "term",
-  "instructor",
-  "credits",
-  "color",
-  "syllabus",
-  "targetGrade",
-  "gradeRounding",
-  "ungradedPolicy",
-  "categoryMode",
-  "archived",
-  "sortOrder",
-] as const;
+// The editors' whitelists are the data layer's own, so the two can never drift apart.
+export const ASSIGNMENT_FIELDS = UPDATE_WHITELISTS.assignments;
+export const EVENT_FIELDS = UPDATE_WHITELISTS.events;
+export const COURSE_FIELDS = UPDATE_WHITELISTS.courses;
 
 type Patch<T, K extends keyof T> = Partial<Pick<T, K>>;
 export type AssignmentPatch = Patch<Assignment, (typeof ASSIGNMENT_FIELDS)[number]>;
