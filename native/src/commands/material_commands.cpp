@@ -6,37 +6,16 @@
 #include "commands/app_state.h"
 #include "commands/handlers.h"
 #include "materials/library.h"
+#include "materials/pdf_for_ai.h"
 #include "materials/store.h"
 #include "platform/env.h"
 #include "platform/opener.h"
 
-#if __has_include("materials/pdf_for_ai.h")
-#include "materials/pdf_for_ai.h"
-#define QUILLBEE_HAVE_PDF_FOR_AI 1
-#endif
 
 namespace quillbee::commands {
 namespace {
 
 constexpr const char* kCouldNotOpen = "The system could not open that file.";
-
-#if QUILLBEE_HAVE_PDF_FOR_AI
-Result<std::string> read_stored_pdf(const std::filesystem::path& dir, const std::string& path) {
-  return materials::read_pdf_for_ai(dir, path);
-}
-#else
-// The guarded PDF read, until the shared one (also used by the AI request) is
-// in this build.
-Result<std::string> read_stored_pdf(const std::filesystem::path& dir, const std::string& path) {
-  QB_TRY(materials::ensure_in_library(dir, path));
-  auto bytes = materials::read_whole_file(path);
-  if (!bytes) return bytes.failure();
-  if (bytes->size() < 4 || bytes->substr(0, 4) != "%PDF") return fail("That file is not a PDF.");
-  if (bytes->size() > 31457280)
-    return fail("PDFs over 30 MB are too large to send to the AI provider.");
-  return bytes;
-}
-#endif
 
 }  // namespace
 
@@ -60,7 +39,7 @@ CommandResult material_read_text(CommandContext& ctx, const CommandArgs& args) {
 CommandResult material_read_pdf(CommandContext& ctx, const CommandArgs& args) {
   auto path = args.string("path");
   if (!path) return path.failure();
-  auto bytes = read_stored_pdf(ctx.state.paths().materials_dir, *path);
+  auto bytes = materials::read_pdf_for_ai(ctx.state.paths().materials_dir, *path);
   if (!bytes) return bytes.failure();
   return Reply::bytes(std::move(bytes).value());
 }

@@ -12,7 +12,6 @@
 namespace quillbee::materials {
 
 inline constexpr std::uintmax_t kPdfLimitBytes = 30u * 1024u * 1024u;  // inclusive
-inline constexpr const char* kOutsideLibrary = kOutsideLibraryText;
 inline constexpr const char* kNotAPdf = "That file is not a PDF.";
 inline constexpr const char* kPdfTooLarge =
     "PDFs over 30 MB are too large to send to the AI provider.";

@@ -43,7 +43,7 @@ TEST_F(PdfForAi, RefusesOutsidePathsLinksAndSiblings) {
                             materials_ / ".." / "out.pdf"}) {
     auto r = read_pdf_for_ai(materials_, p.string());
     ASSERT_FALSE(r.ok()) << p;
-    EXPECT_EQ(r.error(), kOutsideLibrary);
+    EXPECT_EQ(r.error(), kOutsideLibraryText);
   }
 }
 
