@@ -30,9 +30,4 @@ CommandResult google_timezone(CommandContext&, const CommandArgs&) {
   return Reply::json(Json(local_time_zone()));
 }
 
-CommandResult not_in_this_build(const CommandArgs& args) {
-  (void)args;
-  return fail("This feature is not in this build of Quillbee yet.");
-}
-
 }  // namespace quillbee::commands

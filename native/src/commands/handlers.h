@@ -9,7 +9,4 @@ namespace quillbee::commands {
 QUILLBEE_COMMANDS(QUILLBEE_DECLARE_HANDLER)
 #undef QUILLBEE_DECLARE_HANDLER
 
-// The answer of a command whose feature this build does not carry yet.
-CommandResult not_in_this_build(const CommandArgs& args);
-
 }  // namespace quillbee::commands
