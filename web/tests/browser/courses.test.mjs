@@ -39,6 +39,7 @@ test("a course with grading categories is added through the Courses page", async
   const dialog = page.getByRole("dialog", { name: "New course" });
   await dialog.getByLabel("Course code").fill("BIO 101");
   await dialog.getByLabel("Name", { exact: true }).fill("Cell Biology");
+  await dialog.getByLabel("Units").fill("4");
   for (const [name, weight] of [
     ["Labs", "40"],
     ["Exams", "60"],
@@ -90,10 +91,16 @@ test("marking it done offers Undo, which brings it back", async () => {
   assert.equal((await assignment()).status, "todo");
 });
 
-test("a recorded mark changes the course grade", async () => {
+test("a recorded mark changes the course grade, the projection and the term GPA", async () => {
+  const figure = (label) => page.locator("main .figure", { hasText: label }).locator(".figure-value");
+  await nav("Grades").click();
+  await heading("Grades").waitFor();
+  await page.getByText("Record marks as you get them back").waitFor();
+  assert.equal(await figure("Projected final").innerText(), "—");
   await nav("BIO 101").click();
   const grade = page.locator("main .figure-value");
   await grade.getByText("—").waitFor();
+
   await nav("Assignments").click();
   await page.locator(".assignment-main", { hasText: TITLE }).click();
   const dialog = page.getByRole("dialog");
@@ -106,9 +113,20 @@ test("a recorded mark changes the course grade", async () => {
     const a = await assignment();
     return a.points_possible === 50 && a;
   }, 10_000, "the mark to be saved");
-  assert.deepEqual([row.points_earned, row.points_possible], [45, 50]);
+  assert.deepEqual([row.points_earned, row.points_possible, row.status], [45, 50, "done"]);
+
+  // A mark finishes the work, so the row moves from Open to Done, where it shows the mark.
+  await page.locator(".toolbar").getByRole("button", { name: "Done", exact: true }).click();
+  await page.locator(".assignment-row", { hasText: TITLE }).getByText("90%", { exact: true }).waitFor();
+
   await nav("BIO 101").click();
   await grade.getByText(/90%/).waitFor();
+  await nav("Grades").click();
+  await page.getByText("Term GPA 9.00 of 9, from current grades in 1 course").waitFor();
+  await figure("Current grade").getByText("90.0%").waitFor();
+  // Exams holds no work yet, so it adds nothing to the projection: only the Labs share counts.
+  assert.equal(await figure("Secured so far").innerText(), "36.0 / 100");
+  assert.equal(await figure("Projected final").innerText(), "36.0%");
 });
 
 test("dragging the assignment to another day of the month view moves its due date", async () => {
