@@ -1,0 +1,230 @@
+// A term's first steps in the real window (GTK + WebKitGTK) through WebDriver: a course with
+// grading categories, a quick-added assignment, done and Undo, a mark with its grade and GPA, a
+// drag in the month view, and a deleted course brought back. The window's clock is the real one,
+// so dates are worked out from today.
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { ONBOARDED_SQL } from "./support/app-page.mjs";
+import { eventually, freshDataDir, WEB_DIR } from "./support/program.mjs";
+import { inPage, startWindow } from "./support/window-session.mjs";
+
+const require = createRequire(join(WEB_DIR, "package.json"));
+const { By, Key } = require("selenium-webdriver");
+
+const TITLE = "Lab report";
+const WAIT_MS = 10_000;
+
+let data;
+let session;
+let driver;
+
+/** The local date `days` from today, as the page writes it. */
+function localDate(days) {
+  const d = new Date();
+  d.setDate(d.getDate() + days);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+const CALL = `async (name, body) => {
+  const r = await fetch("ipc://localhost/" + name, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  const text = await r.text();
+  if (r.status !== 200) throw new Error(name + ": " + r.status + " " + text);
+  return text ? JSON.parse(text) : null;
+}`;
+const call = (name, body) => inPage(driver, CALL, name, body);
+const select = (sql, params = []) => call("db_select", { sql, params });
+const assignment = async () =>
+  (await select("SELECT status, due_date, due_time, priority, points_earned, points_possible FROM assignments"))[0];
+
+/** XPath text literal for any text without both kinds of quote. */
+const literal = (text) => (text.includes('"') ? `'${text}'` : `"${text}"`);
+const DIALOG = '//*[@role="dialog"]';
+
+/**
+ * The first shown element the XPath finds, waiting for it. Elements are found afresh on every use:
+ * the page re-renders under the test, and a held element can go stale.
+ */
+function shown(xpath, what = xpath) {
+  return eventually(
+    async () => {
+      try {
+        for (const el of await driver.findElements(By.xpath(xpath))) if (await el.isDisplayed()) return el;
+      } catch (e) {
+        if (e.name !== "StaleElementReferenceError") throw e;
+      }
+      return null;
+    },
+    WAIT_MS,
+    what,
+  );
+}
+const gone = (xpath, what) => eventually(async () => (await driver.findElements(By.xpath(xpath))).length === 0, WAIT_MS, what);
+
+/** Clicks what the XPath finds once it is shown, trying again while the page re-renders it. */
+async function click(xpath, what) {
+  await eventually(
+    async () => {
+      try {
+        await (await shown(xpath, what)).click();
+        return true;
+      } catch (e) {
+        if (e.name === "StaleElementReferenceError") return false;
+        throw e;
+      }
+    },
+    WAIT_MS,
+    what,
+  );
+}
+
+const buttonX = (name, within = "") =>
+  `${within}//button[normalize-space(.)=${literal(name)} or @aria-label=${literal(name)}]`;
+const textX = (content, within = "") => `${within}//*[normalize-space(.)=${literal(content)}]`;
+const navX = (label) => `//nav[@aria-label="Main"]//button[starts-with(normalize-space(.), ${literal(label)})]`;
+const labelledX = (label, within = "") => `${within}//*[@aria-label=${literal(label)}]`;
+const heading = (content) => shown(`//main//h1[contains(normalize-space(.), ${literal(content)})]`, `heading ${content}`);
+
+/** The control a field's visible label names. */
+async function field(label, within = DIALOG) {
+  const el = await shown(`${within}//label[normalize-space(.)=${literal(label)}]`, `label ${label}`);
+  return driver.findElement(By.id(await el.getAttribute("for")));
+}
+// Typing replaces the selected text. Selecting with a Ctrl+A chord would leave Ctrl held for the
+// keys after it in this driver, and Ctrl+1 means Home.
+async function fill(control, value) {
+  await driver.executeScript("arguments[0].select()", control);
+  await control.sendKeys(value);
+}
+
+before(async () => {
+  data = freshDataDir();
+  session = await startWindow(data.dir);
+  driver = session.driver;
+  await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
+  await call("db_execute", { sql: ONBOARDED_SQL, params: [] });
+  await driver.navigate().refresh();
+  await shown(navX("Home"));
+});
+
+after(async () => {
+  await session?.stop();
+  data?.remove();
+});
+
+const has = (cls) => `contains(concat(" ", normalize-space(@class), " "), " ${cls} ")`;
+const doneToggleX = labelledX(`Mark “${TITLE}” done`);
+
+test("a course with grading categories is added in the window", async () => {
+  await click(navX("Courses"));
+  await click(buttonX("Add your first course"));
+  await fill(await field("Course code"), "BIO 101");
+  await fill(await field("Name"), "Cell Biology");
+  await fill(await field("Units"), "4");
+  for (const [name, weight] of [
+    ["Labs", "40"],
+    ["Exams", "60"],
+  ]) {
+    await click(buttonX("Add category", DIALOG));
+    const names = await driver.findElements(By.xpath(labelledX("Category", DIALOG)));
+    const weights = await driver.findElements(By.xpath(labelledX("Weight percent", DIALOG)));
+    await fill(names.at(-1), name);
+    await fill(weights.at(-1), weight);
+  }
+  await shown(textX("Total 100%", DIALOG));
+  await click(buttonX("Create course", DIALOG));
+  await heading("BIO 101");
+  assert.deepEqual(await select("SELECT name, weight FROM grade_categories ORDER BY weight"), [
+    { name: "Labs", weight: 40 },
+    { name: "Exams", weight: 60 },
+  ]);
+});
+
+test("Ctrl+N quick-adds a line that shows on the Assignments page", async () => {
+  await click(navX("Home"));
+  await driver.actions().keyDown(Key.CONTROL).sendKeys("n").keyUp(Key.CONTROL).perform();
+  const line = await shown(labelledX("Describe the assignment"));
+  await line.sendKeys(`${TITLE} BIO 101 tomorrow 5pm !high`, Key.ENTER);
+  await gone(labelledX("Describe the assignment"), "the quick add to close");
+  const [course] = await select("SELECT id FROM courses");
+  assert.deepEqual(await select("SELECT course_id, status, due_date, due_time, priority FROM assignments"), [
+    { course_id: course.id, status: "todo", due_date: localDate(1), due_time: "17:00", priority: 2 },
+  ]);
+  await click(navX("Assignments"));
+  await shown(doneToggleX);
+});
+
+test("marking it done in the window offers Undo", async () => {
+  await click(doneToggleX);
+  await shown(textX(`Finished “${TITLE}”`));
+  assert.equal((await assignment()).status, "done");
+  await click(buttonX("Undo"));
+  await shown(doneToggleX);
+  assert.equal((await assignment()).status, "todo");
+});
+
+test("a mark recorded in the window shows in the grade and the term GPA", async () => {
+  await click(`//button[${has("assignment-main")}]`);
+  await click(`${DIALOG}//select[@id=//label[normalize-space(.)="Grade category"]/@for]/option[normalize-space(.)="Labs (40%)"]`);
+  await fill(await field("Mark earned"), "45");
+  await fill(await field("Out of"), "50");
+  await click(buttonX("Done", DIALOG));
+  await gone(DIALOG, "the editor to close");
+  const row = await eventually(async () => {
+    const a = await assignment();
+    return a.points_possible === 50 && a;
+  }, WAIT_MS, "the mark to be saved");
+  assert.deepEqual([row.points_earned, row.status], [45, "done"]);
+
+  await click(buttonX("Done", `//*[${has("toolbar")}]`));
+  await shown(textX("90%", `//*[${has("assignment-row")}]`));
+  await click(navX("Grades"));
+  await shown(textX("Term GPA 9.00 of 9, from current grades in 1 course"));
+});
+
+test("dragging the assignment a day on in the month view moves its due date", async () => {
+  await click(navX("Assignments"));
+  await click(buttonX("Calendar"));
+  const pill = await shown(`//*[${has("cal-pill")}]`);
+  const target = await driver.executeScript(
+    `const cells = [...document.querySelectorAll(".month-cell")];
+     const at = cells.findIndex((c) => c.contains(arguments[0]));
+     return cells[at + 1].getAttribute("aria-label");`,
+    pill,
+  );
+  // A native drag needs pointer grabs that the test display (no window manager) cannot give, so
+  // the engine's own drag events are sent to the pill and the day, carrying one DataTransfer.
+  await driver.executeScript(
+    `const [pill, cell] = arguments;
+     const data = new DataTransfer();
+     const send = (el, type) => el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+     send(pill, "dragstart");
+     send(cell, "dragenter");
+     send(cell, "dragover");
+     send(cell, "drop");
+     send(pill, "dragend");`,
+    pill,
+    await shown(`//*[@aria-label=${literal(target)}]`),
+  );
+  const expected = localDate(2);
+  await eventually(async () => (await assignment()).due_date === expected, WAIT_MS, "the new due date");
+  await shown(`//*[@aria-label=${literal(target)}]//*[${has("cal-pill")}]`, "the pill in its new day");
+  await click(buttonX("List"));
+});
+
+test("a course deleted in the window comes back with Undo", async () => {
+  await click(navX("Courses"));
+  await click(buttonX("Course options"));
+  await click('//*[@role="menuitem" and normalize-space(.)="Delete…"]');
+  await click(buttonX("Move to Recently deleted"));
+  await shown(textX("Moved BIO 101 to Recently deleted"));
+  await click(buttonX("Undo"));
+  await shown(`//*[${has("course-row")}]`);
+  assert.deepEqual(await select("SELECT deleted_at FROM courses"), [{ deleted_at: null }]);
+});
