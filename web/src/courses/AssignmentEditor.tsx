@@ -1,6 +1,6 @@
 // The dialog that adds or edits one assignment. Existing assignments save while typing; a new one
 // keeps its unsaved form as a draft until it is added or discarded.
-import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useApp } from "../app/context";
 import { errorMessage, useAutosave, useQuery } from "../data";
 import { DRAFT_RESTORED_TEXT } from "../settings";
@@ -98,6 +98,16 @@ export function isFormValid(form: AssignmentForm): boolean {
   return form.title.trim() !== "" && maxMarksError(form) === null;
 }
 
+/** Minutes and marks cannot be negative in the database; a typed minus sign stops at 0. */
+export function nonNegative(value: number | null): number | null {
+  return value === null ? null : Math.max(0, value);
+}
+
+/** A maximum of 0 is no maximum at all: the database only takes a positive one or none. */
+export function storedMaximum(value: number | null): number | null {
+  return value !== null && value > 0 ? value : null;
+}
+
 /**
  * The whole form as an update of the stored row. The due moment and the reminder lead time are
  * written only when they changed, so an unrelated edit never re-arms a reminder already sent.
@@ -112,7 +122,7 @@ export function editPatch(form: AssignmentForm, stored: Assignment, now: string)
     estimatedMinutes: form.estimatedMinutes,
     notes: form.notes,
     pointsEarned: form.pointsEarned,
-    pointsPossible: form.pointsPossible,
+    pointsPossible: storedMaximum(form.pointsPossible),
     extraCredit: form.extraCredit ? 1 : 0,
     excluded: form.excluded ? 1 : 0,
   };
@@ -154,6 +164,11 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
   const [restored, setRestored] = useState(false);
   const [attempted, setAttempted] = useState(false);
   const [adding, setAdding] = useState(false);
+  // The course the form opened with stays choosable even when it is archived (new work from an
+  // archived course's page, or a restored draft).
+  const [ownCourseId, setOwnCourseId] = useState<number | null>(null);
+  // Guards against a second add (a repeated Enter) before the busy state has rendered.
+  const addingNow = useRef(false);
   // Set once the new assignment is added or its draft discarded, so no late save brings the draft back.
   const draftClosed = useRef(false);
 
@@ -166,20 +181,25 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
     setAttempted(false);
     setRestored(false);
     setAdding(false);
+    addingNow.current = false;
     draftClosed.current = false;
     if (assignment) {
+      setOwnCourseId(assignment.courseId);
       setForm(formFromAssignment(assignment));
       setSession((n) => n + 1);
       return;
     }
     const start = { ...blankAssignmentForm(notifications), ...latestDefaults.current };
     setForm(start);
+    setOwnCourseId(start.courseId);
     setSession((n) => n + 1);
     if (!latestDefaults.current?.title) {
       loadDraft<Partial<AssignmentForm>>(DRAFT_NAME)
         .then((draft) => {
           if (!live || !draft || typeof draft !== "object" || !hasDraftContent({ title: draft.title ?? "", notes: draft.notes ?? "" })) return;
-          setForm({ ...blankAssignmentForm(notifications), ...draft });
+          const restoredForm = { ...blankAssignmentForm(notifications), ...draft };
+          setForm(restoredForm);
+          setOwnCourseId(restoredForm.courseId);
           setRestored(true);
           setSession((n) => n + 1);
         })
@@ -227,7 +247,8 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
 
   const add = async () => {
     setAttempted(true);
-    if (!valid || adding) return;
+    if (!valid || addingNow.current) return;
+    addingNow.current = true;
     setAdding(true);
     draftClosed.current = true;
     try {
@@ -241,7 +262,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
         priority: form.priority,
         estimatedMinutes: form.estimatedMinutes,
         notes: form.notes,
-        pointsPossible: form.pointsPossible,
+        pointsPossible: storedMaximum(form.pointsPossible),
         reminderMinutes: form.reminderMinutes,
       });
       await clearDraft(DRAFT_NAME);
@@ -257,10 +278,12 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
         }
         await updateAssignment(newId, patch);
       }
+      addingNow.current = false;
       setAdding(false);
       onClose();
     } catch (e) {
       draftClosed.current = false;
+      addingNow.current = false;
       setAdding(false);
       toast.show(errorMessage(e), { tone: "error" });
     }
@@ -281,7 +304,17 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
     if (isNew) void add();
   };
 
-  const courseOptions = app.courses.filter((c) => !c.archived || c.id === assignment?.courseId);
+  // Enter in a single-line field adds the new assignment. Handled here rather than by implicit
+  // submission, which the web view skips when the form's submit button is not rendered.
+  const onFormKeyDown = (e: KeyboardEvent<HTMLFormElement>) => {
+    if (e.key !== "Enter" || e.nativeEvent.isComposing || e.shiftKey || e.altKey || e.ctrlKey || e.metaKey) return;
+    const target = e.target as HTMLElement;
+    if (!(target instanceof HTMLInputElement) || target.type === "checkbox") return;
+    e.preventDefault();
+    if (isNew) void add();
+  };
+
+  const courseOptions = app.courses.filter((c) => !c.archived || c.id === ownCourseId);
   const cats = categories.data ?? [];
   const noCourse = form.courseId === null;
   const noCategories = !noCourse && categories.data !== undefined && cats.length === 0;
@@ -304,7 +337,8 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
         variant="quiet-danger"
         onClick={() => {
           edit.flush();
-          void remove(assignment!);
+          // The toast and the log name the assignment as it reads now, a rename included.
+          void remove({ ...assignment!, title: valid ? form.title.trim() : assignment!.title });
           onClose();
         }}
       >
@@ -326,7 +360,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
       description={isNew && restored ? DRAFT_RESTORED_TEXT : undefined}
       footer={footer}
     >
-      <form className="form-grid" onSubmit={submit} noValidate>
+      <form className="form-grid" onSubmit={submit} onKeyDown={onFormKeyDown} noValidate>
         <div className="span-2">
           <Field label="Name" htmlFor={f("title")} error={nameError}>
             <Input
@@ -385,7 +419,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
             step={5}
             placeholder="e.g. 90"
             value={form.estimatedMinutes}
-            onChange={(v) => set("estimatedMinutes", v)}
+            onChange={(v) => set("estimatedMinutes", nonNegative(v))}
           />
         </Field>
         <Field
@@ -436,7 +470,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
             placeholder="Not graded"
             aria-invalid={maxError ? true : undefined}
             value={form.pointsEarned}
-            onChange={(v) => set("pointsEarned", v)}
+            onChange={(v) => set("pointsEarned", nonNegative(v))}
           />
         </Field>
         <Field label="Out of" htmlFor={f("possible")}>
@@ -445,7 +479,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
             min={0}
             placeholder="e.g. 50"
             value={form.pointsPossible}
-            onChange={(v) => set("pointsPossible", v)}
+            onChange={(v) => set("pointsPossible", nonNegative(v))}
           />
         </Field>
         <label className="check-row">
@@ -466,7 +500,6 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
             />
           </Field>
         </div>
-        <button type="submit" hidden aria-hidden tabIndex={-1} />
       </form>
     </Modal>
   );

@@ -1,7 +1,8 @@
 // One assignment in a list: done toggle, title, due label and details, priority mark, mark, menu.
 import { MoreHorizontal } from "lucide-react";
 import { formatMinutes, todayString } from "../lib/dates";
-import { CourseChip, DoneToggle, IconButton, Menu, cls, useMenu } from "../ui";
+import { errorMessage } from "../data";
+import { CourseChip, DoneToggle, IconButton, Menu, cls, useMenu, useToast } from "../ui";
 import { KIND_LABELS, PRIORITY_LABELS } from "./labels";
 import { dueLabel } from "./time";
 import type { Assignment } from "./types";
@@ -26,6 +27,7 @@ export function AssignmentRow({
 }) {
   const { toggleDone, remove } = useAssignmentActions();
   const menu = useMenu();
+  const toast = useToast();
   const done = assignment.status === "done";
   const due = dueLabel(assignment, todayString());
   const percent = markPercent(assignment);
@@ -74,7 +76,15 @@ export function AssignmentRow({
           items={[
             { label: "Edit…", onSelect: () => onEdit(assignment) },
             ...(assignment.status === "todo"
-              ? [{ label: "Mark in progress", onSelect: () => void setAssignmentStatus(assignment, "in_progress") }]
+              ? [
+                  {
+                    label: "Mark in progress",
+                    onSelect: () =>
+                      void setAssignmentStatus(assignment, "in_progress").catch((e: unknown) =>
+                        toast.show(errorMessage(e), { tone: "error" }),
+                      ),
+                  },
+                ]
               : []),
             { label: "Delete", danger: true, separatorBefore: true, onSelect: () => void remove(assignment) },
           ]}

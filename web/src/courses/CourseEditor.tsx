@@ -324,7 +324,7 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
                     min={0}
                     aria-label="Weight percent"
                     value={c.weight}
-                    onChange={(v) => setCat(c.key, { weight: v ?? 0 })}
+                    onChange={(v) => setCat(c.key, { weight: Math.max(0, v ?? 0) })}
                   />
                   <Select
                     aria-label="Drop lowest"

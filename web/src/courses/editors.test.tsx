@@ -1,12 +1,12 @@
 import { act, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../data/memoryDatabase";
-import { byText, click, waitFor } from "../test/render";
+import { byText, click, key, waitFor } from "../test/render";
 import { AssignmentEditor, editPatch, formFromAssignment, MAX_ERROR, NAME_ERROR } from "./AssignmentEditor";
 import { CourseEditor, COURSE_NAME_ERROR, CATEGORY_NAME_ERROR } from "./CourseEditor";
-import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories } from "./data";
+import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories, setCourseArchived } from "./data";
 import { COURSE_COLORS } from "./labels";
-import { closeApp, openDatabase, renderApp, settle, typeInto } from "./testApp";
+import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "./testApp";
 import type { Assignment, Course } from "./types";
 
 let db: MemoryDatabase;
@@ -79,6 +79,54 @@ describe("AssignmentEditor", () => {
     expect(t.rows("SELECT kind FROM activity")).toEqual([{ kind: "created" }]);
   });
 
+  it("adds with Enter in a field, once however often it is pressed", async () => {
+    const t = await renderApp(db, <Host />);
+    await typeInto(field("e.g. Lab report 3"), "Read chapter 4");
+    const name = field("e.g. Lab report 3")!;
+    const first = await key(name, { key: "Enter" });
+    await key(name, { key: "Enter" });
+    await settle();
+    expect(first.defaultPrevented).toBe(true);
+    expect(t.rows("SELECT title FROM assignments")).toEqual([{ title: "Read chapter 4" }]);
+    expect(document.querySelector(".dialog")).toBeNull();
+  });
+
+  it("keeps numbers within what the database takes", async () => {
+    const t = await renderApp(db, <Host />);
+    await typeInto(field("e.g. Lab report 3"), "Problem set");
+    await typeInto(field("e.g. 90"), "-30");
+    await typeInto(field("e.g. 50"), "0");
+    await click(button("Add assignment"));
+    await settle();
+    expect(document.querySelector(".toast")).toBeNull();
+    expect(t.rows("SELECT estimated_minutes, points_possible, points_earned FROM assignments")).toEqual([
+      { estimated_minutes: 0, points_possible: null, points_earned: null },
+    ]);
+  });
+
+  it("offers the archived course a new assignment starts in", async () => {
+    const id = await insertCourse({ code: "OLD 1", name: "Old", term: "", instructor: "", credits: 3, color: COURSE_COLORS[0]! }, []);
+    await setCourseArchived({ id, code: "OLD 1", name: "Old" }, true);
+    const t = await renderApp(db, <AssignmentEditor open onClose={() => undefined} defaults={{ courseId: id }} />);
+    const course = document.querySelector<HTMLSelectElement>("select option[value=''] ")!.parentElement as HTMLSelectElement;
+    expect([...course.options].map((o) => o.text)).toEqual(["No course", "OLD 1 — Old"]);
+    expect(course.value).toBe(String(id));
+    await typeInto(field("e.g. Lab report 3"), "Late lab");
+    await click(button("Add assignment"));
+    await settle();
+    expect(t.rows("SELECT course_id FROM assignments")).toEqual([{ course_id: id }]);
+  });
+
+  it("names a renamed assignment by its new title when deleting it", async () => {
+    const id = await insertAssignment({ title: "Draft essay", courseId: null });
+    const t = await renderApp(db, <Host assignment={(await getAssignment(id))!} />);
+    await typeInto(field("e.g. Lab report 3"), "Final essay");
+    await click(button("Delete"));
+    await settle();
+    expect(toastTexts()).toContain("Moved “Final essay” to Recently deleted");
+    expect(t.rows("SELECT title, deleted_at IS NOT NULL AS gone FROM assignments")).toEqual([{ title: "Final essay", gone: 1 }]);
+  });
+
   it("re-arms a sent reminder only when the due moment or lead time changes", async () => {
     const id = await insertAssignment({ title: "Essay", courseId: null, dueDate: "2026-10-20", reminderMinutes: 60 });
     const stored = { ...(await getAssignment(id))!, remindedAt: "2026-10-19T08:00:00Z" };
@@ -106,6 +154,9 @@ describe("CourseEditor", () => {
     await typeInto(field("Category"), "Labs");
     await typeInto(document.querySelector('[aria-label="Weight percent"]'), "40");
     expect(document.body.textContent).toContain("Total 40% — usually 100%");
+    await typeInto(document.querySelector('[aria-label="Weight percent"]'), "-5");
+    expect(document.body.textContent).toContain("Total 0% — usually 100%");
+    await typeInto(document.querySelector('[aria-label="Weight percent"]'), "40");
     await click(button("Create course"));
     await settle();
     const [row] = t.rows("SELECT id, name, color, credits, term FROM courses WHERE name = 'Cell Biology'");
