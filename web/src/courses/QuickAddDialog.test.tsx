@@ -1,9 +1,10 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../data/memoryDatabase";
+import { dateFormats } from "../lib/dates";
 import { byText, click, key, waitFor } from "../test/render";
 import { insertCourse, setCourseArchived } from "./data";
-import { addedText, QUICK_ADD_HINT, QuickAddDialog } from "./QuickAddDialog";
+import { addedText, dueChipText, QUICK_ADD_HINT, QuickAddDialog } from "./QuickAddDialog";
 import { closeApp, FIXED_TODAY, openDatabase, renderApp, settle, toastTexts, typeInto, type TestApp } from "./testApp";
 
 let db: MemoryDatabase;
@@ -94,6 +95,46 @@ describe("QuickAddDialog", () => {
     expect(document.querySelector<HTMLInputElement>('input[placeholder="e.g. Lab report 3"]')!.value).toBe("Midterm");
     expect(document.querySelector<HTMLInputElement>('input[type="date"]')!.value).toBe("2026-10-30");
     expect(document.querySelector<HTMLInputElement>('input[type="time"]')!.value).toBe("14:00");
+  });
+
+  it.each([
+    ["Midterm MATH 100 oct 30 14:00 !!!", ["Midterm", "MATH 100", dateFormats.short("2026-10-30"), dateFormats.time("14:00"), "Exam", "Urgent"]],
+    ["Essay tomorrow !high", ["Essay", "No course", `Tomorrow, ${dateFormats.short("2026-10-15")}`, "High"]],
+  ])("shows the chips of %j", async (line, chips) => {
+    await course("MATH 100", "Calculus");
+    const input = await openQuickAdd();
+    await typeInto(input, line);
+    expect([...document.querySelectorAll(".quick-add-preview .chip")].map((c) => c.textContent)).toEqual(chips);
+  });
+
+  it("keeps the dialog and the line when adding fails", async () => {
+    await db.execute("CREATE TRIGGER refuse BEFORE INSERT ON assignments BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    const input = await openQuickAdd();
+    await typeInto(input, "Essay fri");
+    await key(input, { key: "Enter" });
+    await settle();
+    expect(document.querySelector(".toast.error")?.textContent).toContain("disk is full");
+    expect(document.querySelector(".quick-add")).not.toBeNull();
+    expect(input.value).toBe("Essay fri");
+    expect(t.rows("SELECT * FROM assignments")).toEqual([]);
+  });
+
+  it("closes on a press on the backdrop and opens again with an empty line", async () => {
+    const input = await openQuickAdd();
+    await typeInto(input, "Essay");
+    await act(async () => {
+      document.querySelector(".quick-add-overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(document.querySelector(".quick-add")).toBeNull();
+    await act(async () => t.app().setQuickAddOpen(true));
+    await settle();
+    expect(document.querySelector<HTMLInputElement>(".quick-add input")!.value).toBe("");
+    expect(t.rows("SELECT * FROM assignments")).toEqual([]);
+  });
+
+  it("adds the short date to the due chip only when the day label is not already a date", () => {
+    expect(dueChipText("2026-10-16", FIXED_TODAY)).toBe(`${dateFormats.weekday("2026-10-16")}, ${dateFormats.short("2026-10-16")}`);
+    expect(dueChipText("2026-10-30", FIXED_TODAY)).toBe(dateFormats.short("2026-10-30"));
   });
 
   it("writes the added toast with the due day in lower case", () => {
