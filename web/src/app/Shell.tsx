@@ -11,9 +11,12 @@ import { isEditableTarget, shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { TabBar } from "./TabBar";
 
-function useShortcuts() {
+/** The app's keyboard shortcuts; off while `enabled` is false (first start), so keys pressed there
+ * neither move the hidden route nor leave quick add waiting to open. */
+function useShortcuts(enabled: boolean) {
   const { navigate, goBack, setQuickAddOpen } = useApp();
   useEffect(() => {
+    if (!enabled) return;
     const onKey = (event: KeyboardEvent) => {
       const action = shortcutFor(event, isEditableTarget(event.target));
       if (!action) return;
@@ -24,7 +27,7 @@ function useShortcuts() {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [navigate, goBack, setQuickAddOpen]);
+  }, [enabled, navigate, goBack, setQuickAddOpen]);
 }
 
 /** Shown while a page's chunk loads. */
@@ -40,9 +43,10 @@ export function PageLoading() {
 export function Shell() {
   const { route, settings } = useApp();
   const reduce = useReducedMotion();
-  useShortcuts();
+  const onboarded = settings.onboarding.completedAt !== null;
+  useShortcuts(onboarded);
 
-  if (settings.onboarding.completedAt === null) return <Onboarding />;
+  if (!onboarded) return <Onboarding />;
 
   const key = routeKey(route);
   return (

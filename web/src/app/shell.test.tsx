@@ -46,9 +46,14 @@ describe("App", () => {
     await settle();
     expect(r.container.querySelector('nav[aria-label="Main"]')).toBeNull();
     expect(r.container.querySelector("main")).toBeNull();
+    // Shortcuts wait for the shell: none of these may act behind the first start.
+    await key(window, { key: "n", ctrlKey: true });
+    await key(window, { key: "2", ctrlKey: true });
     await click(byText(r.container, "Get started", "button"));
     await settle();
     expect(r.container.querySelectorAll('nav[aria-label="Main"]')).toHaveLength(2);
+    expect(document.querySelector('[aria-label="Quick add"]')).toBeNull();
+    expect(r.container.querySelector('.nav-item[aria-current="page"]')?.textContent).toContain("Home");
     const stored = await db.select("SELECT value FROM settings WHERE key = 'onboarding'");
     expect(JSON.parse(String(stored[0]!.value)).completedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
   });
