@@ -68,7 +68,9 @@ export default function Assignments() {
 
   const query = useQuery(["assignments", "courses"], () => listAssignments({ search }), [search]);
   const all = query.data ?? [];
-  const filtered = useMemo(() => filterByCourseAndKind(all, { courseId, kind }), [all, courseId, kind]);
+  // A chosen course that has since been deleted falls back to all courses instead of hiding everything.
+  const courseShown = courseId !== null && app.courseById.has(courseId) ? courseId : null;
+  const filtered = useMemo(() => filterByCourseAndKind(all, { courseId: courseShown, kind }), [all, courseShown, kind]);
   const shown = applyStatusChip(filtered, chip, today);
   const groups = groupAssignments(shown, chip, today);
   const overdueCount = filtered.filter((a) => isOverdue(a, today)).length;
@@ -115,7 +117,7 @@ export default function Assignments() {
           <Input type="search" placeholder="Search" aria-label="Search" value={search} onChange={(e) => setSearch(e.target.value)} />
           <Select
             aria-label="Course"
-            value={courseId === null ? "" : String(courseId)}
+            value={courseShown === null ? "" : String(courseShown)}
             onChange={(e) => setCourseId(e.target.value === "" ? null : Number(e.target.value))}
           >
             <option value="">All courses</option>
@@ -153,7 +155,7 @@ export default function Assignments() {
 
         {query.data === undefined && !query.error ? (
           <Skeleton count={4} height={52} />
-        ) : view === "calendar" ? (
+        ) : query.data === undefined && view === "list" ? null : view === "calendar" ? (
           <section className="stack gap-8">
             <div className="hstack gap-8">
               <h2 className="h2 grow">{dateFormats.month(anchor)}</h2>

@@ -5,7 +5,7 @@ import { useApp } from "../app/context";
 import { errorMessage, useQuery } from "../data";
 import { GradeCalculator } from "../grades/GradeCalculator";
 import { GradeRing } from "../grades/GradeRing";
-import { courseGrades, fixedPercent, roundTo, shortPercent } from "../grades/gradeMath";
+import { courseGrades, roundTo, shortPercent } from "../grades/gradeMath";
 import { letterFor } from "../grades/scales";
 import { useLetterScale } from "../grades/useLetterScale";
 import { addDays, dateFormats, formatMinutes, todayString } from "../lib/dates";
@@ -136,7 +136,7 @@ function Overview({ course, onTab, onEdit }: { course: Course; onTab: (tab: Cour
                 <div key={c.id} className="row">
                   <span className="grow">{c.name}</span>
                   <span className="muted">{`${roundTo(c.weight, 2)}%`}</span>
-                  <span className="course-grade">{r?.average === null || !r ? "—" : fixedPercent(r.average, 1)}</span>
+                  <span className="course-grade">{r?.average === null || !r ? "—" : shortPercent(r.average, 1)}</span>
                 </div>
               );
             })}

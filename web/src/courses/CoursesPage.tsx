@@ -159,8 +159,14 @@ export default function Courses() {
   const [creating, setCreating] = useState(false);
 
   const terms = useMemo(() => distinctTerms(courses), [courses]);
+  // A chosen term that no course has any more (or a select that has gone) must not keep hiding every course.
+  const termShown = terms.length >= 2 && term !== null && terms.includes(term) ? term : null;
   const active = courses.filter((c) => !c.archived).length;
-  const groups = groupCourses(courses, { search, term, sort, showArchived }, (c) => summaries?.get(c.id)?.result.current ?? null);
+  const groups = groupCourses(
+    courses,
+    { search, term: termShown, sort, showArchived },
+    (c) => summaries?.get(c.id)?.result.current ?? null,
+  );
 
   return (
     <>
@@ -199,7 +205,7 @@ export default function Courses() {
               {terms.length >= 2 && (
                 <Select
                   aria-label="Term"
-                  value={term === null ? "\u0000all" : term}
+                  value={termShown === null ? "\u0000all" : termShown}
                   onChange={(e) => setTerm(e.target.value === "\u0000all" ? null : e.target.value)}
                 >
                   <option value={"\u0000all"}>All terms</option>

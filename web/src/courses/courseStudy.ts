@@ -50,7 +50,7 @@ export function listCourseDecks(courseId: number, now: string = utcNow()): Promi
   return select<DeckRow>(
     `SELECT d.id, d.title,
             (SELECT COUNT(*) FROM flashcards c WHERE c.deck_id = d.id) AS cards,
-            (SELECT COUNT(*) FROM flashcards c WHERE c.deck_id = d.id AND c.due_at IS NOT NULL AND c.due_at <= ?2) AS due
+            (SELECT COUNT(*) FROM flashcards c WHERE c.deck_id = d.id AND c.phase <> 'new' AND c.due_at IS NOT NULL AND c.due_at <= ?2) AS due
      FROM flashcard_decks d WHERE d.course_id = ?1 AND d.deleted_at IS NULL ORDER BY d.id`,
     [courseId, now],
   );

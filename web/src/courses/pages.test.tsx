@@ -5,7 +5,8 @@ import { byText, click, waitFor } from "../test/render";
 import AssignmentsPage from "./AssignmentsPage";
 import CoursePage from "./CoursePage";
 import Courses from "./CoursesPage";
-import { insertAssignment, insertCourse, setAssignmentStatus, setCourseArchived } from "./data";
+import { invalidate } from "../data/versions";
+import { deleteCourse, insertAssignment, insertCourse, recordMark, setAssignmentStatus, setCourseArchived } from "./data";
 import { closeApp, openDatabase, renderApp, settle, toastAction, toastTexts, typeInto } from "./testApp";
 
 let db: MemoryDatabase;
@@ -58,6 +59,33 @@ describe("Assignments page", () => {
     await click(byText(document.body, /^Overdue/, "button"));
     await settle();
     expect(document.body.textContent).toContain("Nothing overdue");
+  });
+
+  it("shows only the error banner when the list cannot be read, and reads again on Try again", async () => {
+    await insertAssignment({ title: "Essay", courseId: null });
+    await db.execute("ALTER TABLE assignments RENAME TO assignments_away");
+    await renderApp(db, <AssignmentsPage />);
+    expect(document.querySelector('[role="alert"]')).not.toBeNull();
+    expect(document.body.textContent).not.toContain("All caught up");
+    await db.execute("ALTER TABLE assignments_away RENAME TO assignments");
+    await click(button("Try again"));
+    await settle();
+    expect(document.querySelector('[role="alert"]')).toBeNull();
+    expect(byText(document.body, "Essay", "*")).not.toBeNull();
+  });
+
+  it("drops the course filter when that course is deleted", async () => {
+    const cid = await course("BIOL 186", "Cell Biology");
+    await insertAssignment({ title: "Lab", courseId: cid });
+    await insertAssignment({ title: "Essay", courseId: null });
+    await renderApp(db, <AssignmentsPage />);
+    await typeInto(document.querySelector('[aria-label="Course"]'), String(cid));
+    await settle();
+    expect(document.body.textContent).not.toContain("Essay");
+    await act(() => deleteCourse({ id: cid, code: "BIOL 186", name: "Cell Biology" }));
+    await settle();
+    expect(document.body.textContent).toContain("Essay");
+    expect((document.querySelector('[aria-label="Course"]') as HTMLSelectElement).value).toBe("");
   });
 
   it("moves an assignment to another day by dragging it in the month view", async () => {
@@ -115,6 +143,18 @@ describe("Courses page", () => {
     expect(t.rows("SELECT summary FROM activity ORDER BY id DESC LIMIT 1")).toEqual([{ summary: "Restored MATH 200" }]);
   });
 
+  it("lets go of a chosen term once no course has it", async () => {
+    await course("MATH 200", "Linear Algebra");
+    const winter = await course("", "Philosophy", "Winter 2027");
+    await renderApp(db, <Courses />);
+    await typeInto(document.querySelector('[aria-label="Term"]'), "Winter 2027");
+    expect([...document.querySelectorAll(".group-title")].map((h) => h.textContent)).toEqual(["Winter 2027"]);
+    await act(() => deleteCourse({ id: winter, code: "", name: "Philosophy" }));
+    await settle();
+    expect(document.querySelector('[aria-label="Term"]')).toBeNull();
+    expect([...document.querySelectorAll(".group-title")].map((h) => h.textContent)).toEqual(["Fall 2026"]);
+  });
+
   it("shows the first-course empty state", async () => {
     await renderApp(db, <Courses />);
     expect(document.body.textContent).toContain("No courses yet");
@@ -139,6 +179,38 @@ describe("Course page", () => {
     expect(button("Show 1 completed")).not.toBeNull();
     await cleanupAndRender(<CoursePage id={9999} />);
     expect(document.body.textContent).toContain("This course isn’t available");
+  });
+});
+
+describe("Course page tabs", () => {
+  it("writes category weights and averages without trailing zeros", async () => {
+    const id = await insertCourse({ code: "BIOL 186", name: "Cell Biology", term: "", instructor: "", credits: 3, color: "#3E7C4F" }, [
+      { name: "Labs", weight: 20, dropLowest: 0 },
+      { name: "Final", weight: 80, dropLowest: 0 },
+    ]);
+    const [labs] = db.raw.exec({ sql: "SELECT id FROM grade_categories WHERE name = 'Labs'", rowMode: "object", returnValue: "resultRows" }) as { id: number }[];
+    const lab = await insertAssignment({ title: "Lab 1", courseId: id, categoryId: labs!.id, pointsPossible: 20 });
+    await recordMark({ id: lab, title: "Lab 1", courseId: id, status: "todo", completedAt: null }, 17, 20);
+    await renderApp(db, <CoursePage id={id} />);
+    await waitFor(() => document.body.textContent!.includes("Grading"));
+    const rows = [...document.querySelectorAll(".group .row")].filter((r) => /Labs|Final/.test(r.textContent!));
+    expect(rows.map((r) => [...r.querySelectorAll("span")].map((x) => x.textContent))).toEqual([
+      ["Labs", "20%", "85%"],
+      ["Final", "80%", "—"],
+    ]);
+  });
+
+  it("counts only cards past their first review as due in Practice", async () => {
+    const id = await course("BIOL 186", "Cell Biology");
+    await db.execute("INSERT INTO flashcard_decks (course_id, title) VALUES (?1, 'Cells')", [id]);
+    await db.execute(
+      `INSERT INTO flashcards (deck_id, front, back, phase, due_at) VALUES
+       (1, 'a', 'b', 'new', '2026-01-01T00:00:00Z'), (1, 'c', 'd', 'review', '2026-01-01T00:00:00Z'), (1, 'e', 'f', 'review', '2099-01-01T00:00:00Z')`,
+    );
+    invalidate("flashcards");
+    await renderApp(db, <CoursePage id={id} tab="study" />);
+    await waitFor(() => document.body.textContent!.includes("Cells"));
+    expect(document.body.textContent).toContain("3 cards, 1 due");
   });
 });
 
