@@ -1,10 +1,11 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories } from "../courses/data";
+import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories, updateAssignment } from "../courses/data";
 import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../courses/testApp";
 import type { MemoryDatabase } from "../data/memoryDatabase";
 import { byText, click, waitFor } from "../test/render";
-import { GradeCalculator, MARK_ERROR, SETUP_TEXT } from "./GradeCalculator";
+import { GradeCalculator, MARK_ERROR, SETUP_TEXT, targetNote } from "./GradeCalculator";
+import type { GradeResult } from "./gradeMath";
 import Grades, { gpaSubtitle } from "./GradesPage";
 
 let db: MemoryDatabase;
@@ -77,6 +78,34 @@ describe("GradeCalculator", () => {
     expect(markField("Final").value).toBe("");
   });
 
+  it("keeps a maximum being typed when the row's mark is saved meanwhile", async () => {
+    const id = await workedExample();
+    const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
+    await waitFor(() => document.querySelector(".figures") !== null);
+    const outOf = document.querySelector<HTMLInputElement>('[aria-label="Out of for Midterm"]')!;
+    await typeInto(outOf, "120");
+    const midterm = t.rows("SELECT id FROM assignments WHERE title = 'Midterm'")[0]!.id as number;
+    await act(() => updateAssignment(midterm, { pointsEarned: 70 }));
+    await waitFor(() => markField("Midterm").value === "70");
+    expect(outOf.value).toBe("120");
+  });
+
+  it.each([
+    ["Ungraded work", "zero", "ungradedPolicy"],
+    ["Within a category", "mean", "categoryMode"],
+    ["Round to", "2", "gradeRounding"],
+  ] as const)("writes the %s option straight to the course", async (label, value, field) => {
+    const id = await workedExample();
+    await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
+    await waitFor(() => document.querySelector(".course-options") !== null);
+    const labelEl = [...document.querySelectorAll(".course-options label")].find((l) => l.textContent === label)!;
+    const select = document.getElementById(labelEl.getAttribute("for")!) as HTMLSelectElement;
+    expect(select.tagName).toBe("SELECT");
+    await typeInto(select, value);
+    await settle();
+    expect(String((await getCourse(id))![field])).toBe(value);
+  });
+
   it("offers to set up grading for a course with nothing in it", async () => {
     const id = await insertCourse({ code: "", name: "Art", term: "", instructor: "", credits: null, color: "#1F7A89" }, []);
     await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
@@ -86,6 +115,19 @@ describe("GradeCalculator", () => {
     await click(byText(document.body, "Add an assessment", "button"));
     await settle();
     expect(document.querySelector<HTMLSelectElement>(".dialog select")!.value).toBe("quiz");
+  });
+});
+
+describe("targetNote", () => {
+  const result = { remainingWeight: 80 } as GradeResult;
+  it.each([
+    [{ kind: "secured" } as const, 1, "Already secured, even with zeros on the rest."],
+    [{ kind: "needed", percent: 78.75 } as const, 1, "Average 78.8% on the remaining 80%"],
+    [{ kind: "needed", percent: 78.75 } as const, 0, "Average 79% on the remaining 80%"],
+    [{ kind: "unreachable", percent: null } as const, 1, "No graded work left to reach it."],
+    [{ kind: "unreachable", percent: 104.5 } as const, 2, "Would need 104.50% on the remaining work."],
+  ])("%j at %d decimals", (need, decimals, text) => {
+    expect(targetNote(need, result, decimals)).toBe(text);
   });
 });
 

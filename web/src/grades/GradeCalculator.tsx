@@ -118,10 +118,10 @@ function AssessmentRow({
   const toast = useToast();
   const [earned, setEarned] = useState<number | null>(assignment.pointsEarned);
   const [possible, setPossible] = useState<number | null>(assignment.pointsPossible);
-  useEffect(() => {
-    setEarned(assignment.pointsEarned);
-    setPossible(assignment.pointsPossible);
-  }, [assignment.pointsEarned, assignment.pointsPossible]);
+  // Each field follows its own stored value, so saving one field never overwrites what is being
+  // typed in the other.
+  useEffect(() => setEarned(assignment.pointsEarned), [assignment.pointsEarned]);
+  useEffect(() => setPossible(assignment.pointsPossible), [assignment.pointsPossible]);
 
   const commit = async (nextEarned: number | null, nextPossible: number | null) => {
     if (nextEarned === assignment.pointsEarned && nextPossible === assignment.pointsPossible) return;
@@ -383,20 +383,20 @@ export function GradeCalculator({ course }: { course: Course }) {
       )}
 
       <section className="course-options">
-        <Field label="Ungraded work">
-          <Select value={course.ungradedPolicy} onChange={(e) => void write({ ungradedPolicy: e.target.value as Course["ungradedPolicy"] })}>
+        <Field label="Ungraded work" htmlFor={`ungraded-${course.id}`}>
+          <Select id={`ungraded-${course.id}`} value={course.ungradedPolicy} onChange={(e) => void write({ ungradedPolicy: e.target.value as Course["ungradedPolicy"] })}>
             <option value="exclude">Leave out until graded</option>
             <option value="zero">Count past-due as zero</option>
           </Select>
         </Field>
-        <Field label="Within a category">
-          <Select value={course.categoryMode} onChange={(e) => void write({ categoryMode: e.target.value as Course["categoryMode"] })}>
+        <Field label="Within a category" htmlFor={`mode-${course.id}`}>
+          <Select id={`mode-${course.id}`} value={course.categoryMode} onChange={(e) => void write({ categoryMode: e.target.value as Course["categoryMode"] })}>
             <option value="points">Total points</option>
             <option value="mean">Average of percentages</option>
           </Select>
         </Field>
-        <Field label="Round to">
-          <Select value={String(course.gradeRounding)} onChange={(e) => void write({ gradeRounding: Number(e.target.value) })}>
+        <Field label="Round to" htmlFor={`rounding-${course.id}`}>
+          <Select id={`rounding-${course.id}`} value={String(course.gradeRounding)} onChange={(e) => void write({ gradeRounding: Number(e.target.value) })}>
             <option value="0">Whole %</option>
             <option value="1">0.1%</option>
             <option value="2">0.01%</option>

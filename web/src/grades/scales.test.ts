@@ -104,8 +104,12 @@ describe("validateScale", () => {
     [[ok(90, "A", 4), ok(90, "B", 3), ok(0, "F", 0)], "Two rows start at the same percentage."],
     [[ok(90, "A", 4), ok(50, "D", 1)], "The lowest grade must start at 0%."],
     [[ok(100, "A", 4), ok(0, "F", 0)], null],
+    // damaged stored rows fail instead of throwing
+    [[{ min: 90, letter: 5, points: 4 }, ok(0, "F", 0)], "Every row needs a letter."],
+    [[null, ok(0, "F", 0)], "Every row needs a letter."],
+    [{ length: 2 }, "Add at least two letter grades."],
   ])("%j → %j", (rows, expected) => {
-    expect(validateScale(rows)).toBe(expected);
+    expect(validateScale(rows as unknown as ScaleRowInput[])).toBe(expected);
   });
 });
 
@@ -123,6 +127,7 @@ describe("activeScale", () => {
   it.each([
     ["an invalid custom scale", { preset: "custom", custom: [custom[1]!, custom[2]!] }],
     ["custom without rows", { preset: "custom", custom: null }],
+    ["damaged custom rows", { preset: "custom", custom: [null, { min: 0, letter: 7, points: 0 }] as unknown as ScaleRowInput[] }],
     ["an unknown preset", { preset: "ten", custom }],
     ["no settings", null],
   ])("falls back to the nine-point rows for %s", (_name, settings) => {

@@ -83,9 +83,11 @@ function isMissing(n: number | null | undefined): boolean {
 
 /** The first problem of a scale, or null when it can be used. */
 export function validateScale(scale: readonly ScaleRowInput[]): string | null {
-  if (scale.length < 2) return "Add at least two letter grades.";
+  if (!Array.isArray(scale) || scale.length < 2) return "Add at least two letter grades.";
   for (const row of scale) {
-    if (!row.letter || row.letter.trim() === "") return "Every row needs a letter.";
+    // Stored rows come back from JSON, so a damaged one must fail here rather than throw.
+    if (typeof row !== "object" || row === null) return "Every row needs a letter.";
+    if (typeof row.letter !== "string" || row.letter.trim() === "") return "Every row needs a letter.";
     if (isMissing(row.min) || row.min! < 0 || row.min! > 100) return "Percentages must be between 0 and 100.";
     if (isMissing(row.points) || row.points! < 0) return "Grade points can’t be negative.";
   }
