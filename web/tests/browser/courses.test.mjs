@@ -63,6 +63,10 @@ test("a quick-added line shows on the Assignments page and the course page", asy
   await nav("Home").click();
   await page.keyboard.press("Control+n");
   const line = page.getByRole("textbox", { name: "Describe the assignment" });
+  // The card sits near the top of the window, clear of the centre where the other dialogs open.
+  const card = await page.getByRole("dialog", { name: "Quick add" }).boundingBox();
+  const height = page.viewportSize().height;
+  assert.ok(Math.abs(card.y - 0.16 * height) < 4, `the quick-add card starts at ${card.y} px of ${height}`);
   await line.fill(`${TITLE} BIO 101 fri 5pm !high`);
   await line.press("Enter");
   await line.waitFor({ state: "detached" });
