@@ -5,22 +5,7 @@ import type { AssignmentKind } from "./labels";
 import { addDays, weekdayOf } from "../lib/dates";
 
 // The local-date helpers live beside the parser, so pages can take both from one place.
-export {
-  addDays,
-  addMonths,
-  dateFormats,
-  dayNumber,
-  daysBetween,
-  formatMinutes,
-  minutesToTime,
-  monthStart,
-  parseLocalDate,
-  relativeDay,
-  timeToMinutes,
-  todayString,
-  weekdayOf,
-  weekStart,
-} from "../lib/dates";
+export * from "../lib/dates";
 
 export interface QuickAddCourse {
   id: number;
