@@ -48,34 +48,16 @@ const literal = (text) => (text.includes('"') ? `'${text}'` : `"${text}"`);
 const DIALOG = '//*[@role="dialog"]';
 
 /**
- * The first shown element the XPath finds, waiting for it. Elements are found afresh on every use:
- * the page re-renders under the test, and a held element can go stale.
+ * Polls `probe` until it answers something truthy. The page re-renders under the test, and the
+ * driver then reports a found (or held) element as stale: that poll counts as "not yet".
  */
-function shown(xpath, what = xpath) {
+function settled(probe, what) {
   return eventually(
     async () => {
       try {
-        for (const el of await driver.findElements(By.xpath(xpath))) if (await el.isDisplayed()) return el;
+        return await probe();
       } catch (e) {
-        if (e.name !== "StaleElementReferenceError") throw e;
-      }
-      return null;
-    },
-    WAIT_MS,
-    what,
-  );
-}
-const gone = (xpath, what) => eventually(async () => (await driver.findElements(By.xpath(xpath))).length === 0, WAIT_MS, what);
-
-/** Clicks what the XPath finds once it is shown, trying again while the page re-renders it. */
-async function click(xpath, what) {
-  await eventually(
-    async () => {
-      try {
-        await (await shown(xpath, what)).click();
-        return true;
-      } catch (e) {
-        if (e.name === "StaleElementReferenceError") return false;
+        if (e.name === "StaleElementReferenceError") return null;
         throw e;
       }
     },
@@ -84,6 +66,22 @@ async function click(xpath, what) {
   );
 }
 
+/** The first shown element the XPath finds, waiting for it; elements are found afresh each time. */
+function shown(xpath, what = xpath) {
+  return settled(async () => {
+    for (const el of await driver.findElements(By.xpath(xpath))) if (await el.isDisplayed()) return el;
+    return null;
+  }, what);
+}
+const gone = (xpath, what) => settled(async () => (await driver.findElements(By.xpath(xpath))).length === 0, what);
+
+/** Clicks what the XPath finds once it is shown, trying again while the page re-renders it. */
+const click = (xpath, what = xpath) =>
+  settled(async () => {
+    await (await shown(xpath, what)).click();
+    return true;
+  }, what);
+
 const buttonX = (name, within = "") =>
   `${within}//button[normalize-space(.)=${literal(name)} or @aria-label=${literal(name)}]`;
 const textX = (content, within = "") => `${within}//*[normalize-space(.)=${literal(content)}]`;
@@ -91,17 +89,24 @@ const navX = (label) => `//nav[@aria-label="Main"]//button[starts-with(normalize
 const labelledX = (label, within = "") => `${within}//*[@aria-label=${literal(label)}]`;
 const heading = (content) => shown(`//main//h1[contains(normalize-space(.), ${literal(content)})]`, `heading ${content}`);
 
-/** The control a field's visible label names. */
-async function field(label, within = DIALOG) {
+/** Finds the control a field's visible label names. */
+const field = (label, within = DIALOG) => async () => {
   const el = await shown(`${within}//label[normalize-space(.)=${literal(label)}]`, `label ${label}`);
   return driver.findElement(By.id(await el.getAttribute("for")));
-}
-// Typing replaces the selected text. Selecting with a Ctrl+A chord would leave Ctrl held for the
-// keys after it in this driver, and Ctrl+1 means Home.
-async function fill(control, value) {
-  await driver.executeScript("arguments[0].select()", control);
-  await control.sendKeys(value);
-}
+};
+/** Finds the last control the XPath finds. */
+const last = (xpath) => async () => (await driver.findElements(By.xpath(xpath))).at(-1);
+
+// Typing replaces the selected text, so typing again after a re-render gives the same value.
+// Selecting with a Ctrl+A chord would leave Ctrl held for the keys after it in this driver, and
+// Ctrl+1 means Home.
+const fill = (find, value) =>
+  settled(async () => {
+    const control = await find();
+    await driver.executeScript("arguments[0].select()", control);
+    await control.sendKeys(value);
+    return true;
+  }, `typing ${value}`);
 
 before(async () => {
   data = freshDataDir();
@@ -124,18 +129,16 @@ const doneToggleX = labelledX(`Mark “${TITLE}” done`);
 test("a course with grading categories is added in the window", async () => {
   await click(navX("Courses"));
   await click(buttonX("Add your first course"));
-  await fill(await field("Course code"), "BIO 101");
-  await fill(await field("Name"), "Cell Biology");
-  await fill(await field("Units"), "4");
+  await fill(field("Course code"), "BIO 101");
+  await fill(field("Name"), "Cell Biology");
+  await fill(field("Units"), "4");
   for (const [name, weight] of [
     ["Labs", "40"],
     ["Exams", "60"],
   ]) {
     await click(buttonX("Add category", DIALOG));
-    const names = await driver.findElements(By.xpath(labelledX("Category", DIALOG)));
-    const weights = await driver.findElements(By.xpath(labelledX("Weight percent", DIALOG)));
-    await fill(names.at(-1), name);
-    await fill(weights.at(-1), weight);
+    await fill(last(labelledX("Category", DIALOG)), name);
+    await fill(last(labelledX("Weight percent", DIALOG)), weight);
   }
   await shown(textX("Total 100%", DIALOG));
   await click(buttonX("Create course", DIALOG));
@@ -149,8 +152,11 @@ test("a course with grading categories is added in the window", async () => {
 test("Ctrl+N quick-adds a line that shows on the Assignments page", async () => {
   await click(navX("Home"));
   await driver.actions().keyDown(Key.CONTROL).sendKeys("n").keyUp(Key.CONTROL).perform();
-  const line = await shown(labelledX("Describe the assignment"));
-  await line.sendKeys(`${TITLE} BIO 101 tomorrow 5pm !high`, Key.ENTER);
+  await fill(async () => shown(labelledX("Describe the assignment")), `${TITLE} BIO 101 tomorrow 5pm !high`);
+  await settled(async () => {
+    await (await shown(labelledX("Describe the assignment"))).sendKeys(Key.ENTER);
+    return true;
+  }, "Return in the quick add");
   await gone(labelledX("Describe the assignment"), "the quick add to close");
   const [course] = await select("SELECT id FROM courses");
   assert.deepEqual(await select("SELECT course_id, status, due_date, due_time, priority FROM assignments"), [
@@ -172,8 +178,8 @@ test("marking it done in the window offers Undo", async () => {
 test("a mark recorded in the window shows in the grade and the term GPA", async () => {
   await click(`//button[${has("assignment-main")}]`);
   await click(`${DIALOG}//select[@id=//label[normalize-space(.)="Grade category"]/@for]/option[normalize-space(.)="Labs (40%)"]`);
-  await fill(await field("Mark earned"), "45");
-  await fill(await field("Out of"), "50");
+  await fill(field("Mark earned"), "45");
+  await fill(field("Out of"), "50");
   await click(buttonX("Done", DIALOG));
   await gone(DIALOG, "the editor to close");
   const row = await eventually(async () => {
@@ -191,26 +197,22 @@ test("a mark recorded in the window shows in the grade and the term GPA", async 
 test("dragging the assignment a day on in the month view moves its due date", async () => {
   await click(navX("Assignments"));
   await click(buttonX("Calendar"));
-  const pill = await shown(`//*[${has("cal-pill")}]`);
-  const target = await driver.executeScript(
-    `const cells = [...document.querySelectorAll(".month-cell")];
-     const at = cells.findIndex((c) => c.contains(arguments[0]));
-     return cells[at + 1].getAttribute("aria-label");`,
-    pill,
-  );
+  await shown(`//*[${has("cal-pill")}]`);
   // A native drag needs pointer grabs that the test display (no window manager) cannot give, so
-  // the engine's own drag events are sent to the pill and the day, carrying one DataTransfer.
-  await driver.executeScript(
-    `const [pill, cell] = arguments;
+  // the engine's own drag events go to the pill and the next day, carrying one DataTransfer. The
+  // page finds both itself, so no element is held across a re-render.
+  const target = await driver.executeScript(
+    `const pill = document.querySelector(".cal-pill");
+     const cells = [...document.querySelectorAll(".month-cell")];
+     const cell = cells[cells.findIndex((c) => c.contains(pill)) + 1];
      const data = new DataTransfer();
      const send = (el, type) => el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
      send(pill, "dragstart");
      send(cell, "dragenter");
      send(cell, "dragover");
      send(cell, "drop");
-     send(pill, "dragend");`,
-    pill,
-    await shown(`//*[@aria-label=${literal(target)}]`),
+     send(pill, "dragend");
+     return cell.getAttribute("aria-label");`,
   );
   const expected = localDate(2);
   await eventually(async () => (await assignment()).due_date === expected, WAIT_MS, "the new due date");
