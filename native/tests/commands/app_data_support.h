@@ -259,6 +259,12 @@ inline void make_database_file(const fs::path& path, int schema = kSchemaVersion
   }
 }
 
+// Replaces the Backups folder with a file so that every backup fails.
+inline void break_backups_folder(const DataFolder& data) {
+  fs::remove_all(data.paths().backups_dir);
+  write_file(data.paths().backups_dir, "not a folder");
+}
+
 inline std::vector<std::string> folder_names(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -28,12 +28,6 @@ std::vector<std::string> backups_with(const DataFolder& data, const std::string&
   return out;
 }
 
-// Replaces the Backups folder with a file so that every backup fails.
-void break_backups_folder(const DataFolder& data) {
-  fs::remove_all(data.paths().backups_dir);
-  write_file(data.paths().backups_dir, "not a folder");
-}
-
 TEST(BackupCreate, RefusesEveryReasonButManualAndPreDelete) {
   DataFolder data;
   for (const char* reason : {"Manual", "scheduled", "launch", "pre-restore", "pre-migration", ""}) {

@@ -115,8 +115,7 @@ TEST(SyncReplace, OlderFileIsBackedUpCopiedInAndMigrated) {
 TEST(SyncReplace, PausedWhenTheSafetyBackupFails) {
   DataFolder data;
   data.sql("INSERT INTO courses (name) VALUES ('Live')");
-  fs::remove_all(data.paths().backups_dir);
-  write_file(data.paths().backups_dir, "not a folder");
+  break_backups_folder(data);
   fs::path good = data.root() / "good.sqlite3";
   make_database_file(good);
   auto r = data.call_bytes(sync_replace, "sync_replace", read_file(good));

@@ -2,11 +2,10 @@
 // for Google's token endpoint and Calendar API.
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "../support/services/command_harness.h"
 #include "../support/services/fake_browser.h"
 #include "../support/services/fake_http_server.h"
+#include "../support/services/fake_oauth_service.h"
 #include "google/client.h"
 #include "lib/time_zone.h"
 #include "net/crypto.h"
@@ -19,46 +18,13 @@ using testing::CannedReply;
 using testing::CommandHarness;
 using testing::FakeBrowser;
 using testing::FakeHttpServer;
+using testing::FakeOAuthService;
 using testing::MemoryKeyringScope;
 using testing::RecordedRequest;
 
 constexpr const char* kClientId = "1234-abc.apps.googleusercontent.com";
 constexpr const char* kStoredSecret = R"({"client_secret":"stored-secret-1","refresh_token":"R0"})";
 
-// Token endpoint at /token, Calendar API under /calendar/v3; each answers
-// from its own queue (the last answer repeats).
-class FakeGoogle {
- public:
-  FakeGoogle()
-      : server_([this](const RecordedRequest& r) {
-          std::lock_guard lock(mutex_);
-          auto& q = r.target == "/token" ? token_ : api_;
-          if (q.empty()) return CannedReply{500, "{}"};
-          CannedReply reply = q.front();
-          if (q.size() > 1) q.pop_front();
-          return reply;
-        }) {}
-  void token(std::vector<CannedReply> replies) {
-    std::lock_guard lock(mutex_);
-    token_.assign(replies.begin(), replies.end());
-  }
-  void api(std::vector<CannedReply> replies) {
-    std::lock_guard lock(mutex_);
-    api_.assign(replies.begin(), replies.end());
-  }
-  std::vector<RecordedRequest> requests(bool token_endpoint) const {
-    std::vector<RecordedRequest> out;
-    for (auto& r : server_.requests())
-      if ((r.target == "/token") == token_endpoint) out.push_back(r);
-    return out;
-  }
-  std::string base() const { return server_.base(); }
-
- private:
-  std::mutex mutex_;
-  std::deque<CannedReply> token_, api_;
-  FakeHttpServer server_;
-};
 
 CannedReply token_reply(const std::string& access, int expires_in = 3600) {
   return {200, R"({"access_token":")" + access + R"(","expires_in":)" + std::to_string(expires_in) +
@@ -101,7 +67,7 @@ class GoogleCommands : public ::testing::Test {
   }
 
   MemoryKeyringScope keyring_;
-  FakeGoogle google_;
+  FakeOAuthService google_{"/token"};
   net::ServiceSettings settings_;
   std::shared_ptr<FakeBrowser> browser_;
   CommandHarness harness_;

@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "../support/services/command_harness.h"
 #include "../support/services/fake_browser.h"
 #include "../support/services/fake_http_server.h"
+#include "../support/services/fake_oauth_service.h"
 #include "net/crypto.h"
 #include "net/service_settings.h"
 
@@ -19,43 +18,12 @@ using testing::CannedReply;
 using testing::CommandHarness;
 using testing::FakeBrowser;
 using testing::FakeHttpServer;
+using testing::FakeOAuthService;
 using testing::MemoryKeyringScope;
 using testing::RecordedRequest;
 
 constexpr const char* kClientId = "0123456789abcdefABCDEF0123456789";
 
-class FakeSpotify {
- public:
-  FakeSpotify()
-      : server_([this](const RecordedRequest& r) {
-          std::lock_guard lock(mutex_);
-          auto& q = r.target == "/api/token" ? token_ : api_;
-          if (q.empty()) return CannedReply{500, "{}"};
-          CannedReply reply = q.front();
-          if (q.size() > 1) q.pop_front();
-          return reply;
-        }) {}
-  void token(std::vector<CannedReply> r) {
-    std::lock_guard lock(mutex_);
-    token_.assign(r.begin(), r.end());
-  }
-  void api(std::vector<CannedReply> r) {
-    std::lock_guard lock(mutex_);
-    api_.assign(r.begin(), r.end());
-  }
-  std::vector<RecordedRequest> requests(bool token_endpoint) const {
-    std::vector<RecordedRequest> out;
-    for (auto& r : server_.requests())
-      if ((r.target == "/api/token") == token_endpoint) out.push_back(r);
-    return out;
-  }
-  std::string base() const { return server_.base(); }
-
- private:
-  std::mutex mutex_;
-  std::deque<CannedReply> token_, api_;
-  FakeHttpServer server_;
-};
 
 std::string playlist(const std::string& id, const std::string& extra = "") {
   return R"({"uri":"spotify:playlist:)" + id + R"(","name":"P )" + id + "\"" + extra + "}";
@@ -93,7 +61,7 @@ class SpotifyAccount : public ::testing::Test {
   }
 
   MemoryKeyringScope keyring_;
-  FakeSpotify spotify_;
+  FakeOAuthService spotify_{"/api/token"};
   net::ServiceSettings settings_;
   std::shared_ptr<FakeBrowser> browser_;
   CommandHarness harness_;

@@ -3,18 +3,9 @@ import type { AppSettings, SettingsSection } from "../settings/defaults";
 import type { AppInfo, BackupState } from "../native/types";
 import type { Route } from "./routes";
 
-export interface Course {
-  id: number;
-  code: string;
-  name: string;
-  term: string;
-  instructor: string;
-  credits: number | null;
-  color: string;
-  archived: number;
-  sortOrder: number;
-  [column: string]: unknown;
-}
+// The context holds full course rows, the same records the course screens read.
+export type { Course } from "../courses/types";
+import type { Course } from "../courses/types";
 
 export interface AppContextValue {
   route: Route;

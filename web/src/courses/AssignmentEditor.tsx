@@ -3,15 +3,13 @@
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useApp } from "../app/context";
 import { errorMessage, useAutosave, useQuery } from "../data";
-import { DRAFT_RESTORED_TEXT } from "../settings";
+import { DRAFT_RESTORED_TEXT, useEditorDraft } from "../settings";
 import { Button, Field, Input, Modal, NumberInput, Select, Textarea, useToast } from "../ui";
 import {
-  clearDraft,
   getAssignment,
   insertAssignment,
   listCategories,
   loadDraft,
-  saveDraft,
   updateAssignment,
   utcNow,
   type AssignmentPatch,
@@ -169,8 +167,6 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
   const [ownCourseId, setOwnCourseId] = useState<number | null>(null);
   // Guards against a second add (a repeated Enter) before the busy state has rendered.
   const addingNow = useRef(false);
-  // Set once the new assignment is added or its draft discarded, so no late save brings the draft back.
-  const draftClosed = useRef(false);
 
   const latestDefaults = useRef(defaults);
   latestDefaults.current = defaults;
@@ -182,7 +178,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
     setRestored(false);
     setAdding(false);
     addingNow.current = false;
-    draftClosed.current = false;
+    draft.start();
     if (assignment) {
       setOwnCourseId(assignment.courseId);
       setForm(formFromAssignment(assignment));
@@ -231,15 +227,11 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
     { enabled: open && !isNew && valid, baselineKey: `edit:${assignment?.id ?? ""}:${session}` },
   );
 
-  const draft = useAutosave(
-    form,
-    (value: AssignmentForm) => (draftClosed.current ? Promise.resolve() : saveDraft(DRAFT_NAME, value)),
-    { delay: 600, enabled: open && isNew && hasDraftContent(form), baselineKey: `draft:${session}` },
-  );
+  const draft = useEditorDraft(DRAFT_NAME, form, { enabled: open && isNew && hasDraftContent(form), session });
 
   const close = () => {
     edit.flush();
-    if (!draftClosed.current) draft.flush();
+    draft.flush();
     onClose();
   };
 
@@ -250,7 +242,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
     if (!valid || addingNow.current) return;
     addingNow.current = true;
     setAdding(true);
-    draftClosed.current = true;
+    draft.end();
     try {
       const newId = await insertAssignment({
         title: form.title,
@@ -265,7 +257,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
         pointsPossible: storedMaximum(form.pointsPossible),
         reminderMinutes: form.reminderMinutes,
       });
-      await clearDraft(DRAFT_NAME);
+      await draft.discard();
       if (form.pointsEarned !== null || form.extraCredit || form.excluded) {
         const patch: AssignmentPatch = {
           pointsEarned: form.pointsEarned,
@@ -282,7 +274,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
       setAdding(false);
       onClose();
     } catch (e) {
-      draftClosed.current = false;
+      draft.resume();
       addingNow.current = false;
       setAdding(false);
       toast.show(errorMessage(e), { tone: "error" });
@@ -290,9 +282,8 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
   };
 
   const discard = async () => {
-    draftClosed.current = true;
     try {
-      await clearDraft(DRAFT_NAME);
+      await draft.discard();
     } catch (e) {
       toast.show(errorMessage(e), { tone: "error" });
     }

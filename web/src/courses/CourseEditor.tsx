@@ -1,37 +1,28 @@
 // The dialog that creates or edits a course with its grading categories.
 import { X } from "lucide-react";
-import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { useEffect, useId, useState, type FormEvent } from "react";
 import { useApp } from "../app/context";
 import { errorMessage, useAutosave } from "../data";
 import { roundTo } from "../grades/round";
-import { DRAFT_RESTORED_TEXT } from "../settings";
+import { DRAFT_RESTORED_TEXT, useEditorDraft } from "../settings";
 import { Button, Field, IconButton, Input, Modal, NumberInput, Select, Textarea, cls, useToast } from "../ui";
 import { defaultTerm, nextCourseColor } from "./courseList";
 import {
-  clearDraft,
   insertCourse,
   listCategories,
   loadDraft,
   saveCategories,
-  saveDraft,
   updateCourse,
   type CategoryDraft,
+  type CourseForm,
 } from "./data";
 import { COURSE_COLORS } from "./labels";
 import { SaveStatus } from "./SaveStatus";
 import type { Course, GradeCategory } from "./types";
 import "./courses.css";
 
-export interface CourseFormValues {
-  code: string;
-  name: string;
-  term: string;
-  instructor: string;
-  credits: number | null;
-  color: string;
-  targetGrade: number | null;
-  syllabus: string;
-}
+/** The editor always holds every field the new-course form can set. */
+export type CourseFormValues = Required<CourseForm>;
 
 export const COURSE_DRAFT_NAME = "new-course";
 export const COURSE_NAME_ERROR = "Add the course name.";
@@ -97,7 +88,6 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
   // An existing course saves only once its stored categories are in the form: saving before
   // would take the empty list for a wish to remove them all.
   const [ready, setReady] = useState(false);
-  const draftClosed = useRef(false);
 
   function newCourseForm(): CourseFormValues {
     return {
@@ -119,7 +109,7 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
     setRestored(false);
     setCreating(false);
     setReady(false);
-    draftClosed.current = false;
+    draft.start();
     if (course) {
       setForm(formOf(course));
       setCats([]);
@@ -172,15 +162,15 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
   );
 
   const hasDraft = form.name.trim() !== "" || form.code.trim() !== "";
-  const draft = useAutosave(
+  const draft = useEditorDraft(
+    COURSE_DRAFT_NAME,
     { f: form, cats: cats.map(({ key: _key, ...c }) => c) },
-    (value) => (draftClosed.current ? Promise.resolve() : saveDraft(COURSE_DRAFT_NAME, value)),
-    { delay: 600, enabled: open && isNew && hasDraft, baselineKey: `draft:${session}` },
+    { enabled: open && isNew && hasDraft, session },
   );
 
   const close = () => {
     edit.flush();
-    if (!draftClosed.current) draft.flush();
+    draft.flush();
     onClose();
   };
 
@@ -188,24 +178,23 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
     setAttempted(true);
     if (!valid || creating) return;
     setCreating(true);
-    draftClosed.current = true;
+    draft.end();
     try {
       const newId = await insertCourse(form, cats);
-      await clearDraft(COURSE_DRAFT_NAME);
+      await draft.discard();
       setCreating(false);
       onCreated?.(newId);
       onClose();
     } catch (e) {
-      draftClosed.current = false;
+      draft.resume();
       setCreating(false);
       toast.show(errorMessage(e), { tone: "error" });
     }
   };
 
   const discard = async () => {
-    draftClosed.current = true;
     try {
-      await clearDraft(COURSE_DRAFT_NAME);
+      await draft.discard();
     } catch (e) {
       toast.show(errorMessage(e), { tone: "error" });
     }

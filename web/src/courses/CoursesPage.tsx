@@ -28,7 +28,6 @@ import { CourseEditor } from "./CourseEditor";
 import { distinctTerms, groupCourses, NO_TERM, type CourseSort } from "./courseList";
 import { deleteCourse, setCourseArchived } from "./data";
 import type { Course } from "./types";
-import { useCourses } from "./useCourses";
 import "./courses.css";
 
 export const NO_COURSES_TEXT =
@@ -148,7 +147,7 @@ function CourseRow({
 
 export default function Courses() {
   const app = useApp();
-  const courses = useCourses();
+  const courses = app.courses;
   const today = todayString();
   const { summaries, error, reload } = useCourseSummaries(courses, today);
   const [search, setSearch] = useState("");

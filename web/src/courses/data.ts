@@ -249,16 +249,8 @@ export function listAllCategories(): Promise<GradeCategory[]> {
   return select<GradeCategory>("SELECT * FROM grade_categories ORDER BY course_id, sort_order, id");
 }
 
-export interface CourseForm {
-  code: string;
-  name: string;
-  term: string;
-  instructor: string;
-  credits: number | null;
-  color: string;
-  syllabus?: string;
-  targetGrade?: number | null;
-}
+export type CourseForm = Pick<Course, "code" | "name" | "term" | "instructor" | "credits" | "color"> &
+  Partial<Pick<Course, "syllabus" | "targetGrade">>;
 
 export interface CategoryDraft {
   id?: number | null;

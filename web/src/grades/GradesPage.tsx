@@ -1,7 +1,6 @@
 // Grades: the term GPA, one tab per active course and the selected course's calculator.
 import { useState } from "react";
 import { useApp } from "../app/context";
-import { useCourses } from "../courses/useCourses";
 import { todayString } from "../lib/dates";
 import { Button, EmptyState, ErrorBanner, PageHeader } from "../ui";
 import { useCourseSummaries } from "./courseSummaries";
@@ -18,8 +17,7 @@ export function gpaSubtitle(gpa: number | null, max: number, count: number): str
 }
 
 export default function Grades({ courseId }: { courseId?: number }) {
-  const { navigate } = useApp();
-  const courses = useCourses();
+  const { navigate, courses } = useApp();
   const scale = useLetterScale();
   const today = todayString();
   const active = courses.filter((c) => !c.archived);

@@ -1,3 +1,4 @@
 export * from "./defaults";
 export * from "./settings";
 export * from "./drafts";
+export * from "./useEditorDraft";

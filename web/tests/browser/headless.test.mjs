@@ -1,9 +1,9 @@
 // The interface in Debian's Chromium against `build/quillbee --headless`.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+import { launchChromium } from "./support/app-page.mjs";
 import { BYTES_ROUND_TRIP, IMAGE_LOADS, OUTSIDE_POLICY, PROBE } from "./support/page-probe.mjs";
 import {
   eventually,
@@ -13,21 +13,7 @@ import {
   startHeadless,
   startStandIn,
   TINY_PNG,
-  WEB_DIR,
 } from "./support/program.mjs";
-
-const require = createRequire(join(WEB_DIR, "package.json"));
-const { chromium } = require("playwright-core");
-
-const CHROMIUM = process.env.QUILLBEE_CHROMIUM ?? "/usr/bin/chromium";
-const CHROMIUM_ARGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-];
 
 let data;
 let app;
@@ -38,8 +24,7 @@ let pageResponse;
 before(async () => {
   data = freshDataDir();
   app = await startHeadless(data.dir);
-  // A fresh profile in a temporary folder of Playwright's, removed when the browser closes.
-  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  browser = await launchChromium();
   page = await (await browser.newContext()).newPage();
   pageResponse = await page.goto(app.url);
   await page.evaluate(`(${PROBE})("/ipc/", { "X-Quillbee-Token": ${JSON.stringify(app.token)} })`);
