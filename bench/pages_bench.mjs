@@ -29,11 +29,15 @@ const median = (values) => {
 const figure = (values) =>
   `median ${median(values).toFixed(0)} ms, spread ${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)} ms (${values.length} runs)`;
 
-/** Milliseconds from `act` until `done` holds in the page. */
-async function timed(page, act, done, arg) {
+/** Milliseconds from `act` until the page holds exactly `count` elements matching `selector`. */
+async function timed(page, act, selector, count) {
   const start = performance.now();
   await act();
-  await page.waitForFunction(done, arg, { polling: "raf", timeout: 120_000 });
+  // A function, not source text: the app page's policy allows no string evaluation.
+  await page.waitForFunction(({ selector, count }) => document.querySelectorAll(selector).length === count, { selector, count }, {
+    polling: "raf",
+    timeout: 120_000,
+  });
   return performance.now() - start;
 }
 
@@ -43,7 +47,6 @@ const openSettingsSection = async (page, label) => {
   await mainNav(page).getByRole("button", { name: /^Settings\b/ }).click();
   await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: label }).click();
 };
-const rowCount = (selector) => `document.querySelectorAll(${JSON.stringify(selector)}).length`;
 
 /** Soft-deleted rows spread over the ten tables of Recently deleted. */
 async function seedDeleted(s, total) {
@@ -93,9 +96,9 @@ const PAGES = [
         const all = [];
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
-          open.push(await timed(s.page, () => openSettingsSection(s.page, "Data & backups"), `${rowCount(".backup-row")} === 5`));
+          open.push(await timed(s.page, () => openSettingsSection(s.page, "Data & backups"), ".backup-row", 5));
           all.push(
-            await timed(s.page, () => s.page.getByRole("button", { name: `Show all ${BACKUPS}` }).click(), `${rowCount(".backup-row")} === ${BACKUPS}`),
+            await timed(s.page, () => s.page.getByRole("button", { name: `Show all ${BACKUPS}` }).click(), ".backup-row", BACKUPS),
           );
         }
         return [
@@ -115,14 +118,15 @@ const PAGES = [
         for (let r = 0; r < RUNS; r++) {
           await seedDeleted(s, DELETED_ROWS);
           await goHome(s.page);
-          open.push(await timed(s.page, () => openSettingsSection(s.page, "Recently deleted"), `${rowCount(".trash-row")} === ${DELETED_ROWS}`));
-          await s.page.getByRole("button", { name: "Delete all permanently…" }).click();
+          open.push(await timed(s.page, () => openSettingsSection(s.page, "Recently deleted"), ".trash-row", DELETED_ROWS));
+          // A plain selector: a role query would weigh the accessible names of all the rows.
+          await s.page.locator(".settings-footer-row button", { hasText: "Delete all permanently…" }).click();
           // Includes the pre-delete backup, the one transaction and the list read again.
           purge.push(
             await timed(
               s.page,
               () => s.page.getByRole("dialog").getByRole("button", { name: "Delete permanently" }).click(),
-              `${rowCount(".trash-row")} === 0`,
+              ".trash-row", 0,
             ),
           );
         }

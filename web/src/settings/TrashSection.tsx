@@ -1,4 +1,5 @@
 // Recently deleted: every soft-deleted item of the ten tables, to restore or to delete for good.
+import { memo, useCallback, useRef } from "react";
 import { useApp } from "../app/context";
 import { timeAgo } from "../app/time";
 import { useQuery } from "../data/useQuery";
@@ -19,6 +20,12 @@ export function TrashSection() {
 
   const restore = (item: DeletedItem) => run(`restore:${item.table}:${item.id}`, () => restoreItem(item), `Restored “${item.title}”`);
 
+  // The list can hold thousands of rows: they get handlers that never change, so a busy state
+  // re-renders only the rows it concerns.
+  const latest = useRef({ restore, purge: (_: DeletedItem[]) => Promise.resolve() });
+  const onRestore = useCallback((item: DeletedItem) => void latest.current.restore(item), []);
+  const onDelete = useCallback((item: DeletedItem) => void latest.current.purge([item]), []);
+
   const purge = async (chosen: DeletedItem[]) => {
     if (!(await confirm(purgeConfirm(chosen, { safetyBackup: isDesktop })))) return;
     await run("purge", async () => {
@@ -29,6 +36,8 @@ export function TrashSection() {
       toast.show(outcome.text, outcome.ok ? undefined : { tone: "error" });
     });
   };
+
+  latest.current = { restore, purge };
 
   return (
     <Group title="Recently deleted" description="Deleted items wait here until you remove them for good. Nothing is ever deleted automatically.">
@@ -49,19 +58,14 @@ export function TrashSection() {
         <Row label="Nothing here" hint="Things you delete can be restored from this list." />
       ) : (
         items.map((item) => (
-          <Row
+          <TrashRow
             key={`${item.table}:${item.id}`}
-            className="trash-row"
-            label={item.title}
-            hint={`${TRASH_LABELS[item.table]} · Deleted ${timeAgo(item.deletedAt)}`}
-          >
-            <Button size="sm" busy={busy === `restore:${item.table}:${item.id}`} onClick={() => void restore(item)}>
-              Restore
-            </Button>
-            <Button size="sm" variant="quiet-danger" disabled={deleting} onClick={() => void purge([item])}>
-              Delete
-            </Button>
-          </Row>
+            item={item}
+            restoring={busy === `restore:${item.table}:${item.id}`}
+            deleting={deleting}
+            onRestore={onRestore}
+            onDelete={onDelete}
+          />
         ))
       )}
       {items.length > 1 && (
@@ -74,3 +78,28 @@ export function TrashSection() {
     </Group>
   );
 }
+
+const TrashRow = memo(function TrashRow({
+  item,
+  restoring,
+  deleting,
+  onRestore,
+  onDelete,
+}: {
+  item: DeletedItem;
+  restoring: boolean;
+  deleting: boolean;
+  onRestore: (item: DeletedItem) => void;
+  onDelete: (item: DeletedItem) => void;
+}) {
+  return (
+    <Row className="trash-row" label={item.title} hint={`${TRASH_LABELS[item.table]} · Deleted ${timeAgo(item.deletedAt)}`}>
+      <Button size="sm" busy={restoring} onClick={() => onRestore(item)}>
+        Restore
+      </Button>
+      <Button size="sm" variant="quiet-danger" disabled={deleting} onClick={() => onDelete(item)}>
+        Delete
+      </Button>
+    </Row>
+  );
+});
