@@ -416,7 +416,20 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
         <Field
           label="Reminder"
           htmlFor={f("reminder")}
-          hint={notifications.enabled ? undefined : "Turn on notifications in Settings"}
+          hint={
+            notifications.enabled ? undefined : (
+              <button
+                type="button"
+                className="link-btn"
+                onClick={() => {
+                  close();
+                  app.navigate({ name: "settings", section: "notifications" });
+                }}
+              >
+                Turn on notifications in Settings
+              </button>
+            )
+          }
         >
           <Select
             id={f("reminder")}

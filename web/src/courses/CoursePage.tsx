@@ -328,7 +328,12 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
         <div className="page-body">
           <EmptyState
             title="This course isn’t available"
-            actions={<Button onClick={() => app.navigate({ name: "courses" })}>Back to Courses</Button>}
+            actions={
+              <>
+                <Button onClick={() => app.navigate({ name: "courses" })}>Back to Courses</Button>
+                <Button onClick={() => app.navigate({ name: "settings", section: "trash" })}>Open Recently deleted</Button>
+              </>
+            }
           >
             It may have been moved to Recently deleted.
           </EmptyState>

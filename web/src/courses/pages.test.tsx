@@ -2,6 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../data/memoryDatabase";
 import { byText, click, waitFor } from "../test/render";
+import { AssignmentEditor } from "./AssignmentEditor";
 import AssignmentsPage from "./AssignmentsPage";
 import CoursePage from "./CoursePage";
 import Courses from "./CoursesPage";
@@ -177,8 +178,20 @@ describe("Course page", () => {
     await click(byText(document.body, "Assignments", '[role="tab"]'));
     await settle();
     expect(button("Show 1 completed")).not.toBeNull();
-    await cleanupAndRender(<CoursePage id={9999} />);
+    const missing = await cleanupAndRender(<CoursePage id={9999} />);
     expect(document.body.textContent).toContain("This course isn’t available");
+    await click(button("Open Recently deleted"));
+    expect(missing.app().route).toEqual({ name: "settings", section: "trash" });
+  });
+});
+
+describe("texts that point to Settings", () => {
+  it("open the notifications section from the assignment editor, saving and closing it", async () => {
+    let closed = 0;
+    const t = await renderApp(db, <AssignmentEditor open onClose={() => void closed++} />);
+    await click(button("Turn on notifications in Settings"));
+    expect(closed).toBe(1);
+    expect(t.app().route).toEqual({ name: "settings", section: "notifications" });
   });
 });
 
@@ -224,5 +237,5 @@ function dragEvent(type: string, data: DataTransfer): Event {
 async function cleanupAndRender(node: React.ReactNode) {
   const { cleanup } = await import("../test/render");
   await cleanup();
-  await renderApp(db, node);
+  return renderApp(db, node);
 }

@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Settings(_props: { section?: string }) {
-  return <ComingSoon title="Settings" />;
-}
+export { default } from "../../settings/SettingsPage";
