@@ -5,6 +5,7 @@ import { errorMessage, useQuery } from "../data";
 import { AssignmentEditor, type AssignmentForm } from "../courses/AssignmentEditor";
 import { CourseEditor } from "../courses/CourseEditor";
 import { getAssignment, listAssignments, listCategories, recordMark, updateCourse, type CoursePatch } from "../courses/data";
+import { averageError, CALCULATOR_RANGE, MARK_ERROR, markIsValid, targetError } from "../courses/numberChecks";
 import type { Assignment, Course } from "../courses/types";
 import { dateFormats, todayString } from "../lib/dates";
 import { Button, EmptyState, Field, NumberInput, Segmented, Select, Skeleton, cls, useToast } from "../ui";
@@ -25,7 +26,7 @@ import { letterFor } from "./scales";
 import { useLetterScale } from "./useLetterScale";
 import "./grades.css";
 
-export const MARK_ERROR = "Marks can’t be negative, and the maximum must be above zero.";
+export { MARK_ERROR, markIsValid } from "../courses/numberChecks";
 export const SETUP_TEXT =
   "Enter the weights from your syllabus (e.g. Labs 20%, Midterm 30%, Final 50%), then record marks as you get them back.";
 export const DEFAULT_ASSUMED_AVERAGE = 75;
@@ -43,10 +44,6 @@ export function targetNote(need: TargetNeed, result: GradeResult, decimals: numb
         ? "No graded work left to reach it."
         : `Would need ${fixedPercent(need.percent, decimals)} on the remaining work.`;
   }
-}
-
-export function markIsValid(earned: number | null, possible: number | null): boolean {
-  return !(earned !== null && earned < 0) && !(possible !== null && possible <= 0);
 }
 
 function clamp100(x: number): number {
@@ -298,7 +295,13 @@ export function GradeCalculator({ course }: { course: Course }) {
   const result = courseGrades(course, categories, assignments, today);
   const weighted = result.scheme === "weighted";
   const byId = new Map(assignments.map((a) => [a.id, a]));
-  const projection = assumption === "pace" ? projectAtPace(result) : assumed === null ? null : projectWithAverage(result, assumed);
+  // A value outside its field's range is refused: the field keeps it with a message, and nothing
+  // is computed from it or written.
+  const badTarget = targetError(target, CALCULATOR_RANGE);
+  const shownTarget = badTarget ? null : target;
+  const badAverage = assumption === "custom" ? averageError(assumed) : null;
+  const projection =
+    assumption === "pace" ? projectAtPace(result) : assumed === null || badAverage ? null : projectWithAverage(result, assumed);
   const letter = result.current === null ? null : letterFor(result.current, decimals, scale);
   const known = new Set(categories.map((c) => c.id));
   const stray = weighted ? result.assessments.filter((a) => a.categoryId === null || !known.has(a.categoryId)) : [];
@@ -340,22 +343,24 @@ export function GradeCalculator({ course }: { course: Course }) {
           </label>
           <NumberInput
             id={`target-${course.id}`}
-            min={0}
-            max={110}
+            min={CALCULATOR_RANGE.min}
+            max={CALCULATOR_RANGE.max}
             placeholder="e.g. 85"
+            aria-invalid={badTarget ? true : undefined}
             value={target}
             onChange={(v) => {
               setTarget(v);
-              void write({ targetGrade: v });
+              if (!targetError(v, CALCULATOR_RANGE)) void write({ targetGrade: v });
             }}
           />
-          <span className="figure-note">
-            {target === null ? "Set a target to see what you need" : targetNote(neededForTarget(result, target), result, decimals)}
+          <span className={cls("figure-note", badTarget && "field-error")} role={badTarget ? "alert" : undefined}>
+            {badTarget ??
+              (shownTarget === null ? "Set a target to see what you need" : targetNote(neededForTarget(result, shownTarget), result, decimals))}
           </span>
         </div>
       </div>
 
-      <GradeBar result={result} projection={projection} target={target} color={course.color} />
+      <GradeBar result={result} projection={projection} target={shownTarget} color={course.color} />
 
       <section className="stack gap-8">
         <h2 className="h2">Projection</h2>
@@ -370,7 +375,20 @@ export function GradeCalculator({ course }: { course: Course }) {
             ]}
           />
           {assumption === "custom" && (
-            <NumberInput aria-label="Assumed average" min={0} max={110} value={assumed} onChange={setAssumed} className="narrow-number" />
+            <NumberInput
+              aria-label="Assumed average"
+              min={CALCULATOR_RANGE.min}
+              max={CALCULATOR_RANGE.max}
+              aria-invalid={badAverage ? true : undefined}
+              value={assumed}
+              onChange={setAssumed}
+              className="narrow-number"
+            />
+          )}
+          {badAverage && (
+            <span className="field-error" role="alert">
+              {badAverage}
+            </span>
           )}
           <span className="muted">{`Possible range ${fixedPercent(result.floor, decimals)} – ${fixedPercent(result.ceiling, decimals)}`}</span>
         </div>
