@@ -12,11 +12,13 @@ import { Button, EmptyState, Field, NumberInput, Segmented, Select, Skeleton, cl
 import {
   ASSESSMENT_STATUS_LABELS,
   courseGrades,
+  fixedNumber,
   fixedPercent,
   neededForTarget,
   projectAtPace,
   projectWithAverage,
   roundTo,
+  shortNumber,
   type AssessmentResult,
   type CategoryResult,
   type GradeResult,
@@ -50,36 +52,62 @@ function clamp100(x: number): number {
   return Math.max(0, Math.min(100, x));
 }
 
-function Figure({ label, value, note, badge }: { label: string; value: React.ReactNode; note: React.ReactNode; badge?: string }) {
+/** The unrounded value for a tooltip, where the shown one is cut or written short. */
+function exactPercent(x: number | null | undefined): string | undefined {
+  return x === null || x === undefined ? undefined : `${x}%`;
+}
+
+function Figure({
+  label,
+  value,
+  note,
+  badge,
+  exact,
+}: {
+  label: string;
+  value: React.ReactNode;
+  note: React.ReactNode;
+  badge?: string;
+  exact?: string;
+}) {
   return (
     <div className="figure">
       <span className="figure-label">
         {label}
         {badge && <span className="chip accent figure-badge">{badge}</span>}
       </span>
-      <span className="figure-value">{value}</span>
+      <span className="figure-value" title={exact}>
+        {value}
+      </span>
       <span className="figure-note">{note}</span>
     </div>
   );
 }
 
+/** Where a marker's label sits over its marker: centred, or flush with the bar near either end. */
+export function markerAlign(at: number): "start" | "middle" | "end" {
+  return at < 10 ? "start" : at > 90 ? "end" : "middle";
+}
+
 function GradeBar({ result, projection, target, color }: { result: GradeResult; projection: number | null; target: number | null; color: string }) {
   const secured = clamp100(result.achieved);
   const lostEnd = clamp100(Math.max(secured, 100 - result.remainingWeight));
+  // The two labels sit on opposite sides of the bar (target above, projection below), so they can
+  // never cover each other however close the two values are.
   return (
     <div className="grade-bar-wrap">
-      <div className="grade-bar" aria-hidden>
+      <div className={cls("grade-bar", projection !== null && "has-projection")} aria-hidden>
         <span className="seg secured" style={{ width: `${secured}%`, background: color }} />
         <span className="seg lost" style={{ left: `${secured}%`, width: `${lostEnd - secured}%` }} />
         <span className="seg to-come" style={{ left: `${lostEnd}%`, width: `${100 - lostEnd}%` }} />
         {projection !== null && (
           <span className="marker projected" style={{ left: `${clamp100(projection)}%` }} title="Projected">
-            <span className="marker-label">Projected</span>
+            <span className={cls("marker-label", `align-${markerAlign(clamp100(projection))}`)}>Projected</span>
           </span>
         )}
         {target !== null && (
           <span className="marker target" style={{ left: `${clamp100(target)}%` }} title="Target">
-            <span className="marker-label">Target</span>
+            <span className={cls("marker-label", `align-${markerAlign(clamp100(target))}`)}>Target</span>
           </span>
         )}
       </div>
@@ -144,7 +172,12 @@ function AssessmentRow({
   return (
     <div className="row assessment-row">
       <div className="assessment-text">
-        <button type="button" className={cls("link-title", row.status === "dropped" && "struck")} onClick={() => onOpen(assignment)}>
+        <button
+          type="button"
+          className={cls("link-title", row.status === "dropped" && "struck")}
+          title={row.title}
+          onClick={() => onOpen(assignment)}
+        >
           {row.title}
         </button>
         <span className="assignment-sub">
@@ -176,7 +209,7 @@ function AssessmentRow({
           onBlur={() => void commit(earned, possible)}
         />
       </div>
-      <span className={cls("assessment-percent", FAINT_STATUSES.has(row.status) && "faint")}>
+      <span className={cls("assessment-percent", FAINT_STATUSES.has(row.status) && "faint")} title={exactPercent(row.percent)}>
         {row.percent === null ? "—" : fixedPercent(row.percent, decimals)}
       </span>
     </div>
@@ -207,17 +240,21 @@ function CategorySection({
       <div className="grade-category-head">
         <div className="stack gap-4">
           <div className="hstack gap-8">
-            <strong>{category.name}</strong>
+            <strong className="category-name" title={category.name}>
+              {category.name}
+            </strong>
             {weighted && <span className="muted">{`${roundTo(category.weight, 2)}%`}</span>}
             {dropLowest > 0 && <span className="muted">{`Drops lowest ${dropLowest}`}</span>}
           </div>
           <div className="assignment-sub">
             <span>{`${category.gradedCount} of ${category.totalCount} graded`}</span>
             {weighted && <span>{`Graded weight ${roundTo(category.gradedWeight, 2)}%`}</span>}
-            <span>{`Earned ${roundTo(category.achieved, 2)} of ${roundTo(category.normalizedWeight, 2)} pts`}</span>
+            <span>{`Earned ${shortNumber(category.achieved, 2)} of ${roundTo(category.normalizedWeight, 2)} pts`}</span>
           </div>
         </div>
-        <span className="category-average">{category.average === null ? "—" : fixedPercent(category.average, decimals)}</span>
+        <span className="category-average" title={exactPercent(category.average)}>
+          {category.average === null ? "—" : fixedPercent(category.average, decimals)}
+        </span>
       </div>
       <div className="group flat">
         {rows.map((r) => (
@@ -314,6 +351,7 @@ export function GradeCalculator({ course }: { course: Course }) {
       <div className="figures">
         <Figure
           label="Current grade"
+          exact={exactPercent(result.current)}
           value={
             <>
               {result.current === null ? "—" : fixedPercent(result.current, decimals)}
@@ -328,12 +366,13 @@ export function GradeCalculator({ course }: { course: Course }) {
         />
         <Figure
           label="Secured so far"
-          value={`${roundTo(result.achieved, decimals).toFixed(decimals)} / 100`}
+          value={`${fixedNumber(result.achieved, decimals)} / 100`}
           note="Points of the final grade you can’t lose"
         />
         <Figure
           label="Projected final"
           badge="Projected"
+          exact={exactPercent(projection)}
           value={projection === null ? "—" : fixedPercent(projection, decimals)}
           note={assumption === "pace" ? "If you keep your current averages" : `If you average ${assumed ?? 0}% on what’s left`}
         />
