@@ -354,8 +354,14 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
         title={
           <span className="course-title">
             <span className="square" style={{ background: course.color }} />
-            <span>{courseLabelOf(course)}</span>
-            {course.code && <span className="name">{course.name}</span>}
+            <span className="code" title={courseLabelOf(course)}>
+              {courseLabelOf(course)}
+            </span>
+            {course.code && (
+              <span className="name" title={course.name}>
+                {course.name}
+              </span>
+            )}
           </span>
         }
         subtitle={subtitle}

@@ -168,7 +168,7 @@ test("close projected and target markers, a 5,000-character title and a mark of 
   await execute("INSERT INTO assignments (title, course_id, points_earned, points_possible, status) VALUES ('Quiz 1', ?1, 17, 20, 'done')", [math]);
   await execute("INSERT INTO assignments (title, course_id, points_possible) VALUES ('Final', ?1, 100)", [math]);
   const long = `Reading response ${"on the causes of the war ".repeat(200)}`.slice(0, 5000);
-  await execute("INSERT INTO courses (code, name, credits, sort_order) VALUES ('HUGE 1', 'Typos', 3, 2)");
+  await execute("INSERT INTO courses (code, name, credits, sort_order) VALUES ('HUGE 1', ?1, 3, 2)", [long]);
   const [{ id: huge }] = await select("SELECT id FROM courses WHERE code = 'HUGE 1'");
   await execute("INSERT INTO assignments (title, course_id, points_earned, points_possible, status) VALUES (?1, ?2, 1e9, 10, 'done')", [long, huge]);
   await page.reload();
@@ -200,6 +200,16 @@ test("close projected and target markers, a 5,000-character title and a mark of 
 
   await nav("Courses").click();
   await page.locator(".course-row", { hasText: "HUGE 1" }).waitFor();
+  assert.deepEqual(await page.evaluate(overflows), []);
+
+  // The course page's title keeps the code in sight and gives the name one line.
+  await nav("HUGE 1").click();
+  const heading = page.locator("main h1");
+  await heading.locator(".code").waitFor();
+  const [h1, code] = await Promise.all([heading.boundingBox(), heading.locator(".code").boundingBox()]);
+  const h1Line = await heading.evaluate((el) => parseFloat(getComputedStyle(el).lineHeight));
+  assert.ok(h1.height <= 2 * h1Line + 1, `the title takes ${h1.height} px`);
+  assert.ok(code.width > 40, `the code is ${code.width} px wide`);
   assert.deepEqual(await page.evaluate(overflows), []);
   assert.deepEqual(s.errors, []);
 });
