@@ -58,6 +58,10 @@ export function autosaveLabel(state: AutosaveState, error?: string | null): stri
   }
 }
 
+/**
+ * `save` must hand its write to the database before its first await (no read first): a flush as the
+ * page goes runs it once, and nothing it awaits would ever come back.
+ */
 export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, options: AutosaveOptions = {}): Autosave {
   const { delay = AUTOSAVE_DELAY_MS, enabled = true, baselineKey } = options;
   const serialized = JSON.stringify(value) ?? "";
