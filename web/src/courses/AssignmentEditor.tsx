@@ -6,15 +6,15 @@ import { errorMessage, useAutosave, useQuery } from "../data";
 import { DRAFT_RESTORED_TEXT, useEditorDraft } from "../settings";
 import { Button, Field, Input, Modal, NumberInput, Select, Textarea, useToast } from "../ui";
 import {
-  getAssignment,
+  clearDraftStatement,
   insertAssignment,
   listCategories,
   loadDraft,
-  updateAssignment,
-  utcNow,
-  type AssignmentPatch,
+  saveAssignmentEdit,
+  type AssignmentEdit,
 } from "./data";
 import { ASSIGNMENT_KINDS, KIND_LABELS, PRIORITY_LABELS, type AssignmentKind } from "./labels";
+import { earnedError, minutesError, possibleError } from "./numberChecks";
 import { SaveStatus } from "./SaveStatus";
 import type { Assignment } from "./types";
 import { useAssignmentActions } from "./useAssignmentActions";
@@ -92,48 +92,44 @@ export function maxMarksError(form: Pick<AssignmentForm, "pointsEarned" | "point
   return form.pointsEarned !== null && !form.pointsPossible ? MAX_ERROR : null;
 }
 
+export interface AssignmentFormErrors {
+  estimatedMinutes: string | null;
+  pointsEarned: string | null;
+  pointsPossible: string | null;
+}
+
+/** The number fields' refusals; a negative mark is refused, never turned into 0. */
+export function numberErrors(form: AssignmentForm): AssignmentFormErrors {
+  return {
+    estimatedMinutes: minutesError(form.estimatedMinutes),
+    pointsEarned: earnedError(form.pointsEarned) ?? maxMarksError(form),
+    pointsPossible: possibleError(form.pointsPossible),
+  };
+}
+
 export function isFormValid(form: AssignmentForm): boolean {
-  return form.title.trim() !== "" && maxMarksError(form) === null;
+  const errors = numberErrors(form);
+  return form.title.trim() !== "" && Object.values(errors).every((e) => e === null);
 }
 
-/** Minutes and marks cannot be negative in the database; a typed minus sign stops at 0. */
-export function nonNegative(value: number | null): number | null {
-  return value === null ? null : Math.max(0, value);
-}
-
-/** A maximum of 0 is no maximum at all: the database only takes a positive one or none. */
-export function storedMaximum(value: number | null): number | null {
-  return value !== null && value > 0 ? value : null;
-}
-
-/**
- * The whole form as an update of the stored row. The due moment and the reminder lead time are
- * written only when they changed, so an unrelated edit never re-arms a reminder already sent.
- */
-export function editPatch(form: AssignmentForm, stored: Assignment, now: string): AssignmentPatch {
-  const patch: AssignmentPatch = {
+/** The whole form as the editor stores it: empty date and time as none, flags as 0/1. */
+export function editOf(form: AssignmentForm): AssignmentEdit {
+  return {
     title: form.title.trim(),
     courseId: form.courseId,
     categoryId: form.categoryId,
     kind: form.kind,
+    dueDate: form.dueDate || null,
+    dueTime: form.dueTime || null,
     priority: form.priority,
     estimatedMinutes: form.estimatedMinutes,
     notes: form.notes,
     pointsEarned: form.pointsEarned,
-    pointsPossible: storedMaximum(form.pointsPossible),
+    pointsPossible: form.pointsPossible,
     extraCredit: form.extraCredit ? 1 : 0,
     excluded: form.excluded ? 1 : 0,
+    reminderMinutes: form.reminderMinutes,
   };
-  const dueDate = form.dueDate || null;
-  const dueTime = form.dueTime || null;
-  if (dueDate !== stored.dueDate) patch.dueDate = dueDate;
-  if (dueTime !== stored.dueTime) patch.dueTime = dueTime;
-  if (form.reminderMinutes !== stored.reminderMinutes) patch.reminderMinutes = form.reminderMinutes;
-  if (form.pointsEarned !== null && stored.status !== "done") {
-    patch.status = "done";
-    patch.completedAt = stored.completedAt ?? now;
-  }
-  return patch;
 }
 
 function hasDraftContent(form: Pick<AssignmentForm, "title" | "notes">): boolean {
@@ -214,16 +210,13 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
   );
 
   const valid = isFormValid(form);
-  const maxError = maxMarksError(form);
+  const errors = numberErrors(form);
   const nameError = (attempted || !isNew) && form.title.trim() === "" ? NAME_ERROR : null;
 
   const edit = useAutosave(
     form,
-    async (value: AssignmentForm) => {
-      if (!assignment) return;
-      const stored = (await getAssignment(assignment.id)) ?? assignment;
-      await updateAssignment(assignment.id, editPatch(value, stored, utcNow()));
-    },
+    // One statement that needs no read first: a flush as the page goes sends it at once.
+    (value: AssignmentForm) => (assignment ? saveAssignmentEdit(assignment.id, editOf(value)) : Promise.resolve()),
     { enabled: open && !isNew && valid, baselineKey: `edit:${assignment?.id ?? ""}:${session}` },
   );
 
@@ -244,32 +237,12 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
     setAdding(true);
     draft.end();
     try {
-      const newId = await insertAssignment({
-        title: form.title,
-        courseId: form.courseId,
-        categoryId: form.categoryId,
-        kind: form.kind,
-        dueDate: form.dueDate,
-        dueTime: form.dueTime,
-        priority: form.priority,
-        estimatedMinutes: form.estimatedMinutes,
-        notes: form.notes,
-        pointsPossible: storedMaximum(form.pointsPossible),
-        reminderMinutes: form.reminderMinutes,
-      });
-      await draft.discard();
-      if (form.pointsEarned !== null || form.extraCredit || form.excluded) {
-        const patch: AssignmentPatch = {
-          pointsEarned: form.pointsEarned,
-          extraCredit: form.extraCredit ? 1 : 0,
-          excluded: form.excluded ? 1 : 0,
-        };
-        if (form.pointsEarned !== null) {
-          patch.status = "done";
-          patch.completedAt = utcNow();
-        }
-        await updateAssignment(newId, patch);
-      }
+      // The marks go in with the new row and the draft goes with the same write: a failure leaves
+      // nothing behind, so adding again cannot make a second copy.
+      await insertAssignment(
+        { ...editOf(form), extraCredit: form.extraCredit, excluded: form.excluded },
+        { alongside: [clearDraftStatement(DRAFT_NAME)] },
+      );
       addingNow.current = false;
       setAdding(false);
       onClose();
@@ -403,14 +376,15 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
             ))}
           </Select>
         </Field>
-        <Field label="Estimated time (minutes)" htmlFor={f("estimate")}>
+        <Field label="Estimated time (minutes)" htmlFor={f("estimate")} error={errors.estimatedMinutes}>
           <NumberInput
             id={f("estimate")}
             min={0}
             step={5}
             placeholder="e.g. 90"
+            aria-invalid={errors.estimatedMinutes ? true : undefined}
             value={form.estimatedMinutes}
-            onChange={(v) => set("estimatedMinutes", nonNegative(v))}
+            onChange={(v) => set("estimatedMinutes", v)}
           />
         </Field>
         <Field
@@ -467,23 +441,24 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
           </Select>
         </Field>
         <span />
-        <Field label="Mark earned" htmlFor={f("earned")} hint="Leave blank until graded" error={maxError}>
+        <Field label="Mark earned" htmlFor={f("earned")} hint="Leave blank until graded" error={errors.pointsEarned}>
           <NumberInput
             id={f("earned")}
             min={0}
             placeholder="Not graded"
-            aria-invalid={maxError ? true : undefined}
+            aria-invalid={errors.pointsEarned ? true : undefined}
             value={form.pointsEarned}
-            onChange={(v) => set("pointsEarned", nonNegative(v))}
+            onChange={(v) => set("pointsEarned", v)}
           />
         </Field>
-        <Field label="Out of" htmlFor={f("possible")}>
+        <Field label="Out of" htmlFor={f("possible")} error={errors.pointsPossible}>
           <NumberInput
             id={f("possible")}
             min={0}
             placeholder="e.g. 50"
+            aria-invalid={errors.pointsPossible ? true : undefined}
             value={form.pointsPossible}
-            onChange={(v) => set("pointsPossible", nonNegative(v))}
+            onChange={(v) => set("pointsPossible", v)}
           />
         </Field>
         <label className="check-row">

@@ -3,6 +3,7 @@ import { MoreHorizontal } from "lucide-react";
 import { formatMinutes, todayString } from "../lib/dates";
 import { errorMessage } from "../data";
 import { CourseChip, DoneToggle, IconButton, Menu, cls, useMenu, useToast } from "../ui";
+import { shortPercent } from "../grades/round";
 import { KIND_LABELS, PRIORITY_LABELS } from "./labels";
 import { dueLabel } from "./time";
 import type { Assignment } from "./types";
@@ -64,7 +65,7 @@ export function AssignmentRow({
             !
           </span>
         )}
-        {percent !== null && <span className="assignment-mark">{percent}%</span>}
+        {percent !== null && <span className="assignment-mark">{shortPercent(percent, 1)}</span>}
         <IconButton label="More" size="sm" onClick={menu.openAt}>
           <MoreHorizontal size={16} />
         </IconButton>

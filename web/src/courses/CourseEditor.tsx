@@ -8,15 +8,16 @@ import { DRAFT_RESTORED_TEXT, useEditorDraft } from "../settings";
 import { Button, Field, IconButton, Input, Modal, NumberInput, Select, Textarea, cls, useToast } from "../ui";
 import { defaultTerm, nextCourseColor } from "./courseList";
 import {
+  clearDraftStatement,
   insertCourse,
   listCategories,
   loadDraft,
-  saveCategories,
-  updateCourse,
+  saveCourse,
   type CategoryDraft,
   type CourseForm,
 } from "./data";
 import { COURSE_COLORS } from "./labels";
+import { targetError, unitsError, weightError } from "./numberChecks";
 import { SaveStatus } from "./SaveStatus";
 import type { Course, GradeCategory } from "./types";
 import "./courses.css";
@@ -36,20 +37,45 @@ export function categoryTotal(cats: readonly { weight: number | null }[]): numbe
   );
 }
 
-export function courseFormValid(form: CourseFormValues, cats: readonly { name: string }[]): boolean {
-  return form.name.trim() !== "" && cats.every((c) => c.name.trim() !== "");
+/** A weight left empty counts as 0; one typed below 0 is refused, never raised to 0. */
+export interface CategoryLineValues extends Omit<CategoryDraft, "weight"> {
+  weight: number | null;
 }
 
-interface CategoryLine extends CategoryDraft {
+export interface CourseFormErrors {
+  credits: string | null;
+  targetGrade: string | null;
+  weights: string | null;
+}
+
+export function courseFormErrors(form: CourseFormValues, cats: readonly Pick<CategoryLineValues, "weight">[]): CourseFormErrors {
+  return {
+    credits: unitsError(form.credits),
+    targetGrade: targetError(form.targetGrade),
+    weights: cats.map((c) => weightError(c.weight)).find((e) => e !== null) ?? null,
+  };
+}
+
+export function courseFormValid(form: CourseFormValues, cats: readonly Pick<CategoryLineValues, "name" | "weight">[]): boolean {
+  const errors = courseFormErrors(form, cats);
+  return form.name.trim() !== "" && cats.every((c) => c.name.trim() !== "") && Object.values(errors).every((e) => e === null);
+}
+
+/** The lines as stored: an empty weight is 0. */
+export function storedCategories(cats: readonly CategoryLineValues[]): CategoryDraft[] {
+  return cats.map((c) => ({ id: c.id ?? null, name: c.name, weight: c.weight ?? 0, dropLowest: c.dropLowest }));
+}
+
+interface CategoryLine extends CategoryLineValues {
   key: number;
 }
 
 let nextKey = 1;
-const line = (c: Partial<CategoryDraft> = {}): CategoryLine => ({
+const line = (c: Partial<CategoryLineValues> = {}): CategoryLine => ({
   key: nextKey++,
   id: c.id ?? null,
   name: c.name ?? "",
-  weight: c.weight ?? 0,
+  weight: c.weight === undefined ? 0 : c.weight,
   dropLowest: c.dropLowest ?? 0,
 });
 
@@ -143,16 +169,17 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
   }, [open, course?.id]);
 
   const valid = courseFormValid(form, cats);
+  const errors = courseFormErrors(form, cats);
   const showErrors = attempted || !isNew;
   const nameError = showErrors && form.name.trim() === "" ? COURSE_NAME_ERROR : null;
   const catError = showErrors && cats.some((c) => c.name.trim() === "") ? CATEGORY_NAME_ERROR : null;
 
   const edit = useAutosave(
     { form, cats: cats.map(({ key: _key, ...c }) => c) },
-    async (value: { form: CourseFormValues; cats: CategoryDraft[] }) => {
+    async (value: { form: CourseFormValues; cats: CategoryLineValues[] }) => {
       if (!course) return;
-      await updateCourse(course.id, { ...value.form, code: value.form.code.trim(), name: value.form.name.trim() });
-      await saveCategories(course.id, value.cats);
+      // The course and its categories as one write, handed over before the first await.
+      await saveCourse(course.id, { ...value.form, code: value.form.code.trim(), name: value.form.name.trim() }, storedCategories(value.cats));
       if (value.cats.some((c) => typeof c.id !== "number")) {
         const stored = await listCategories(course.id);
         setCats((list) => list.map((c, i) => (typeof c.id === "number" || !stored[i] ? c : { ...c, id: stored[i]!.id })));
@@ -180,8 +207,8 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
     setCreating(true);
     draft.end();
     try {
-      const newId = await insertCourse(form, cats);
-      await draft.discard();
+      // The draft goes in the same write: a failure leaves nothing, so creating again makes one course.
+      const newId = await insertCourse(form, storedCategories(cats), { alongside: [clearDraftStatement(COURSE_DRAFT_NAME)] });
       setCreating(false);
       onCreated?.(newId);
       onClose();
@@ -202,7 +229,7 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
   };
 
   const set = <K extends keyof CourseFormValues>(key: K, value: CourseFormValues[K]) => setForm((f) => ({ ...f, [key]: value }));
-  const setCat = (key: number, patch: Partial<CategoryDraft>) =>
+  const setCat = (key: number, patch: Partial<CategoryLineValues>) =>
     setCats((list) => list.map((c) => (c.key === key ? { ...c, ...patch } : c)));
   const total = categoryTotal(cats);
   const off = Math.abs(total - 100) > 0.01;
@@ -263,15 +290,28 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
         <Field label="Instructor" htmlFor={f("instructor")}>
           <Input id={f("instructor")} value={form.instructor} placeholder="Optional" onChange={(e) => set("instructor", e.target.value)} />
         </Field>
-        <Field label="Units" htmlFor={f("credits")}>
-          <NumberInput id={f("credits")} min={0} step={0.5} value={form.credits} onChange={(v) => set("credits", v)} />
+        <Field label="Units" htmlFor={f("credits")} error={errors.credits}>
+          <NumberInput
+            id={f("credits")}
+            min={0}
+            step={0.5}
+            aria-invalid={errors.credits ? true : undefined}
+            value={form.credits}
+            onChange={(v) => set("credits", v)}
+          />
         </Field>
-        <Field label="Target grade (%)" htmlFor={f("target")} hint="Used to show what you need on remaining work">
+        <Field
+          label="Target grade (%)"
+          htmlFor={f("target")}
+          hint="Used to show what you need on remaining work"
+          error={errors.targetGrade}
+        >
           <NumberInput
             id={f("target")}
             min={0}
             max={100}
             placeholder="e.g. 85"
+            aria-invalid={errors.targetGrade ? true : undefined}
             value={form.targetGrade}
             onChange={(v) => set("targetGrade", v)}
           />
@@ -312,8 +352,9 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
                   <NumberInput
                     min={0}
                     aria-label="Weight percent"
+                    aria-invalid={weightError(c.weight) ? true : undefined}
                     value={c.weight}
-                    onChange={(v) => setCat(c.key, { weight: Math.max(0, v ?? 0) })}
+                    onChange={(v) => setCat(c.key, { weight: v })}
                   />
                   <Select
                     aria-label="Drop lowest"
@@ -340,6 +381,7 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
                 <div className="faint">Removing a category keeps its marks; those assessments become uncategorised.</div>
               )}
               {catError && <div className="field-error">{catError}</div>}
+              {errors.weights && <div className="field-error">{errors.weights}</div>}
               <div>
                 <Button size="sm" onClick={() => setCats((list) => [...list, line()])}>
                   Add category

@@ -129,12 +129,14 @@ function Overview({ course, onTab, onEdit }: { course: Course; onTab: (tab: Cour
       {categories.length > 0 && (
         <section>
           <SectionHead title="Grading" />
-          <div className="group">
+          <div className="group course-grading">
             {categories.map((c) => {
               const r = result.categories.find((x) => x.id === c.id);
               return (
                 <div key={c.id} className="row">
-                  <span className="grow">{c.name}</span>
+                  <span className="grow" title={c.name}>
+                    {c.name}
+                  </span>
                   <span className="muted">{`${roundTo(c.weight, 2)}%`}</span>
                   <span className="course-grade">{r?.average === null || !r ? "—" : shortPercent(r.average, 1)}</span>
                 </div>
@@ -359,8 +361,14 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
         title={
           <span className="course-title">
             <span className="square" style={{ background: course.color }} />
-            <span>{courseLabelOf(course)}</span>
-            {course.code && <span className="name">{course.name}</span>}
+            <span className="code" title={courseLabelOf(course)}>
+              {courseLabelOf(course)}
+            </span>
+            {course.code && (
+              <span className="name" title={course.name}>
+                {course.name}
+              </span>
+            )}
           </span>
         }
         subtitle={subtitle}

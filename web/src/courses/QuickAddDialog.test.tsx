@@ -85,6 +85,31 @@ describe("QuickAddDialog", () => {
     expect(document.querySelector(".quick-add")).toBeNull();
   });
 
+  it("keeps the focus inside while open and gives it back on Escape", async () => {
+    t = await renderApp(
+      db,
+      <>
+        <button id="sidebar-item">Courses</button>
+        <QuickAddDialog />
+      </>,
+    );
+    const opener = document.querySelector<HTMLButtonElement>("#sidebar-item")!;
+    opener.focus();
+    await act(async () => t.app().setQuickAddOpen(true));
+    const input = document.querySelector<HTMLInputElement>('input[aria-label="Describe the assignment"]')!;
+    await waitFor(() => document.activeElement === input);
+    const more = byText(document.body, "More options", "button")!;
+    // Tab moves on inside the card; from its last control, Tab returns to the first.
+    more.focus();
+    expect((await key(more, { key: "Tab" })).defaultPrevented).toBe(true);
+    expect(document.activeElement).toBe(input);
+    expect((await key(input, { key: "Tab", shiftKey: true })).defaultPrevented).toBe(true);
+    expect(document.activeElement).toBe(more);
+    await key(document.activeElement!, { key: "Escape" });
+    expect(document.querySelector(".quick-add")).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it("hands the parsed fields to the full editor with More options", async () => {
     const input = await openQuickAdd();
     await typeInto(input, "Midterm oct 30 14:00 !!!");

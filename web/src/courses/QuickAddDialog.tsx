@@ -5,7 +5,7 @@ import { createPortal } from "react-dom";
 import { useApp } from "../app/context";
 import { errorMessage } from "../data";
 import { dateFormats, relativeDay, todayString } from "../lib/dates";
-import { useToast } from "../ui";
+import { dialogKeys, useFocusLayer, useToast } from "../ui";
 import { AssignmentEditor, type AssignmentForm } from "./AssignmentEditor";
 import { insertAssignment } from "./data";
 import { KIND_LABELS, PRIORITY_LABELS } from "./labels";
@@ -36,6 +36,7 @@ export function QuickAddDialog() {
   const [adding, setAdding] = useState(false);
   const [editorDefaults, setEditorDefaults] = useState<Partial<AssignmentForm> | null>(null);
   const input = useRef<HTMLInputElement>(null);
+  const card = useRef<HTMLDivElement>(null);
   const today = todayString();
 
   const activeCourses = useMemo(() => app.courses.filter((c) => !c.archived), [app.courses]);
@@ -46,23 +47,15 @@ export function QuickAddDialog() {
 
   const close = () => app.setQuickAddOpen(false);
 
+  // Like every dialog: Tab stays inside, Escape closes, and the focus goes back where it was.
+  useFocusLayer(card, { active: open, onKey: dialogKeys(close) });
+
   useEffect(() => {
     if (!open) return;
     setLine("");
     setAdding(false);
     const timer = setTimeout(() => input.current?.focus(), FOCUS_DELAY_MS);
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") {
-        e.preventDefault();
-        app.setQuickAddOpen(false);
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      clearTimeout(timer);
-      window.removeEventListener("keydown", onKey);
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    return () => clearTimeout(timer);
   }, [open]);
 
   const add = async () => {
@@ -110,7 +103,7 @@ export function QuickAddDialog() {
               if (e.target === e.currentTarget) close();
             }}
           >
-            <div className="quick-add" role="dialog" aria-modal="true" aria-label="Quick add">
+            <div ref={card} className="quick-add" role="dialog" aria-modal="true" aria-label="Quick add">
               <input
                 ref={input}
                 value={line}

@@ -15,8 +15,12 @@ import {
   listCategories,
   listCourses,
   listEvents,
+  clearDraftStatement,
   recordMark,
+  saveAssignmentEdit,
   saveCategories,
+  saveCourse,
+  type AssignmentEdit,
   setAssignmentStatus,
   setCourseArchived,
   updateAssignment,
@@ -321,6 +325,107 @@ describe("events", () => {
       ["created", "events", cid, "Added “Lecture” to the calendar"],
       ["deleted", "events", null, "Moved “Lecture” to Recently deleted"],
     ]);
+  });
+});
+
+/** Makes every activity insert fail, as a full disk or a broken log would: the last statement of each write. */
+function breakActivityLog() {
+  db.raw.exec("CREATE TEMP TRIGGER broken_log BEFORE INSERT ON activity BEGIN SELECT RAISE(ABORT, 'activity log is full'); END");
+  return () => db.raw.exec("DROP TRIGGER broken_log");
+}
+
+describe("each save is one transaction", () => {
+  it("adds an assignment with its mark in one write; a failing later statement leaves nothing", async () => {
+    const repair = breakActivityLog();
+    await db.execute("INSERT INTO settings (key, value) VALUES ('draft.new-assignment', '{\"title\":\"Quiz 1\"}')");
+    const add = () =>
+      insertAssignment(
+        { title: "Quiz 1", courseId: null, pointsPossible: 10, pointsEarned: 8, excluded: true },
+        { now: "2026-10-14T07:00:00Z", alongside: [clearDraftStatement("new-assignment")] },
+      );
+    await expect(add()).rejects.toMatch(/activity log is full/);
+    expect(rows("SELECT * FROM assignments")).toEqual([]);
+    expect(rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([{ key: "draft.new-assignment" }]);
+    repair();
+    await add();
+    expect(rows("SELECT title, points_earned, points_possible, excluded, extra_credit, status, completed_at FROM assignments")).toEqual([
+      { title: "Quiz 1", points_earned: 8, points_possible: 10, excluded: 1, extra_credit: 0, status: "done", completed_at: "2026-10-14T07:00:00Z" },
+    ]);
+    expect(rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([]);
+  });
+
+  it("creates a course with its categories in one write: a refused category leaves no course", async () => {
+    await expect(
+      insertCourse(FORM, [
+        { name: "Labs", weight: 20, dropLowest: 0 },
+        { name: "Final", weight: -80, dropLowest: 0 },
+      ]),
+    ).rejects.toMatch(/CHECK constraint failed/);
+    expect(rows("SELECT * FROM courses")).toEqual([]);
+    expect(rows("SELECT * FROM grade_categories")).toEqual([]);
+    expect(activity()).toEqual([]);
+  });
+
+  it("saves a course and its categories in one write: a refused category leaves the course as it was", async () => {
+    const id = await insertCourse(FORM, [{ name: "Labs", weight: 20, dropLowest: 0 }]);
+    const [labs] = await listCategories(id);
+    await expect(
+      saveCourse(id, { name: "Renamed" }, [
+        { id: labs!.id, name: "Labs", weight: 30, dropLowest: 0 },
+        { name: "Final", weight: -1, dropLowest: 0 },
+      ]),
+    ).rejects.toMatch(/CHECK constraint failed/);
+    expect((await getCourse(id))!.name).toBe("Cell Biology");
+    expect((await listCategories(id)).map((c) => [c.name, c.weight])).toEqual([["Labs", 20]]);
+    await saveCourse(id, { name: "Renamed" }, [{ name: "Final", weight: 100, dropLowest: 1 }]);
+    expect((await getCourse(id))!.name).toBe("Renamed");
+    expect((await listCategories(id)).map((c) => [c.name, c.weight, c.dropLowest])).toEqual([["Final", 100, 1]]);
+  });
+});
+
+describe("the assignment editor's save", () => {
+  const EDIT: AssignmentEdit = {
+    title: "Essay",
+    courseId: null,
+    categoryId: null,
+    kind: "assignment",
+    dueDate: "2026-10-20",
+    dueTime: null,
+    priority: 1,
+    estimatedMinutes: null,
+    notes: "",
+    pointsEarned: null,
+    pointsPossible: null,
+    extraCredit: 0,
+    excluded: 0,
+    reminderMinutes: 60,
+  };
+  const SENT = "2026-10-19T10:00:00Z";
+
+  it.each([
+    ["the notes", { notes: "outline first" }, SENT],
+    ["the title", { title: " Essay, final " }, SENT],
+    ["the due date", { dueDate: "2026-10-21" }, null],
+    ["the due time", { dueTime: "09:00" }, null],
+    ["the lead time", { reminderMinutes: 1440 }, null],
+    ["the due date, removed", { dueDate: null }, null],
+  ] as const)("changing %s leaves the sent reminder at %s", async (_what, change, remindedAt) => {
+    const id = await insertAssignment({ title: "Essay", courseId: null, dueDate: "2026-10-20", reminderMinutes: 60 });
+    db.raw.exec(`UPDATE assignments SET reminded_at = '${SENT}' WHERE id = ${id}`);
+    await saveAssignmentEdit(id, { ...EDIT, ...change });
+    expect((await getAssignment(id))!.remindedAt).toBe(remindedAt);
+  });
+
+  it("finishes the work at its first mark and keeps a completion time it has; plain edits log nothing", async () => {
+    const id = await insertAssignment({ title: "Essay", courseId: null, dueDate: "2026-10-20", reminderMinutes: 60 });
+    await saveAssignmentEdit(id, { ...EDIT, pointsEarned: 8, pointsPossible: 10 }, "2026-10-14T07:00:00Z");
+    expect(await getAssignment(id)).toMatchObject({ status: "done", completedAt: "2026-10-14T07:00:00Z", pointsEarned: 8 });
+    await saveAssignmentEdit(id, { ...EDIT, pointsEarned: 9, pointsPossible: 10 }, "2026-10-15T07:00:00Z");
+    expect(await getAssignment(id)).toMatchObject({ status: "done", completedAt: "2026-10-14T07:00:00Z", pointsEarned: 9 });
+    db.raw.exec(`UPDATE assignments SET status = 'in_progress' WHERE id = ${id}`);
+    await saveAssignmentEdit(id, { ...EDIT, notes: "no mark" }, "2026-10-16T07:00:00Z");
+    expect(await getAssignment(id)).toMatchObject({ status: "in_progress", pointsEarned: null });
+    expect(activity().map((r) => r.kind)).toEqual(["created"]);
   });
 });
 

@@ -98,17 +98,39 @@ export interface NewAssignment {
   notes?: string;
   pointsPossible?: number | null;
   reminderMinutes?: number | null;
+  /** A mark given with the new work finishes it at once. */
+  pointsEarned?: number | null;
+  extraCredit?: boolean;
+  excluded?: boolean;
 }
 
-export async function insertAssignment(a: NewAssignment): Promise<number> {
+/**
+ * Adds one assignment, its marks and flags included, with its activity row: one transaction, so a
+ * failure leaves nothing behind and trying again cannot make a second copy.
+ */
+export interface InsertOptions {
+  /** Stamped as the completion time when the new work carries a mark. */
+  now?: string;
+  /** More statements for the same transaction (an editor's draft removal). */
+  alongside?: readonly Statement[];
+}
+
+/** Removes the stored draft of a new-item editor ("draft.{name}" in the settings table). */
+export function clearDraftStatement(name: string): Statement {
+  return { sql: "DELETE FROM settings WHERE key = ?1", params: [`draft.${name}`] };
+}
+
+export async function insertAssignment(a: NewAssignment, { now = utcNow(), alongside = [] }: InsertOptions = {}): Promise<number> {
   const title = a.title.trim();
   const courseId = a.courseId ?? null;
+  const earned = a.pointsEarned ?? null;
   const [inserted] = await transact(
     [
       {
         sql: `INSERT INTO assignments (title, course_id, category_id, kind, due_date, due_time, priority,
-                estimated_minutes, notes, points_possible, reminder_minutes)
-              VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)`,
+                estimated_minutes, notes, points_possible, reminder_minutes, points_earned, extra_credit, excluded,
+                status, completed_at)
+              VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)`,
         params: [
           title,
           courseId,
@@ -121,9 +143,15 @@ export async function insertAssignment(a: NewAssignment): Promise<number> {
           a.notes ?? "",
           a.pointsPossible ?? null,
           a.reminderMinutes ?? null,
+          earned,
+          a.extraCredit ? 1 : 0,
+          a.excluded ? 1 : 0,
+          earned === null ? "todo" : "done",
+          earned === null ? null : now,
         ],
       },
       activityRow("created", "assignments", ref(0), `Added “${title}”`, courseId),
+      ...alongside,
     ],
     "assignments",
   );
@@ -137,6 +165,69 @@ export async function updateAssignment(id: number, patch: AssignmentPatch): Prom
     full.remindedAt = null;
   }
   await transact([buildUpdate("assignments", id, full, ASSIGNMENT_FIELDS)], "assignments");
+}
+
+/** Every field the assignment editor writes back, as stored (empty date and time as null, flags 0/1). */
+export interface AssignmentEdit {
+  title: string;
+  courseId: number | null;
+  categoryId: number | null;
+  kind: AssignmentKind;
+  dueDate: string | null;
+  dueTime: string | null;
+  priority: number;
+  estimatedMinutes: number | null;
+  notes: string;
+  pointsEarned: number | null;
+  pointsPossible: number | null;
+  extraCredit: number;
+  excluded: number;
+  reminderMinutes: number | null;
+}
+
+/**
+ * The editor's save as one UPDATE that decides from the stored row itself, so it needs no read
+ * first (an autosave flushed as the page goes must be on its way at once): a sent reminder is
+ * re-armed only when the due moment or the lead time changes, and a first mark finishes the work,
+ * keeping a completion time it already has. SQLite evaluates every SET expression on the row as it
+ * was before the update.
+ */
+export function assignmentEditStatement(id: number, e: AssignmentEdit, now: string): Statement {
+  return {
+    sql: `UPDATE assignments SET
+            title = ?1, course_id = ?2, category_id = ?3, kind = ?4, priority = ?5, estimated_minutes = ?6, notes = ?7,
+            points_earned = ?8, points_possible = ?9, extra_credit = ?10, excluded = ?11,
+            reminded_at = CASE WHEN due_date IS ?12 AND due_time IS ?13 AND reminder_minutes IS ?14
+                               THEN reminded_at ELSE NULL END,
+            due_date = ?12, due_time = ?13, reminder_minutes = ?14,
+            completed_at = CASE WHEN ?8 IS NOT NULL AND status <> 'done' THEN COALESCE(completed_at, ?15)
+                                ELSE completed_at END,
+            status = CASE WHEN ?8 IS NOT NULL THEN 'done' ELSE status END,
+            updated_at = ${NOW_SQL}
+          WHERE id = ?16`,
+    params: [
+      e.title.trim(),
+      e.courseId,
+      e.categoryId,
+      e.kind,
+      e.priority,
+      e.estimatedMinutes,
+      e.notes,
+      e.pointsEarned,
+      e.pointsPossible,
+      e.extraCredit,
+      e.excluded,
+      e.dueDate,
+      e.dueTime,
+      e.reminderMinutes,
+      now,
+      id,
+    ],
+  };
+}
+
+export async function saveAssignmentEdit(id: number, edit: AssignmentEdit, now: string = utcNow()): Promise<void> {
+  await transact([assignmentEditStatement(id, edit, now)], "assignments");
 }
 
 type AssignmentRef = Pick<Assignment, "id" | "title" | "courseId">;
@@ -259,7 +350,11 @@ export interface CategoryDraft {
   dropLowest: number;
 }
 
-export async function insertCourse(form: CourseForm, categories: readonly CategoryDraft[]): Promise<number> {
+export async function insertCourse(
+  form: CourseForm,
+  categories: readonly CategoryDraft[],
+  { alongside = [] }: Pick<InsertOptions, "alongside"> = {},
+): Promise<number> {
   const code = form.code.trim();
   const name = form.name.trim();
   const [inserted] = await transact(
@@ -283,6 +378,7 @@ export async function insertCourse(form: CourseForm, categories: readonly Catego
         params: [ref(0), c.name.trim(), c.weight, c.dropLowest, index],
       })),
       activityRow("created", "courses", ref(0), `Added ${courseLabel({ code, name })}`),
+      ...alongside,
     ],
     "courses",
     "grade_categories",
@@ -314,16 +410,19 @@ export async function deleteCourse(course: CourseRef): Promise<void> {
 }
 
 /**
- * Makes the course's stored categories match the list: stored ones missing from it are deleted
- * (their assessments keep their marks and lose the category), listed ones are updated or added.
+ * The statements that make the course's stored categories match the list: stored ones missing from
+ * it are deleted (their assessments keep their marks and lose the category), listed ones are updated
+ * (only where they belong to this course) or added. The deletion names the ids to keep, so nothing
+ * has to be read first.
  */
-export async function saveCategories(courseId: number, list: readonly CategoryDraft[]): Promise<void> {
-  const stored = await listCategories(courseId);
-  const keep = new Set(list.map((c) => c.id).filter((id): id is number => typeof id === "number"));
-  const statements: Statement[] = [];
-  for (const s of stored) {
-    if (!keep.has(s.id)) statements.push({ sql: "DELETE FROM grade_categories WHERE id = ?1 AND course_id = ?2", params: [s.id, courseId] });
-  }
+export function categoryStatements(courseId: number, list: readonly CategoryDraft[]): Statement[] {
+  const keep = list.map((c) => c.id).filter((id): id is number => typeof id === "number");
+  const statements: Statement[] = [
+    {
+      sql: "DELETE FROM grade_categories WHERE course_id = ?1 AND id NOT IN (SELECT value FROM json_each(?2))",
+      params: [courseId, JSON.stringify(keep)],
+    },
+  ];
   list.forEach((c, index) => {
     if (typeof c.id === "number") {
       statements.push({
@@ -338,7 +437,24 @@ export async function saveCategories(courseId: number, list: readonly CategoryDr
       });
     }
   });
-  await transact(statements, "grade_categories", "assignments");
+  return statements;
+}
+
+export async function saveCategories(courseId: number, list: readonly CategoryDraft[]): Promise<void> {
+  await transact(categoryStatements(courseId, list), "grade_categories", "assignments");
+}
+
+/**
+ * The course editor's save: the course's fields and its whole category list in one transaction, so
+ * a failing category never leaves the course half saved.
+ */
+export async function saveCourse(id: number, patch: CoursePatch, categories: readonly CategoryDraft[]): Promise<void> {
+  await transact(
+    [buildUpdate("courses", id, patch, COURSE_FIELDS), ...categoryStatements(id, categories)],
+    "courses",
+    "grade_categories",
+    "assignments",
+  );
 }
 
 // Drafts of the new-item editors live in the settings table beside the sections.

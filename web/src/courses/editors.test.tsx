@@ -2,8 +2,10 @@ import { act, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../data/memoryDatabase";
 import { byText, click, key, waitFor } from "../test/render";
-import { AssignmentEditor, editPatch, formFromAssignment, MAX_ERROR, NAME_ERROR } from "./AssignmentEditor";
+import { AssignmentEditor, MAX_ERROR, NAME_ERROR } from "./AssignmentEditor";
 import { CourseEditor, COURSE_NAME_ERROR, CATEGORY_NAME_ERROR } from "./CourseEditor";
+import { MARK_ERROR, MINUTES_ERROR, TARGET_ERROR, UNITS_ERROR, WEIGHT_ERROR } from "./numberChecks";
+import { FIX_TO_SAVE } from "./SaveStatus";
 import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories, setCourseArchived } from "./data";
 import { COURSE_COLORS } from "./labels";
 import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "./testApp";
@@ -91,17 +93,55 @@ describe("AssignmentEditor", () => {
     expect(document.querySelector(".dialog")).toBeNull();
   });
 
-  it("keeps numbers within what the database takes", async () => {
+  it.each([
+    ["a negative mark", "Not graded", "-5", MARK_ERROR],
+    ["a maximum of 0", "e.g. 50", "0", MARK_ERROR],
+    ["a negative maximum", "e.g. 50", "-10", MARK_ERROR],
+    ["a negative estimate", "e.g. 90", "-30", MINUTES_ERROR],
+  ])("refuses %s with a message and leaves it as typed", async (_what, placeholder, typed, message) => {
     const t = await renderApp(db, <Host />);
     await typeInto(field("e.g. Lab report 3"), "Problem set");
-    await typeInto(field("e.g. 90"), "-30");
-    await typeInto(field("e.g. 50"), "0");
+    if (placeholder === "Not graded") await typeInto(field("e.g. 50"), "10");
+    await typeInto(field(placeholder), typed);
+    expect(document.querySelector(".field-error")?.textContent).toBe(message);
+    expect(field(placeholder)!.value).toBe(typed);
     await click(button("Add assignment"));
     await settle();
-    expect(document.querySelector(".toast")).toBeNull();
-    expect(t.rows("SELECT estimated_minutes, points_possible, points_earned FROM assignments")).toEqual([
-      { estimated_minutes: 0, points_possible: null, points_earned: null },
-    ]);
+    expect(t.rows("SELECT * FROM assignments")).toEqual([]);
+    expect(document.querySelector(".dialog")).not.toBeNull();
+  });
+
+  it("never saves a refused mark of existing work, nor marks it done", async () => {
+    const id = await insertAssignment({ title: "Lab 3", courseId: null, pointsPossible: 10 });
+    await renderApp(db, <Host assignment={(await getAssignment(id))!} />);
+    await typeInto(field("Not graded"), "-5");
+    await wait(900);
+    expect(document.body.textContent).toContain(MARK_ERROR);
+    expect(document.body.textContent).toContain(FIX_TO_SAVE);
+    await click(button("Done"));
+    await settle();
+    expect(await getAssignment(id)).toMatchObject({ pointsEarned: null, status: "todo" });
+  });
+
+  it("adds with its mark in one write: after a failed add, adding again makes one assignment", async () => {
+    const t = await renderApp(db, <Host />);
+    await typeInto(field("e.g. Lab report 3"), "Quiz 1");
+    await typeInto(field("Not graded"), "8");
+    await typeInto(field("e.g. 50"), "10");
+    await wait(700);
+    expect(t.rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([{ key: "draft.new-assignment" }]);
+    // The last step of adding, the draft's removal, fails.
+    db.raw.exec("CREATE TEMP TRIGGER stuck_draft BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'settings are read-only'); END");
+    await click(button("Add assignment"));
+    await settle();
+    expect(toastTexts().join(" ")).toContain("settings are read-only");
+    expect(t.rows("SELECT * FROM assignments")).toEqual([]);
+    db.raw.exec("DROP TRIGGER stuck_draft");
+    await click(button("Add assignment"));
+    await settle();
+    expect(t.rows("SELECT title, points_earned, status FROM assignments")).toEqual([{ title: "Quiz 1", points_earned: 8, status: "done" }]);
+    expect(t.rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([]);
+    expect(document.querySelector(".dialog")).toBeNull();
   });
 
   it("offers the archived course a new assignment starts in", async () => {
@@ -127,16 +167,6 @@ describe("AssignmentEditor", () => {
     expect(t.rows("SELECT title, deleted_at IS NOT NULL AS gone FROM assignments")).toEqual([{ title: "Final essay", gone: 1 }]);
   });
 
-  it("re-arms a sent reminder only when the due moment or lead time changes", async () => {
-    const id = await insertAssignment({ title: "Essay", courseId: null, dueDate: "2026-10-20", reminderMinutes: 60 });
-    const stored = { ...(await getAssignment(id))!, remindedAt: "2026-10-19T08:00:00Z" };
-    const form = formFromAssignment(stored);
-    expect(editPatch({ ...form, notes: "x" }, stored, "now")).not.toHaveProperty("dueDate");
-    expect(editPatch({ ...form, notes: "x" }, stored, "now")).not.toHaveProperty("reminderMinutes");
-    expect(editPatch({ ...form, dueDate: "2026-10-21" }, stored, "now")).toMatchObject({ dueDate: "2026-10-21" });
-    expect(editPatch({ ...form, dueTime: "" }, stored, "now")).not.toHaveProperty("dueTime");
-    expect(editPatch({ ...form, pointsEarned: 3, pointsPossible: 4 }, stored, "T")).toMatchObject({ status: "done", completedAt: "T" });
-  });
 });
 
 describe("CourseEditor", () => {
@@ -155,7 +185,8 @@ describe("CourseEditor", () => {
     await typeInto(document.querySelector('[aria-label="Weight percent"]'), "40");
     expect(document.body.textContent).toContain("Total 40% — usually 100%");
     await typeInto(document.querySelector('[aria-label="Weight percent"]'), "-5");
-    expect(document.body.textContent).toContain("Total 0% — usually 100%");
+    expect(document.body.textContent).toContain(WEIGHT_ERROR);
+    expect(document.querySelector<HTMLInputElement>('[aria-label="Weight percent"]')!.value).toBe("-5");
     await typeInto(document.querySelector('[aria-label="Weight percent"]'), "40");
     await click(button("Create course"));
     await settle();
@@ -181,5 +212,36 @@ describe("CourseEditor", () => {
     await settle();
     expect((await listCategories(id)).map((c) => c.name)).toEqual(["Labs", "Final exam"]);
     expect(document.body.textContent).toContain("Removing a category keeps its marks; those assessments become uncategorised.");
+  });
+});
+
+describe("CourseEditor refusals", () => {
+  it.each([
+    ["a target of 150", "e.g. 85", "150", TARGET_ERROR],
+    ["a target below 0", "e.g. 85", "-1", TARGET_ERROR],
+  ])("refuses %s with a message when creating", async (_what, placeholder, typed, message) => {
+    const t = await renderApp(db, <Host course={null} />);
+    await typeInto(field("e.g. Introduction to Cell Biology"), "Cell Biology");
+    await typeInto(field(placeholder), typed);
+    await click(button("Create course"));
+    await settle();
+    expect(document.body.textContent).toContain(message);
+    expect(field(placeholder)!.value).toBe(typed);
+    expect(t.rows("SELECT * FROM courses")).toEqual([]);
+  });
+
+  it("refuses negative units and a target of 150 while editing, and saves neither", async () => {
+    const id = await insertCourse({ code: "B 2", name: "Bio", term: "", instructor: "", credits: 3, color: "#1F7A89" }, []);
+    await renderApp(db, <Host course={(await getCourse(id))!} />);
+    await settle();
+    await typeInto(field("e.g. 85"), "150");
+    await typeInto(document.querySelector('input[step="0.5"]'), "-2");
+    await wait(900);
+    expect(document.body.textContent).toContain(TARGET_ERROR);
+    expect(document.body.textContent).toContain(UNITS_ERROR);
+    expect(document.body.textContent).toContain(FIX_TO_SAVE);
+    await click(button("Done"));
+    await settle();
+    expect(await getCourse(id)).toMatchObject({ targetGrade: null, credits: 3 });
   });
 });

@@ -1,5 +1,7 @@
 // Editors save by themselves: a change waits `delay` ms for the next one, and every pending save is
-// flushed when the window loses focus, the page is hidden or left, or the editor closes.
+// flushed when the window loses focus, the page is hidden or left, or the editor closes. A flush
+// hands its write to the database before it returns: on "pagehide" the page may be gone before any
+// promise callback runs, so a write deferred even by a microtask could never leave it.
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "./errors";
@@ -16,24 +18,29 @@ export interface AutosaveOptions {
 export interface Autosave {
   state: AutosaveState;
   error: string | null;
-  flush: () => void;
+  /** Starts the pending save now; settles (never rejects) once it has succeeded or failed. */
+  flush: () => Promise<void>;
 }
 
 export const AUTOSAVE_DELAY_MS = 800;
 export const DRAFT_AUTOSAVE_DELAY_MS = 600;
 
-const flushes = new Set<() => void>();
+const flushes = new Set<() => Promise<void>>();
 
-/** Runs every mounted editor's pending save. */
-export function flushAllAutosaves(): void {
-  for (const flush of [...flushes]) flush();
+/**
+ * Starts every mounted editor's pending save at once (each write is under way when this returns)
+ * and settles when all of them have succeeded or failed.
+ */
+export function flushAllAutosaves(): Promise<void> {
+  return Promise.all([...flushes].map((flush) => flush())).then(() => undefined);
 }
 
 if (typeof window !== "undefined") {
-  window.addEventListener("blur", flushAllAutosaves);
-  window.addEventListener("pagehide", flushAllAutosaves);
+  const flushNow = () => void flushAllAutosaves();
+  window.addEventListener("blur", flushNow);
+  window.addEventListener("pagehide", flushNow);
   document.addEventListener("visibilitychange", () => {
-    if (document.visibilityState === "hidden") flushAllAutosaves();
+    if (document.visibilityState === "hidden") flushNow();
   });
 }
 
@@ -51,6 +58,10 @@ export function autosaveLabel(state: AutosaveState, error?: string | null): stri
   }
 }
 
+/**
+ * `save` must hand its write to the database before its first await (no read first): a flush as the
+ * page goes runs it once, and nothing it awaits would ever come back.
+ */
 export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, options: AutosaveOptions = {}): Autosave {
   const { delay = AUTOSAVE_DELAY_MS, enabled = true, baselineKey } = options;
   const serialized = JSON.stringify(value) ?? "";
@@ -58,6 +69,9 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
   latest.current = { value, serialized, save, enabled };
 
   const baseline = useRef(serialized);
+  // The save under way: leaving the page fires blur, visibilitychange and pagehide one after the
+  // other, and the same value must not be written three times.
+  const inFlight = useRef<{ serialized: string; done: Promise<void> } | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const mounted = useRef(true);
   const [state, setState] = useState<AutosaveState>("idle");
@@ -70,26 +84,38 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
     }
   };
 
-  const flush = useCallback(() => {
+  const flush = useCallback((): Promise<void> => {
     stopTimer();
     const { value: v, serialized: s, save: run, enabled: on } = latest.current;
-    if (!on || s === baseline.current) return;
+    if (!on || s === baseline.current) return Promise.resolve();
+    if (inFlight.current?.serialized === s) return inFlight.current.done;
     if (mounted.current) setState("saving");
-    Promise.resolve()
-      .then(() => run(v))
-      .then(
-        () => {
-          baseline.current = s;
-          if (!mounted.current) return;
-          setError(null);
-          setState(latest.current.serialized === s ? "saved" : "pending");
-        },
-        (e: unknown) => {
-          if (!mounted.current) return;
-          setError(errorMessage(e));
-          setState("error");
-        },
-      );
+    // Called here, not in a promise callback: the write must be handed over before flush returns.
+    let started: Promise<unknown>;
+    try {
+      started = Promise.resolve(run(v));
+    } catch (e) {
+      started = Promise.reject(e);
+    }
+    const done = started.then(
+      () => {
+        baseline.current = s;
+        if (!mounted.current) return;
+        setError(null);
+        setState(latest.current.serialized === s ? "saved" : "pending");
+      },
+      (e: unknown) => {
+        if (!mounted.current) return;
+        setError(errorMessage(e));
+        setState("error");
+      },
+    );
+    const entry = { serialized: s, done };
+    inFlight.current = entry;
+    void done.finally(() => {
+      if (inFlight.current === entry) inFlight.current = null;
+    });
+    return done;
   }, []);
 
   // A new item (or the first render) is taken as saved.
@@ -113,7 +139,7 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
     return () => {
       flushes.delete(flush);
       mounted.current = false;
-      flush();
+      void flush();
     };
   }, [flush]);
 

@@ -187,6 +187,62 @@ describe("useAutosave", () => {
     expect(result.current.state).toBe("saved");
   });
 
+  it("hands the write over before a flush returns, so a page that goes at once still sends it", async () => {
+    vi.useFakeTimers();
+    resetSaveStateForTests();
+    const db = trackSaves(fakeAdapter());
+    const save = vi.fn((v: string) => db.execute("UPDATE t SET v = ?1", [v]));
+    const e = editor("a", save);
+    await renderHook(e.hook);
+    await e.change("typed just before leaving");
+    // Dispatched outside act(): nothing of React's and no promise callback runs before the checks.
+    window.dispatchEvent(new Event("pagehide"));
+    expect(save.mock.calls).toEqual([["typed just before leaving"]]);
+    expect(getSaveState().pending).toBe(1);
+    await flushAsync();
+    expect(getSaveState().pending).toBe(0);
+  });
+
+  it("writes once when leaving the page fires blur, hidden and pagehide in a row", async () => {
+    vi.useFakeTimers();
+    let finish: () => void = () => {};
+    const save = vi.fn(() => new Promise<void>((r) => (finish = r)));
+    const e = editor("a", save);
+    const { result } = await renderHook(e.hook);
+    await e.change("b");
+    window.dispatchEvent(new Event("blur"));
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+    delete (document as { visibilityState?: string }).visibilityState;
+    window.dispatchEvent(new Event("pagehide"));
+    expect(save).toHaveBeenCalledTimes(1);
+    await act(async () => finish());
+    await flushAsync();
+    expect(result.current.state).toBe("saved");
+  });
+
+  it("flushAllAutosaves settles once every flushed save has settled, failed ones included", async () => {
+    vi.useFakeTimers();
+    const finishers: ((ok: boolean) => void)[] = [];
+    const save = () => new Promise<void>((resolve, reject) => finishers.push((ok) => (ok ? resolve() : reject("disk full"))));
+    const one = editor("a", save);
+    const two = editor("x", save);
+    const first = await renderHook(one.hook);
+    await renderHook(two.hook);
+    await one.change("b");
+    await two.change("y");
+    let settled = false;
+    const all = flushAllAutosaves().then(() => (settled = true));
+    expect(finishers).toHaveLength(2);
+    await act(async () => finishers[0]!(false));
+    await flushAsync();
+    expect(settled).toBe(false);
+    await act(async () => finishers[1]!(true));
+    await act(async () => all);
+    expect(settled).toBe(true);
+    expect(first.result.current).toMatchObject({ state: "error", error: "disk full" });
+  });
+
   it("takes a newly loaded item as saved", async () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});

@@ -5,17 +5,20 @@ import { errorMessage, useQuery } from "../data";
 import { AssignmentEditor, type AssignmentForm } from "../courses/AssignmentEditor";
 import { CourseEditor } from "../courses/CourseEditor";
 import { getAssignment, listAssignments, listCategories, recordMark, updateCourse, type CoursePatch } from "../courses/data";
+import { averageError, CALCULATOR_RANGE, MARK_ERROR, markIsValid, targetError } from "../courses/numberChecks";
 import type { Assignment, Course } from "../courses/types";
 import { dateFormats, todayString } from "../lib/dates";
 import { Button, EmptyState, Field, NumberInput, Segmented, Select, Skeleton, cls, useToast } from "../ui";
 import {
   ASSESSMENT_STATUS_LABELS,
   courseGrades,
+  fixedNumber,
   fixedPercent,
   neededForTarget,
   projectAtPace,
   projectWithAverage,
   roundTo,
+  shortNumber,
   type AssessmentResult,
   type CategoryResult,
   type GradeResult,
@@ -25,7 +28,7 @@ import { letterFor } from "./scales";
 import { useLetterScale } from "./useLetterScale";
 import "./grades.css";
 
-export const MARK_ERROR = "Marks can’t be negative, and the maximum must be above zero.";
+export { MARK_ERROR, markIsValid } from "../courses/numberChecks";
 export const SETUP_TEXT =
   "Enter the weights from your syllabus (e.g. Labs 20%, Midterm 30%, Final 50%), then record marks as you get them back.";
 export const DEFAULT_ASSUMED_AVERAGE = 75;
@@ -45,44 +48,66 @@ export function targetNote(need: TargetNeed, result: GradeResult, decimals: numb
   }
 }
 
-export function markIsValid(earned: number | null, possible: number | null): boolean {
-  return !(earned !== null && earned < 0) && !(possible !== null && possible <= 0);
-}
-
 function clamp100(x: number): number {
   return Math.max(0, Math.min(100, x));
 }
 
-function Figure({ label, value, note, badge }: { label: string; value: React.ReactNode; note: React.ReactNode; badge?: string }) {
+/** The unrounded value for a tooltip, where the shown one is cut or written short. */
+function exactPercent(x: number | null | undefined): string | undefined {
+  return x === null || x === undefined ? undefined : `${x}%`;
+}
+
+function Figure({
+  label,
+  value,
+  note,
+  badge,
+  exact,
+}: {
+  label: string;
+  value: React.ReactNode;
+  note: React.ReactNode;
+  badge?: string;
+  exact?: string;
+}) {
   return (
     <div className="figure">
       <span className="figure-label">
         {label}
         {badge && <span className="chip accent figure-badge">{badge}</span>}
       </span>
-      <span className="figure-value">{value}</span>
+      <span className="figure-value" title={exact}>
+        {value}
+      </span>
       <span className="figure-note">{note}</span>
     </div>
   );
 }
 
+/** Where a marker's label sits over its marker: centred, or flush with the bar near either end. */
+export function markerAlign(at: number): "start" | "middle" | "end" {
+  return at < 10 ? "start" : at > 90 ? "end" : "middle";
+}
+
 function GradeBar({ result, projection, target, color }: { result: GradeResult; projection: number | null; target: number | null; color: string }) {
   const secured = clamp100(result.achieved);
   const lostEnd = clamp100(Math.max(secured, 100 - result.remainingWeight));
+  // The two labels sit on opposite sides of the bar (target above, projection below), so they can
+  // never cover each other however close the two values are.
   return (
     <div className="grade-bar-wrap">
-      <div className="grade-bar" aria-hidden>
+      <div className={cls("grade-bar", projection !== null && "has-projection")} aria-hidden>
         <span className="seg secured" style={{ width: `${secured}%`, background: color }} />
         <span className="seg lost" style={{ left: `${secured}%`, width: `${lostEnd - secured}%` }} />
         <span className="seg to-come" style={{ left: `${lostEnd}%`, width: `${100 - lostEnd}%` }} />
         {projection !== null && (
           <span className="marker projected" style={{ left: `${clamp100(projection)}%` }} title="Projected">
-            <span className="marker-label">Projected</span>
+            <span className={cls("marker-label", `align-${markerAlign(clamp100(projection))}`)}>Projected</span>
           </span>
         )}
         {target !== null && (
           <span className="marker target" style={{ left: `${clamp100(target)}%` }} title="Target">
-            <span className="marker-label">Target</span>
+            <span className={cls("marker-label", `align-${markerAlign(clamp100(target))}`)}>Target</span>
           </span>
         )}
       </div>
@@ -147,7 +172,12 @@ function AssessmentRow({
   return (
     <div className="row assessment-row">
       <div className="assessment-text">
-        <button type="button" className={cls("link-title", row.status === "dropped" && "struck")} onClick={() => onOpen(assignment)}>
+        <button
+          type="button"
+          className={cls("link-title", row.status === "dropped" && "struck")}
+          title={row.title}
+          onClick={() => onOpen(assignment)}
+        >
           {row.title}
         </button>
         <span className="assignment-sub">
@@ -179,7 +209,7 @@ function AssessmentRow({
           onBlur={() => void commit(earned, possible)}
         />
       </div>
-      <span className={cls("assessment-percent", FAINT_STATUSES.has(row.status) && "faint")}>
+      <span className={cls("assessment-percent", FAINT_STATUSES.has(row.status) && "faint")} title={exactPercent(row.percent)}>
         {row.percent === null ? "—" : fixedPercent(row.percent, decimals)}
       </span>
     </div>
@@ -210,17 +240,21 @@ function CategorySection({
       <div className="grade-category-head">
         <div className="stack gap-4">
           <div className="hstack gap-8">
-            <strong>{category.name}</strong>
+            <strong className="category-name" title={category.name}>
+              {category.name}
+            </strong>
             {weighted && <span className="muted">{`${roundTo(category.weight, 2)}%`}</span>}
             {dropLowest > 0 && <span className="muted">{`Drops lowest ${dropLowest}`}</span>}
           </div>
           <div className="assignment-sub">
             <span>{`${category.gradedCount} of ${category.totalCount} graded`}</span>
             {weighted && <span>{`Graded weight ${roundTo(category.gradedWeight, 2)}%`}</span>}
-            <span>{`Earned ${roundTo(category.achieved, 2)} of ${roundTo(category.normalizedWeight, 2)} pts`}</span>
+            <span>{`Earned ${shortNumber(category.achieved, 2)} of ${roundTo(category.normalizedWeight, 2)} pts`}</span>
           </div>
         </div>
-        <span className="category-average">{category.average === null ? "—" : fixedPercent(category.average, decimals)}</span>
+        <span className="category-average" title={exactPercent(category.average)}>
+          {category.average === null ? "—" : fixedPercent(category.average, decimals)}
+        </span>
       </div>
       <div className="group flat">
         {rows.map((r) => (
@@ -298,7 +332,13 @@ export function GradeCalculator({ course }: { course: Course }) {
   const result = courseGrades(course, categories, assignments, today);
   const weighted = result.scheme === "weighted";
   const byId = new Map(assignments.map((a) => [a.id, a]));
-  const projection = assumption === "pace" ? projectAtPace(result) : assumed === null ? null : projectWithAverage(result, assumed);
+  // A value outside its field's range is refused: the field keeps it with a message, and nothing
+  // is computed from it or written.
+  const badTarget = targetError(target, CALCULATOR_RANGE);
+  const shownTarget = badTarget ? null : target;
+  const badAverage = assumption === "custom" ? averageError(assumed) : null;
+  const projection =
+    assumption === "pace" ? projectAtPace(result) : assumed === null || badAverage ? null : projectWithAverage(result, assumed);
   const letter = result.current === null ? null : letterFor(result.current, decimals, scale);
   const known = new Set(categories.map((c) => c.id));
   const stray = weighted ? result.assessments.filter((a) => a.categoryId === null || !known.has(a.categoryId)) : [];
@@ -311,6 +351,7 @@ export function GradeCalculator({ course }: { course: Course }) {
       <div className="figures">
         <Figure
           label="Current grade"
+          exact={exactPercent(result.current)}
           value={
             <>
               {result.current === null ? "—" : fixedPercent(result.current, decimals)}
@@ -325,12 +366,13 @@ export function GradeCalculator({ course }: { course: Course }) {
         />
         <Figure
           label="Secured so far"
-          value={`${roundTo(result.achieved, decimals).toFixed(decimals)} / 100`}
+          value={`${fixedNumber(result.achieved, decimals)} / 100`}
           note="Points of the final grade you can’t lose"
         />
         <Figure
           label="Projected final"
           badge="Projected"
+          exact={exactPercent(projection)}
           value={projection === null ? "—" : fixedPercent(projection, decimals)}
           note={assumption === "pace" ? "If you keep your current averages" : `If you average ${assumed ?? 0}% on what’s left`}
         />
@@ -340,22 +382,24 @@ export function GradeCalculator({ course }: { course: Course }) {
           </label>
           <NumberInput
             id={`target-${course.id}`}
-            min={0}
-            max={110}
+            min={CALCULATOR_RANGE.min}
+            max={CALCULATOR_RANGE.max}
             placeholder="e.g. 85"
+            aria-invalid={badTarget ? true : undefined}
             value={target}
             onChange={(v) => {
               setTarget(v);
-              void write({ targetGrade: v });
+              if (!targetError(v, CALCULATOR_RANGE)) void write({ targetGrade: v });
             }}
           />
-          <span className="figure-note">
-            {target === null ? "Set a target to see what you need" : targetNote(neededForTarget(result, target), result, decimals)}
+          <span className={cls("figure-note", badTarget && "field-error")} role={badTarget ? "alert" : undefined}>
+            {badTarget ??
+              (shownTarget === null ? "Set a target to see what you need" : targetNote(neededForTarget(result, shownTarget), result, decimals))}
           </span>
         </div>
       </div>
 
-      <GradeBar result={result} projection={projection} target={target} color={course.color} />
+      <GradeBar result={result} projection={projection} target={shownTarget} color={course.color} />
 
       <section className="stack gap-8">
         <h2 className="h2">Projection</h2>
@@ -370,7 +414,20 @@ export function GradeCalculator({ course }: { course: Course }) {
             ]}
           />
           {assumption === "custom" && (
-            <NumberInput aria-label="Assumed average" min={0} max={110} value={assumed} onChange={setAssumed} className="narrow-number" />
+            <NumberInput
+              aria-label="Assumed average"
+              min={CALCULATOR_RANGE.min}
+              max={CALCULATOR_RANGE.max}
+              aria-invalid={badAverage ? true : undefined}
+              value={assumed}
+              onChange={setAssumed}
+              className="narrow-number"
+            />
+          )}
+          {badAverage && (
+            <span className="field-error" role="alert">
+              {badAverage}
+            </span>
           )}
           <span className="muted">{`Possible range ${fixedPercent(result.floor, decimals)} – ${fixedPercent(result.ceiling, decimals)}`}</span>
         </div>

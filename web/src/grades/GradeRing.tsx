@@ -28,16 +28,20 @@ export function GradeRing({
     >
       <svg width={size} height={size} aria-hidden>
         <circle cx={size / 2} cy={size / 2} r={r} fill="none" stroke="var(--tint-strong)" strokeWidth={stroke} />
-        <circle
-          cx={size / 2}
-          cy={size / 2}
-          r={r}
-          fill="none"
-          stroke={color}
-          strokeWidth={stroke}
-          strokeLinecap="round"
-          strokeDasharray={`${circumference * value} ${circumference}`}
-        />
+        {/* A round cap on an empty arc would still paint a dot of the course colour. */}
+        {value > 0 && (
+          <circle
+            className="ring-value"
+            cx={size / 2}
+            cy={size / 2}
+            r={r}
+            fill="none"
+            stroke={color}
+            strokeWidth={stroke}
+            strokeLinecap="round"
+            strokeDasharray={`${circumference * value} ${circumference}`}
+          />
+        )}
       </svg>
       <span className="ring-label" aria-hidden>
         {grade === null ? "—" : letterFor(grade, decimals, scale).letter}

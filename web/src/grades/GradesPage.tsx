@@ -66,7 +66,9 @@ export default function Grades({ courseId }: { courseId?: number }) {
                 onClick={() => setSelectedId(c.id)}
               >
                 <span className="swatch" style={{ background: c.color }} />
-                <span>{c.code || c.name}</span>
+                <span className="tab-label" title={c.code || c.name}>
+                  {c.code || c.name}
+                </span>
                 <span className="tab-grade">{current === null ? "—" : shortPercent(current, c.gradeRounding)}</span>
               </button>
             );

@@ -53,6 +53,15 @@ describe("roundTo", () => {
     [1.005, 2, "1.01%", "1.01%"],
     [66.6666, 3, "66.667%", "66.667%"],
     [70.1, 2, "70.10%", "70.1%"],
+    [150, 1, "150.0%", "150%"],
+    [9999.94, 1, "9999.9%", "9999.9%"],
+    // No plausible grade: a mistyped mark such as 1e9 out of 10 is written short.
+    [10_000, 1, "10K%", "10K%"],
+    [12_345.6, 1, "12.3K%", "12.3K%"],
+    [1e10, 1, "10B%", "10B%"],
+    [1e20, 2, "1.0e+20%", "1.0e+20%"],
+    [Number.POSITIVE_INFINITY, 1, "∞%", "∞%"],
+    [Number.NaN, 1, "—", "—"],
   ])("%d at %d decimals writes %s and %s", (x, d, fixed, short) => {
     expect(fixedPercent(x, d)).toBe(fixed);
     expect(shortPercent(x, d)).toBe(short);

@@ -4,7 +4,7 @@
 // are points of a 100-point final grade.
 import { roundTo } from "./round";
 
-export { roundTo, fixedPercent, shortPercent } from "./round";
+export { roundTo, fixedNumber, fixedPercent, shortNumber, shortPercent } from "./round";
 
 export const EPS = 1e-9;
 

@@ -3,6 +3,7 @@ import {
   commandRequest,
   createInvoke,
   encodeFilePath,
+  KEEPALIVE_BUDGET_BYTES,
   previewUrl,
   readReply,
   shellToken,
@@ -138,6 +139,33 @@ describe("createInvoke", () => {
   it("rejects with a text when the channel itself fails", async () => {
     const { invoke } = channel(() => Promise.reject(new TypeError("Load failed")));
     await expect(invoke("app_info")).rejects.toBe("Load failed");
+  });
+
+  it.each([
+    ["headless", "db_transaction", true],
+    ["headless", "db_execute", true],
+    ["headless", "db_select", false],
+    ["headless", "backup_create", false],
+    ["window", "db_transaction", false],
+  ] as const)("in the %s shell, %s outlives the page: %s", async (transport, cmd, keepalive) => {
+    const { fetch, invoke } = channel(() => reply("[]"), { transport });
+    await invoke(cmd, { statements: [] });
+    expect(fetch.mock.calls[0]?.[1]?.keepalive === true).toBe(keepalive);
+  });
+
+  it("sends writes as ordinary fetches once the ones in flight would pass the keepalive budget", async () => {
+    const pending: ((r: Response) => void)[] = [];
+    const { fetch, invoke } = channel(() => new Promise<Response>((resolve) => pending.push(resolve)));
+    const sql = "x".repeat(KEEPALIVE_BUDGET_BYTES / 2 - 100);
+    const calls = [invoke("db_execute", { sql }), invoke("db_execute", { sql }), invoke("db_execute", { sql })];
+    const big = invoke("db_execute", { sql: "y".repeat(KEEPALIVE_BUDGET_BYTES) });
+    expect(fetch.mock.calls.map((c) => c[1]?.keepalive === true)).toEqual([true, true, false, false]);
+    pending.shift()!(reply("{}"));
+    await calls[0];
+    const later = invoke("db_execute", { sql: "after the first reply" });
+    expect(fetch.mock.calls[4]?.[1]?.keepalive).toBe(true);
+    for (const resolve of pending) resolve(reply("{}"));
+    await Promise.all([...calls, big, later]);
   });
 });
 

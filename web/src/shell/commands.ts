@@ -110,16 +110,49 @@ function asText(error: unknown): string {
 
 export type Invoke = <T = unknown>(cmd: string, args?: CommandArgs) => Promise<T>;
 
+/**
+ * Commands whose request must outlive the page: a database write sent while the page goes (its
+ * pagehide flush, a reload) still has to reach the shell. Browsers cancel ordinary fetches of a page
+ * that unloads; a keepalive fetch is carried to the end.
+ */
+export const OUTLIVES_PAGE: ReadonlySet<string> = new Set(["db_execute", "db_transaction"]);
+
+/**
+ * Browsers refuse a keepalive fetch once the bodies of those still in flight would pass 64 KiB
+ * together; a write that does not fit is sent as an ordinary fetch rather than refused.
+ */
+export const KEEPALIVE_BUDGET_BYTES = 64 * 1024;
+
+function bodyBytes(body: BodyInit | null | undefined): number {
+  if (typeof body === "string") return new TextEncoder().encode(body).length;
+  if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body.byteLength;
+  return Number.POSITIVE_INFINITY;
+}
+
 /** An invoke bound to a channel; the options are read at the first call, so pages can load it early. */
 export function createInvoke(options: () => ChannelOptions): Invoke {
   let channel: ChannelOptions | null = null;
+  let keepaliveBytes = 0;
   return async <T,>(cmd: string, args: CommandArgs = {}): Promise<T> => {
     channel ??= options();
     const { url, init } = commandRequest(cmd, args, channel.transport, channel.token);
+    // Only the headless shell's pages unload under a pending write; the window keeps its page
+    // until the program has let it finish its saves.
+    let reserved = 0;
+    if (channel.transport === "headless" && OUTLIVES_PAGE.has(cmd)) {
+      const size = bodyBytes(init.body);
+      if (keepaliveBytes + size <= KEEPALIVE_BUDGET_BYTES) {
+        reserved = size;
+        keepaliveBytes += size;
+        init.keepalive = true;
+      }
+    }
     try {
       return (await readReply(await channel.fetch(url, init))) as T;
     } catch (error) {
       throw asText(error);
+    } finally {
+      keepaliveBytes -= reserved;
     }
   };
 }

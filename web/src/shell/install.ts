@@ -58,10 +58,22 @@ const loaders: Pick<ShellFacilityLoaders, "dialogs" | "notifications" | "current
 
 let installed = false;
 
+/**
+ * Class of the document root when the title bar is drawn outside the page. Both shells of this
+ * build have one: the window keeps the system's decorations, and the headless shell's page sits in a
+ * browser tab. The page then keeps no band for overlaid window buttons; its drag regions stay.
+ */
+export const SYSTEM_TITLEBAR_CLASS = "system-titlebar";
+
+export function markSystemTitleBar(root: Element = document.documentElement): void {
+  root.classList.add(SYSTEM_TITLEBAR_CLASS);
+}
+
 /** Installs the facilities (once); later calls do nothing. */
 export function installShellFacilities(): void {
   if (installed) return;
   installed = true;
+  markSystemTitleBar();
   configureShellFacilities(loaders);
   configureFileUrl(assetUrl);
   configureDragRegionAttribute(DRAG_REGION_ATTRIBUTE);

@@ -2,6 +2,7 @@ import { motion } from "motion/react";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import { createPortal, flushSync } from "react-dom";
 import { cls } from "./cls";
+import { useFocusLayer } from "./focus";
 
 export interface MenuItem {
   label: ReactNode;
@@ -80,22 +81,26 @@ function MenuPopup({ anchor, items, onClose }: { anchor: Point; items: MenuItem[
     };
   }, []);
 
-  const onKeyDown = (event: React.KeyboardEvent) => {
-    if (event.key === "Escape") {
+  // The menu owns the keys while open (also over a dialog) and gives the focus back to what opened
+  // it when it closes without a choice that moved the focus elsewhere.
+  useFocusLayer(ref, {
+    onKey: (event, root) => {
+      if (event.key === "Escape" || event.key === "Tab") {
+        event.preventDefault();
+        event.stopPropagation();
+        closeRef.current();
+        return;
+      }
+      if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
       event.preventDefault();
-      event.stopPropagation();
-      onClose();
-      return;
-    }
-    if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
-    event.preventDefault();
-    const enabled = [...(ref.current?.querySelectorAll<HTMLButtonElement>(".menu-item:not(:disabled)") ?? [])];
-    if (enabled.length === 0) return;
-    const at = enabled.indexOf(document.activeElement as HTMLButtonElement);
-    const step = event.key === "ArrowDown" ? 1 : -1;
-    const next = at < 0 ? (step > 0 ? 0 : enabled.length - 1) : (at + step + enabled.length) % enabled.length;
-    enabled[next]!.focus();
-  };
+      const enabled = [...root.querySelectorAll<HTMLButtonElement>(".menu-item:not(:disabled)")];
+      if (enabled.length === 0) return;
+      const at = enabled.indexOf(document.activeElement as HTMLButtonElement);
+      const step = event.key === "ArrowDown" ? 1 : -1;
+      const next = at < 0 ? (step > 0 ? 0 : enabled.length - 1) : (at + step + enabled.length) % enabled.length;
+      enabled[next]!.focus();
+    },
+  });
 
   return (
     <motion.div
@@ -106,7 +111,6 @@ function MenuPopup({ anchor, items, onClose }: { anchor: Point; items: MenuItem[
       initial={{ opacity: 0, scale: 0.97 }}
       animate={place ? { opacity: 1, scale: 1 } : { opacity: 0, scale: 0.97 }}
       transition={{ duration: 0.12 }}
-      onKeyDown={onKeyDown}
     >
       {items.map((item, i) => (
         <div key={i} role="none">

@@ -1,10 +1,10 @@
 import { X } from "lucide-react";
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence, motion, useIsPresent } from "motion/react";
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cls } from "./cls";
 import { IconButton } from "./controls";
-import { initialFocusTarget, trapTab } from "./focus";
+import { dialogKeys, initialFocusTarget, useFocusLayer } from "./focus";
 
 export interface ModalProps {
   open: boolean;
@@ -27,31 +27,15 @@ function ModalDialog({ onClose, title, description, children, footer, size = "md
   const dialog = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const descriptionId = useId();
-  const latest = useRef({ onClose, dismissable });
-  latest.current = { onClose, dismissable };
+  // A closing dialog stays on screen for its exit animation; the focus goes back at once.
+  const present = useIsPresent();
+  useFocusLayer(dialog, { active: present, onKey: dialogKeys(dismissable ? onClose : null) });
 
   useEffect(() => {
-    const opener = document.activeElement as HTMLElement | null;
     const timer = setTimeout(() => {
       if (dialog.current) initialFocusTarget(dialog.current)?.focus();
     }, MODAL_FOCUS_DELAY_MS);
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
-        if (latest.current.dismissable) {
-          event.stopPropagation();
-          event.preventDefault();
-          latest.current.onClose();
-        }
-        return;
-      }
-      if (dialog.current) trapTab(event, dialog.current);
-    };
-    window.addEventListener("keydown", onKey, true);
-    return () => {
-      clearTimeout(timer);
-      window.removeEventListener("keydown", onKey, true);
-      if (opener && typeof opener.focus === "function" && opener.isConnected) opener.focus();
-    };
+    return () => clearTimeout(timer);
   }, []);
 
   return (

@@ -1,4 +1,6 @@
-// Keyboard focus inside dialogs.
+// Keyboard focus inside dialogs and menus.
+
+import { useEffect, useRef, type RefObject } from "react";
 
 const FOCUSABLE =
   'button:not([disabled]), a[href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -36,4 +38,85 @@ export function trapTab(event: KeyboardEvent, root: HTMLElement): boolean {
     return true;
   }
   return false;
+}
+
+// Layers that own the keyboard while open: dialogs and menus. Only the newest one hears keys, so a
+// menu over a dialog, or a confirmation over an editor, is not fought over by the one beneath.
+
+export interface FocusLayerOptions {
+  /** While false (not yet open, or already leaving) the layer neither hears keys nor holds the focus. */
+  active?: boolean;
+  /** Keys pressed while this layer is the top one, before anything else of the page sees them. */
+  onKey?: (event: KeyboardEvent, root: HTMLElement) => void;
+}
+
+interface Layer {
+  onKey: (event: KeyboardEvent) => void;
+}
+
+const layers: Layer[] = [];
+
+function onWindowKey(event: KeyboardEvent): void {
+  layers[layers.length - 1]?.onKey(event);
+}
+
+function pushLayer(layer: Layer): void {
+  if (layers.length === 0) window.addEventListener("keydown", onWindowKey, true);
+  layers.push(layer);
+}
+
+function removeLayer(layer: Layer): void {
+  const at = layers.indexOf(layer);
+  if (at >= 0) layers.splice(at, 1);
+  if (layers.length === 0) window.removeEventListener("keydown", onWindowKey, true);
+}
+
+/** Whether closing the layer should hand the focus back: nothing else has taken it meanwhile. */
+function focusIsLost(root: HTMLElement | null): boolean {
+  const active = document.activeElement;
+  return active === null || active === document.body || !active.isConnected || (root !== null && root.contains(active));
+}
+
+/** Only for tests: how many layers are open. */
+export function openFocusLayers(): number {
+  return layers.length;
+}
+
+/**
+ * Makes the element a focus layer while `active`: it remembers the element that had the focus, hears
+ * the keys first while it is the newest layer, and on closing gives the focus back to the element
+ * it remembered (unless the user has since put the focus somewhere else on purpose).
+ */
+export function useFocusLayer(ref: RefObject<HTMLElement | null>, { active = true, onKey }: FocusLayerOptions = {}): void {
+  const latest = useRef(onKey);
+  latest.current = onKey;
+  useEffect(() => {
+    if (!active) return;
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const layer: Layer = {
+      onKey: (event) => {
+        if (ref.current) latest.current?.(event, ref.current);
+      },
+    };
+    pushLayer(layer);
+    return () => {
+      const root = ref.current;
+      removeLayer(layer);
+      if (opener && opener !== document.body && opener.isConnected && focusIsLost(root)) opener.focus();
+    };
+  }, [active, ref]);
+}
+
+/** The key handling of a modal dialog: Escape closes when it may, Tab stays inside. */
+export function dialogKeys(onEscape: (() => void) | null): (event: KeyboardEvent, root: HTMLElement) => void {
+  return (event, root) => {
+    if (event.key === "Escape") {
+      if (!onEscape) return;
+      event.stopPropagation();
+      event.preventDefault();
+      onEscape();
+      return;
+    }
+    trapTab(event, root);
+  };
 }

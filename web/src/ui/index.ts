@@ -5,4 +5,5 @@ export * from "./Confirm";
 export * from "./Toasts";
 export * from "./Menu";
 export { cls } from "./cls";
+export { dialogKeys, useFocusLayer } from "./focus";
 export type { ToastOptions, ToastTone } from "./toastQueue";

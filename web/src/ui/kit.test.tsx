@@ -6,7 +6,8 @@ import { byText, cleanup, click, flushAsync, key, render } from "../test/render"
 import { useConfirm, ConfirmProvider, type Confirm } from "./Confirm";
 import { Button, NumberInput, parseNumberInput } from "./controls";
 import { CourseChip, EmptyState, formatBytes } from "./layout";
-import { anchorFor, placeMenu } from "./Menu";
+import { openFocusLayers } from "./focus";
+import { anchorFor, Menu, placeMenu, useMenu } from "./Menu";
 import { Modal } from "./Modal";
 import { pushToast, toastDuration, type Toast } from "./toastQueue";
 import { ToastProvider, useToast, type ToastApi } from "./Toasts";
@@ -219,6 +220,97 @@ describe("Modal", () => {
       document.querySelector(".overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
     });
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("stacked overlays", () => {
+  function Editor() {
+    const [open, setOpen] = useState(false);
+    const menu = useMenu();
+    const confirm = useConfirm();
+    const [answer, setAnswer] = useState<string>("");
+    return (
+      <div>
+        <button id="opener" onClick={() => setOpen(true)}>
+          Edit
+        </button>
+        <span id="answer">{answer}</span>
+        <Modal open={open} onClose={() => setOpen(false)} title="Edit" footer={<button id="save">Save</button>}>
+          <input id="name" />
+          <button id="more" onClick={menu.openAt}>
+            More
+          </button>
+          <button
+            id="ask"
+            onClick={() => void confirm({ title: "Sure?", confirmLabel: "Yes" }).then((yes) => setAnswer(String(yes)))}
+          >
+            Ask
+          </button>
+          <Menu anchor={menu.anchor} onClose={menu.close} items={[{ label: "Rename", onSelect: () => {} }]} />
+        </Modal>
+      </div>
+    );
+  }
+
+  async function openEditor() {
+    vi.useFakeTimers();
+    await render(
+      <ConfirmProvider>
+        <Editor />
+      </ConfirmProvider>,
+    );
+    const opener = document.querySelector<HTMLButtonElement>("#opener")!;
+    opener.focus();
+    await click(opener);
+    await act(async () => vi.advanceTimersByTime(30));
+    return opener;
+  }
+
+  it("a menu over a dialog takes Escape and Tab for itself and gives the focus back to its trigger", async () => {
+    const opener = await openEditor();
+    const more = document.querySelector<HTMLButtonElement>("#more")!;
+    more.focus();
+    await click(more);
+    await flushAsync();
+    expect(document.activeElement?.getAttribute("role")).toBe("menuitem");
+    await key(document.activeElement!, { key: "Escape" });
+    expect(document.querySelector('[role="menu"]')).toBeNull();
+    expect(document.querySelector('[role="dialog"]')).not.toBeNull();
+    expect(document.activeElement).toBe(more);
+
+    await click(more);
+    await flushAsync();
+    const tab = await key(document.activeElement!, { key: "Tab" });
+    expect(tab.defaultPrevented).toBe(true);
+    expect(document.querySelector('[role="menu"]')).toBeNull();
+    expect(document.activeElement).toBe(more);
+
+    await key(document.activeElement!, { key: "Escape" });
+    await flushAsync();
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+    expect(openFocusLayers()).toBe(0);
+  });
+
+  it("a confirmation over a dialog closes alone on Escape, and the dialog keeps its focus", async () => {
+    await openEditor();
+    const ask = document.querySelector<HTMLButtonElement>("#ask")!;
+    ask.focus();
+    await click(ask);
+    await act(async () => vi.advanceTimersByTime(30));
+    const dialogs = () => document.querySelectorAll('[role="dialog"]');
+    expect(dialogs()).toHaveLength(2);
+    // Tab cycles inside the confirmation, not the editor under it.
+    const confirmation = dialogs()[1]!;
+    const last = [...confirmation.querySelectorAll("button")].at(-1)!;
+    last.focus();
+    await key(last, { key: "Tab" });
+    expect(confirmation.contains(document.activeElement)).toBe(true);
+    await key(document.activeElement!, { key: "Escape" });
+    await flushAsync();
+    expect(dialogs()).toHaveLength(1);
+    expect(document.querySelector("#answer")!.textContent).toBe("false");
+    expect(document.activeElement).toBe(ask);
   });
 });
 

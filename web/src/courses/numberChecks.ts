@@ -1,0 +1,60 @@
+// The numbers the course and assignment editors and the grade calculator accept. A value outside
+// its range is refused with a message and left as typed; nothing here quietly changes it.
+
+export const MARK_ERROR = "Marks can’t be negative, and the maximum must be above zero.";
+export const MINUTES_ERROR = "The estimate can’t be negative.";
+export const UNITS_ERROR = "Units can’t be negative.";
+export const WEIGHT_ERROR = "Category weights can’t be negative.";
+export interface PercentRange {
+  min: number;
+  max: number;
+}
+/** The course's target grade in the course editor, in percent. */
+export const TARGET_RANGE: PercentRange = { min: 0, max: 100 };
+/** The grade calculator's target and assumed average, which leave room for extra credit. */
+export const CALCULATOR_RANGE: PercentRange = { min: 0, max: 110 };
+export const TARGET_ERROR = rangeText("a target", TARGET_RANGE);
+
+function rangeText(what: string, range: PercentRange): string {
+  return `Enter ${what} between ${range.min} and ${range.max}%.`;
+}
+
+const outside = (value: number | null, range: PercentRange): boolean =>
+  value !== null && (value < range.min || value > range.max);
+
+const isNegative = (value: number | null): boolean => value !== null && value < 0;
+
+/** A mark: none, or 0 and more (extra marks above the maximum are allowed). */
+export function earnedError(earned: number | null): string | null {
+  return isNegative(earned) ? MARK_ERROR : null;
+}
+
+/** A maximum: none, or above zero. */
+export function possibleError(possible: number | null): string | null {
+  return possible !== null && possible <= 0 ? MARK_ERROR : null;
+}
+
+/** Both halves of a mark as the grade calculator takes them. */
+export function markIsValid(earned: number | null, possible: number | null): boolean {
+  return earnedError(earned) === null && possibleError(possible) === null;
+}
+
+export function minutesError(minutes: number | null): string | null {
+  return isNegative(minutes) ? MINUTES_ERROR : null;
+}
+
+export function unitsError(units: number | null): string | null {
+  return isNegative(units) ? UNITS_ERROR : null;
+}
+
+export function weightError(weight: number | null): string | null {
+  return isNegative(weight) ? WEIGHT_ERROR : null;
+}
+
+export function targetError(target: number | null, range: PercentRange = TARGET_RANGE): string | null {
+  return outside(target, range) ? rangeText("a target", range) : null;
+}
+
+export function averageError(average: number | null, range: PercentRange = CALCULATOR_RANGE): string | null {
+  return outside(average, range) ? rangeText("an average", range) : null;
+}
