@@ -3,12 +3,36 @@
 #include <gtest/gtest.h>
 
 #include "lib/sqlite.h"
+#include "support/crafted_databases.h"
 #include "support/temp_dir.h"
 
 namespace quillbee {
 namespace {
 
 using testing::TempDir;
+namespace fs = std::filesystem;
+
+constexpr const char* kNotOurLayout = "This file doesn’t have the layout of a Quillbee database.";
+
+// Every schema object and the version, to tell whether a file was touched.
+std::string schema_of(const fs::path& file) {
+  auto conn = sql::open(file.string(), SQLITE_OPEN_READONLY);
+  if (!conn) return "unreadable: " + conn.error();
+  auto objects = sql::query_text(
+      conn->get(),
+      "SELECT group_concat(type || ' ' || name || ' ' || ifnull(sql, ''), char(10)) "
+      "FROM (SELECT * FROM sqlite_master ORDER BY type, name)");
+  auto version = schema_version(conn->get());
+  return (objects && *objects ? **objects : "") + "\nversion " +
+         (version ? std::to_string(*version) : version.error());
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 struct DataDirCase {
   const char* label;
@@ -147,7 +171,9 @@ TEST(OpenDatabase, VersionZeroWithClashingTableFailsWithoutBackup) {
   }
   auto db = open_database(paths);
   ASSERT_FALSE(db.ok());
-  EXPECT_EQ(db.error().rfind("Migration 1 (init) failed: ", 0), 0u) << db.error();
+  // A version-0 file is a new, empty one; one that holds a table is no
+  // database of this program, and no migration runs on it.
+  EXPECT_EQ(db.error(), kNotOurLayout);
   EXPECT_TRUE(std::filesystem::is_empty(paths.backups_dir));
   auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READONLY);
   EXPECT_EQ(*schema_version(conn->get()), 0);
@@ -190,6 +216,47 @@ TEST(OpenDatabase, VersionThreeGetsOnePreMigrationBackupThenReachesFive) {
   // The backup holds the data as it was: version 3.
   auto copy = sql::open((paths.backups_dir / names[0]).string(), SQLITE_OPEN_READONLY);
   EXPECT_EQ(*schema_version(copy->get()), 3);
+}
+
+// A live file that is not what this program makes is never opened, migrated
+// or backed up: the start-up error says so and the file stays as it was.
+TEST(Startup, LiveFileWithoutThisProgramsLayoutIsReportedAndLeftAsItIs) {
+  for (const auto& crafted : testing::crafted_databases()) {
+    SCOPED_TRACE(crafted.label);
+    TempDir tmp;
+    testing::write_crafted_database(tmp / "quillbee.sqlite3", crafted);
+    const std::string before = schema_of(tmp / "quillbee.sqlite3");
+    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+    ASSERT_TRUE(state.ok()) << state.error();
+    EXPECT_EQ((*state)->startup_error(), kNotOurLayout);
+    EXPECT_FALSE((*state)->current_database().ok());
+    EXPECT_TRUE(fs::is_empty(tmp / "Backups"));
+    EXPECT_EQ(schema_of(tmp / "quillbee.sqlite3"), before);
+  }
+}
+
+TEST(OpenDatabase, EveryEarlierVersionOpensAndMigrates) {
+  for (int version = 1; version <= 4; ++version) {
+    SCOPED_TRACE(version);
+    TempDir tmp;
+    auto paths = DataPaths::from_data_dir(tmp.path());
+    fs::create_directories(paths.backups_dir);
+    {
+      auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      for (const auto& m : migrations()) {
+        if (m.version > version) break;
+        ASSERT_TRUE(sql::exec(conn->get(), std::string(m.sql)).ok());
+      }
+      ASSERT_TRUE(set_schema_version(conn->get(), version).ok());
+      ASSERT_TRUE(sql::exec(conn->get(), "INSERT INTO courses (name) VALUES ('Kept')").ok());
+    }
+    auto db = open_database(paths);
+    ASSERT_TRUE(db.ok()) << db.error();
+    auto conn = (*db)->lock();
+    EXPECT_EQ(*schema_version(conn), 5);
+    EXPECT_EQ(**sql::query_text(conn, "SELECT name FROM courses"), "Kept");
+    EXPECT_EQ(names_in(paths.backups_dir).size(), 1u);
+  }
 }
 
 TEST(ExitHook, TruncatesTheWriteAheadLog) {
