@@ -76,6 +76,11 @@ class ReplaceMissing : public ::testing::Test {
     EXPECT_EQ(testing::read_file(paths_.db_path), kDamaged);
   }
 
+  void expect_no_copy_left() {
+    for (const auto& name : testing::file_names(paths_.data_dir))
+      EXPECT_EQ(name.find("restoring"), std::string::npos) << name;
+  }
+
   TempDir tmp_;
   DataPaths paths_ = DataPaths::from_data_dir(tmp_ / "data");
   fs::path backup_ = tmp_ / "chosen.sqlite3";
@@ -87,6 +92,7 @@ TEST_F(ReplaceMissing, CompletesWithTheDamagedFileAndItsLogSetAside) {
   auto state = start();
   ASSERT_TRUE(state);
   expect_restored(*state);
+  expect_no_copy_left();
 }
 
 struct KillCase {
@@ -105,6 +111,7 @@ TEST_P(KilledReplace, LeavesTheOldOrTheNewState) {
   ASSERT_TRUE(state);
   if (GetParam().restored) expect_restored(*state);
   else expect_damaged(*state);
+  expect_no_copy_left();
 }
 
 INSTANTIATE_TEST_SUITE_P(

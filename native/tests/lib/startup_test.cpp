@@ -1,6 +1,11 @@
 #include "lib/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "lib/sqlite.h"
 #include "support/crafted_databases.h"
@@ -257,6 +262,80 @@ TEST(OpenDatabase, EveryEarlierVersionOpensAndMigrates) {
     EXPECT_EQ(**sql::query_text(conn, "SELECT name FROM courses"), "Kept");
     EXPECT_EQ(names_in(paths.backups_dir).size(), 1u);
   }
+}
+
+// A process id that belonged to a process which has ended.
+pid_t finished_process() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// Another program that runs until it is stopped.
+pid_t other_program() {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+std::string sync_copy(const char* direction, pid_t pid, const char* suffix = "") {
+  return ".sync-" + std::string(direction) + "-" + std::to_string(pid) + ".sqlite3" + suffix;
+}
+
+TEST(Startup, RemovesTemporaryCopiesThatNoRunningProcessHolds) {
+  TempDir tmp;
+  fs::create_directories(tmp / "Backups");
+  const pid_t gone = finished_process();
+  const pid_t other = other_program();
+  const std::string partial = ".quillbee-20260314-091502-026-manual.sqlite3.partial";
+  const std::vector<std::string> leftovers = {
+      "quillbee.restoring", "quillbee.restoring-journal", sync_copy("in", gone),
+      sync_copy("out", gone, "-journal"), sync_copy("out", other)};
+  const std::vector<std::string> kept = {
+      sync_copy("in", ::getpid()), "notes.txt", ".sync-in-x.sqlite3",
+      "quillbee-unreadable-20260314-091502.sqlite3"};
+  for (const auto& name : leftovers) testing::write_file(tmp / name, "leftover");
+  for (const auto& name : kept) testing::write_file(tmp / name, "keep");
+  for (const std::string& name : {partial, partial + "-journal"})
+    testing::write_file(tmp.path() / "Backups" / name, "leftover");
+  testing::write_file(tmp.path() / "Backups" / "quillbee-20260314-091502-026-manual.sqlite3", "keep");
+
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ASSERT_TRUE(state.ok()) << state.error();
+
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"Backups", "Materials", "quillbee.sqlite3",
+                                   "quillbee.sqlite3-shm", "quillbee.sqlite3-wal"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(tmp.path()), expected);
+  EXPECT_EQ(names_in(tmp / "Backups"),
+            std::vector<std::string>{"quillbee-20260314-091502-026-manual.sqlite3"});
+}
+
+// An operation that is writing a temporary copy holds a shared lock on the
+// folder of that copy; a start-up meanwhile leaves the copy alone.
+TEST(Startup, LeavesTheTemporaryCopiesOfARunningOperation) {
+  TempDir tmp;
+  fs::create_directories(tmp / "Backups");
+  const std::string partial = ".quillbee-20260314-091502-026-manual.sqlite3.partial";
+  testing::write_file(tmp / "quillbee.restoring", "in use");
+  testing::write_file(tmp.path() / "Backups" / partial, "in use");
+  int data_dir = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int backups_dir = ::open((tmp / "Backups").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(data_dir, LOCK_SH), 0);
+  ASSERT_EQ(::flock(backups_dir, LOCK_SH), 0);
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ::close(data_dir);
+  ::close(backups_dir);
+  ASSERT_TRUE(state.ok()) << state.error();
+  EXPECT_TRUE(fs::exists(tmp / "quillbee.restoring"));
+  EXPECT_TRUE(fs::exists(tmp.path() / "Backups" / partial));
 }
 
 TEST(ExitHook, TruncatesTheWriteAheadLog) {
