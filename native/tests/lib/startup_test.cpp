@@ -272,12 +272,21 @@ pid_t finished_process() {
   return pid;
 }
 
-// Another program that runs until it is stopped.
+// Another program that runs until it is stopped, once it runs that program
+// (until its exec the child still runs this one).
 pid_t other_program() {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
     ::_exit(127);
+  }
+  const fs::path ours = fs::read_symlink("/proc/self/exe");
+  const fs::path theirs = "/proc/" + std::to_string(pid) + "/exe";
+  for (int tries = 0; tries < 5000; ++tries) {
+    std::error_code ec;
+    fs::path running = fs::read_symlink(theirs, ec);
+    if (!ec && running != ours) break;
+    ::usleep(1000);
   }
   return pid;
 }
