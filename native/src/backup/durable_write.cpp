@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "backup/engine.h"
+#include "backup/flush.h"
 #include "lib/utf8.h"
 
 namespace quillbee::backup {
@@ -26,6 +27,27 @@ int fsync_retrying(int fd) {
 }
 
 }  // namespace
+
+Status flush_file(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return path_error(file, errno);
+  int rc = fsync_retrying(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return path_error(file, err);
+  return {};
+}
+
+Status flush_folder(const std::filesystem::path& folder) {
+  const std::filesystem::path dir_path = folder.empty() ? "." : folder;
+  int dir = ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return path_error(dir_path, errno);
+  int rc = fsync_retrying(dir);
+  int err = errno;
+  ::close(dir);
+  if (rc != 0 && err != EINVAL) return path_error(dir_path, err);
+  return {};
+}
 
 Status write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
   std::filesystem::path temp = target;

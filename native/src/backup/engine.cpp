@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "backup/backup_names.h"
+#include "backup/folder_lock.h"
 #include "lib/sqlite.h"
 #include "lib/utf8.h"
 #include "platform/env.h"
@@ -63,6 +64,9 @@ Result<BackupEntry> make_backup(sqlite3* db, const DataPaths& paths, const std::
   std::error_code ec;
   std::filesystem::create_directories(paths.backups_dir, ec);
   if (ec) return fail("Backup folder unavailable: " + ec.message());
+  // The hidden partial file exists only while this lock is held, so that a
+  // start-up sweep can tell a crash's leftover from a backup being written.
+  FolderLock writing = FolderLock::shared(paths.backups_dir);
 
   const std::string name = backup_file_name(platform::now(), reason);
   const std::filesystem::path final_path = paths.backups_dir / name;

@@ -57,8 +57,13 @@ Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std
 std::vector<BackupEntry> list_backups(const std::filesystem::path& backups_dir);
 std::optional<BackupEntry> parse_backup_file_name(const std::filesystem::path& path);
 Result<BackupInfo> inspect_backup(const std::filesystem::path& path);
-// Refuses the live file itself; waits out a busy database for about 10 s
-// (backup/restore.h takes other pacing).
+// inspect_backup, and the file must also have this program's layout for its
+// schema version ("This file doesn’t have the layout of a Quillbee
+// database."): what the user verifies or restores, and what sync receives.
+Result<BackupInfo> inspect_restorable(const std::filesystem::path& path);
+// Refuses the live file itself; copies the backup beside the live database,
+// migrates and checks that copy, and only then copies it in. Waits out a busy
+// database for about 10 s (backup/restore.h takes other pacing).
 Status restore_backup(sqlite3* live, const std::filesystem::path& path);
 BackupSettings read_backup_settings(sqlite3* db);
 BackupState read_backup_state(const std::filesystem::path& state_file);

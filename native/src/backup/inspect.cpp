@@ -9,6 +9,7 @@
 #include "backup/checks.h"
 #include "backup/engine.h"
 #include "lib/database.h"
+#include "lib/schema_layout.h"
 #include "lib/sqlite.h"
 #include "lib/utf8.h"
 
@@ -72,7 +73,11 @@ LiveRowCounts count_live_rows(sqlite3* db) {
   return c;
 }
 
-Result<BackupInfo> inspect_backup(const std::filesystem::path& path) {
+namespace {
+
+// The checks of inspect_backup, with the layout check of a file about to be
+// restored after the version check, before anything of the file is read.
+Result<BackupInfo> inspect(const std::filesystem::path& path, bool for_restore) {
   std::error_code ec;
   auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) return fail(kNotFound);
@@ -105,6 +110,7 @@ Result<BackupInfo> inspect_backup(const std::filesystem::path& path) {
   auto version = schema_version(db);
   if (!version) return version.failure();
   if (*version > kSchemaVersion) return fail(kTooNew);
+  if (for_restore) QB_TRY(check_schema_layout(db, *version));
 
   LiveRowCounts counts = count_live_rows(db);
   BackupInfo info;
@@ -117,6 +123,16 @@ Result<BackupInfo> inspect_backup(const std::filesystem::path& path) {
   info.notes = counts.notes;
   if (auto entry = parse_backup_file_name(path)) info.created_at = entry->created_at;
   return info;
+}
+
+}  // namespace
+
+Result<BackupInfo> inspect_backup(const std::filesystem::path& path) {
+  return inspect(path, false);
+}
+
+Result<BackupInfo> inspect_restorable(const std::filesystem::path& path) {
+  return inspect(path, true);
 }
 
 OrderedJson to_json(const BackupInfo& i) {

@@ -1,10 +1,12 @@
 // Restoring with explicit pacing of the copy's retries, so callers (and
-// tests) can choose how long a locked database is waited for.
+// tests) can choose how long a locked database is waited for; and the two
+// halves of a restore for callers that put a safety backup between them.
 #pragma once
 #include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "lib/result.h"
 
@@ -20,6 +22,22 @@ struct RestorePacing {
 inline constexpr const char* kRestoreOverItself =
     "This backup is the live database itself and can’t be restored over itself.";
 
+// Copies the whole of `source` into `dest` with SQLite's online backup, page
+// by page. `after_step` runs after each part of the copy that leaves more to
+// do. Failures: the SQLite text alone when the copy cannot start, "Restore
+// failed: {SQLite error}" when a step fails.
+Status copy_pages(sqlite3* dest, sqlite3* source, const RestorePacing& pacing,
+                  const std::function<void()>& after_step = {});
+
+// Copies a candidate that `prepare_candidate` accepted into the live
+// connection and checks the result. The candidate is checked once more on the
+// very file being copied, so nothing but the current layout reaches the live
+// data.
+Status install_candidate(sqlite3* live, const std::filesystem::path& candidate,
+                         const RestorePacing& pacing = {});
+
+// The whole restore of a backup file: a copy beside the live database,
+// prepared there, then installed.
 Status restore_backup(sqlite3* live, const std::filesystem::path& path,
                       const RestorePacing& pacing);
 

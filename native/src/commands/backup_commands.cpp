@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "backup/backup_status.h"
+#include "backup/candidate.h"
 #include "backup/engine.h"
+#include "backup/replace_missing.h"
 #include "backup/safety_backup.h"
 #include "commands/app_state.h"
 #include "commands/handlers.h"
@@ -23,51 +25,33 @@ void announce(CommandContext& ctx) {
   backup::emit_backup_status(ctx.events, ctx.state.paths().backup_state_file);
 }
 
-bool exists_following_links(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(p, ec);
+// The live database's own files are refused before anything else: restoring
+// them over themselves means nothing, and a safety backup made first would
+// prune an older one for nothing.
+Result<backup::BackupInfo> check_chosen_file(const DataPaths& paths, const std::string& path) {
+  if (backup::is_live_database_file(path, paths.db_path)) return fail(backup::kRestoreOverItself);
+  return backup::inspect_restorable(path);
 }
 
-bool exists_itself(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-fs::path with_suffix(const fs::path& p, const char* suffix) {
-  fs::path out = p;
-  out += suffix;
-  return out;
-}
-
-// A write-ahead log left at the database path would be replayed onto the
-// restored file by the next open, undoing the restore; it has to go first.
-Status clear_database_sidecars(const fs::path& db_path, const fs::path& aside) {
-  for (const char* suffix : {"-wal", "-shm"}) {
-    fs::path stale = with_suffix(db_path, suffix);
-    if (!exists_itself(stale)) continue;
-    std::error_code moved, removed;
-    fs::rename(stale, with_suffix(aside, suffix), moved);
-    if (!moved) continue;
-    fs::remove(stale, removed);
-    if (!removed || !exists_itself(stale)) continue;
-    if (std::string(suffix) == "-wal")
-      return fail("Could not move the damaged database aside: " + moved.message());
-  }
-  return {};
+// The chosen file is copied beside the live database and brought to the
+// current schema there before the safety backup, so that a file that cannot
+// be installed costs no backup (and prunes none) and leaves the data as it was.
+Status restore_checked_file(Database& db, const std::string& path) {
+  backup::RestoringCopy copy(db.paths().db_path);
+  QB_TRY(backup::copy_database_file(path, copy.path()));
+  QB_TRY(backup::prepare_candidate(copy.path()));
+  auto conn = db.lock();
+  auto safety = backup::make_pre_restore_backup(conn, db.paths());
+  if (!safety)
+    return fail("Restore cancelled: could not back up your current data first (" + safety.error() +
+                "). Nothing has been changed.");
+  return backup::install_candidate(conn, copy.path());
 }
 
 CommandResult restore_into_live(CommandContext& ctx, Database& db, const std::string& path) {
-  auto info = backup::inspect_backup(path);
+  auto info = check_chosen_file(db.paths(), path);
   Status restored;
-  if (info) {
-    auto conn = db.lock();
-    auto safety = backup::make_pre_restore_backup(conn, db.paths());
-    if (!safety)
-      restored = fail("Restore cancelled: could not back up your current data first (" +
-                      safety.error() + "). Nothing has been changed.");
-    else
-      restored = backup::restore_backup(conn, path);
-  }
+  if (info) restored = restore_checked_file(db, path);
   announce(ctx);
   if (!info) return info.failure();
   if (!restored) return restored.failure();
@@ -76,24 +60,11 @@ CommandResult restore_into_live(CommandContext& ctx, Database& db, const std::st
 
 CommandResult restore_into_missing(CommandContext& ctx, const std::string& path) {
   const DataPaths& paths = ctx.state.paths();
-  auto info = backup::inspect_backup(path);
+  auto info = check_chosen_file(paths, path);
   if (!info) return info.failure();
 
   const std::string stamp = local_stamp(platform::now(), "%Y%m%d-%H%M%S");
-  const fs::path aside = paths.data_dir / ("quillbee-unreadable-" + stamp + ".sqlite3");
-  if (exists_following_links(paths.db_path)) {
-    std::error_code ec;
-    fs::rename(paths.db_path, aside, ec);
-    if (ec) return fail("Could not move the damaged database aside: " + ec.message());
-  }
-  QB_TRY(clear_database_sidecars(paths.db_path, aside));
-
-  const fs::path copy = materials::with_extension(paths.db_path, "restoring");
-  std::error_code ec;
-  fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail("Could not copy the backup: " + ec.message());
-  fs::rename(copy, paths.db_path, ec);
-  if (ec) return fail(ec.message());
+  QB_TRY(backup::replace_missing_database(paths, path, stamp));
 
   auto opened = open_database(paths);
   if (!opened) return opened.failure();
@@ -144,7 +115,7 @@ CommandResult backup_overview(CommandContext& ctx, const CommandArgs&) {
 CommandResult backup_verify(CommandContext&, const CommandArgs& args) {
   auto path = args.string("path");
   if (!path) return path.failure();
-  auto info = backup::inspect_backup(*path);
+  auto info = backup::inspect_restorable(*path);
   if (!info) return info.failure();
   return Reply::json(backup::to_json(*info));
 }

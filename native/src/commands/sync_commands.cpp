@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "backup/backup_status.h"
+#include "backup/candidate.h"
 #include "backup/engine.h"
 #include "backup/safety_backup.h"
 #include "commands/app_state.h"
@@ -86,16 +87,20 @@ Status replace_from_sync(Database& db, const std::string& bytes) {
   const fs::path in = sync_file(db.paths(), "in");
   QB_TRY(write_received(in, bytes));
   Status result = [&]() -> Status {
-    auto info = backup::inspect_backup(in);
+    auto info = backup::inspect_restorable(in);
     if (!info) return fail("The synced copy was rejected: " + info.error());
+    // The received file is this command's own copy: it is migrated and checked
+    // in place before the safety backup, so a file that cannot be installed
+    // costs no backup and leaves the live data as it was.
+    QB_TRY(backup::prepare_candidate(in));
     auto conn = db.lock();
     auto safety = backup::make_pre_restore_backup(conn, db.paths());
     if (!safety)
       return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
                   "). Nothing has been changed.");
-    return backup::restore_backup(conn, in);
+    return backup::install_candidate(conn, in);
   }();
-  remove_quietly(in);
+  backup::remove_database_file(in);
   return result;
 }
 

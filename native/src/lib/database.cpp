@@ -1,11 +1,13 @@
 // Opening the database, in order: open, busy timeout, pragmas, quick check,
-// version check, a safety backup before any upgrade, then the migrations, one
-// committed transaction per step so an interrupted upgrade resumes cleanly.
+// version check, layout check, a safety backup before any upgrade, then the
+// migrations, one committed transaction per step so an interrupted upgrade
+// resumes cleanly.
 #include "lib/database.h"
 
 #include <string>
 
 #include "backup/engine.h"
+#include "lib/schema_layout.h"
 
 namespace quillbee::embedded {
 extern const std::array<std::string_view, 5> migration_scripts;
@@ -22,6 +24,12 @@ const std::array<Migration, 5>& migrations() {
       {5, "google_calendars", embedded::migration_scripts[4]},
   }};
   return table;
+}
+
+std::string newer_data_text(long long version) {
+  return "This data was saved by a newer version of Quillbee (schema " + std::to_string(version) +
+         "; this version understands up to 5). Please install the latest Quillbee. "
+         "Nothing has been changed.";
 }
 
 Result<long long> schema_version(sqlite3* db) { return sql::query_int(db, "PRAGMA user_version"); }
@@ -42,7 +50,7 @@ Status apply_migrations(sqlite3* db, long long from_version) {
   for (const Migration& m : migrations()) {
     if (m.version <= from_version) continue;
     QB_TRY(sql::exec(db, "BEGIN DEFERRED"));
-    auto rollback = [&] { sql::exec(db, "ROLLBACK"); };
+    auto rollback = [&] { (void)sql::exec(db, "ROLLBACK"); };
     if (auto r = sql::exec(db, std::string(m.sql)); !r) {
       rollback();
       return fail("Migration " + std::to_string(m.version) + " (" + std::string(m.name) +
@@ -83,10 +91,11 @@ Result<DatabaseHandle> open_database(const DataPaths& paths) {
   auto version = schema_version(db);
   if (!version) return version.failure();
   long long v = *version;
-  if (v > kSchemaVersion)
-    return fail("This data was saved by a newer version of Quillbee (schema " + std::to_string(v) +
-                "; this version understands up to 5). Please install the latest Quillbee. "
-                "Nothing has been changed.");
+  if (v > kSchemaVersion) return fail(newer_data_text(v));
+  // A file that is not what this program made is left exactly as it is: no
+  // backup of it, no migration, and nothing of it runs (its triggers would fire
+  // on the program's own writes). A new, empty file has the empty layout.
+  QB_TRY(check_schema_layout(db, v));
   if (v < kSchemaVersion) {
     if (v >= 1) {
       auto settings = backup::read_backup_settings(db);
@@ -96,6 +105,7 @@ Result<DatabaseHandle> open_database(const DataPaths& paths) {
                     "). Nothing has been changed.");
     }
     QB_TRY(apply_migrations(db, v));
+    QB_TRY(check_schema_layout(db, kSchemaVersion));
   }
   return std::make_shared<Database>(paths, std::move(conn));
 }

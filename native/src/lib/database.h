@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "lib/data_paths.h"
@@ -55,6 +56,8 @@ class Database {
 using DatabaseHandle = std::shared_ptr<Database>;
 
 Result<DatabaseHandle> open_database(const DataPaths& paths);
+// The refusal of data whose schema version is above kSchemaVersion.
+std::string newer_data_text(long long version);
 Status apply_migrations(sqlite3* db, long long from_version);
 Result<long long> schema_version(sqlite3* db);
 Status set_schema_version(sqlite3* db, long long version);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "backup/leftovers.h"
 #include "lib/utf8.h"
 
 namespace quillbee {
@@ -54,6 +55,7 @@ Result<std::shared_ptr<AppState>> setup_app(const EnvironmentView& env) {
   if (!dir) return dir.failure();
   DataPaths paths = DataPaths::from_data_dir(*dir);
   QB_TRY(create_data_folders(paths));
+  backup::remove_leftover_copies(paths);
   auto opened = open_database(paths);
   if (opened) return std::make_shared<AppState>(paths, std::move(opened).value(), std::nullopt);
   return std::make_shared<AppState>(paths, nullptr, opened.error());

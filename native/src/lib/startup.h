@@ -28,7 +28,9 @@ Result<std::filesystem::path> resolve_data_dir(const EnvironmentView& env);
 Status create_data_folders(const DataPaths& paths);
 
 // The start-up hook: everything up to a registered AppState. Fails only when
-// the data folder cannot be found or made; a database that does not open
+// the data folder cannot be found or made. Temporary copies that a crashed run
+// left behind are removed before the database is opened; a database that does
+// not open (also one without this program's layout, which is left as it is)
 // leaves the state without one and keeps the error text.
 Result<std::shared_ptr<AppState>> setup_app(const EnvironmentView& env);
 

@@ -5,6 +5,7 @@
 #include "app_data_support.h"
 #include "backup/engine.h"
 #include "commands/handlers.h"
+#include "support/crafted_databases.h"
 
 namespace quillbee::commands {
 namespace {
@@ -16,6 +17,10 @@ using testing_support::read_file;
 using testing_support::ScopedPlatformClock;
 using testing_support::write_file;
 namespace fs = std::filesystem;
+
+constexpr const char* kNotOurLayout = "This file doesn’t have the layout of a Quillbee database.";
+constexpr const char* kOverItself =
+    "This backup is the live database itself and can’t be restored over itself.";
 
 std::string body(const Json& j) { return j.dump(); }
 
@@ -198,6 +203,61 @@ TEST(BackupRestore, KeepsOnlyTheNewestPreRestoreBackups) {
   EXPECT_EQ(backups_with(data, "manual").size(), 1u);
 }
 
+// Each of these files passes the inspection alone; none may reach the live
+// data, and the refusal comes before any safety backup.
+TEST(BackupRestore, RefusesEveryFileWithoutThisProgramsLayout) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live'); INSERT INTO notes (title) VALUES ('Kept')");
+  fs::path file = data.root() / "crafted.sqlite3";
+  for (const auto& crafted : testing::crafted_databases()) {
+    SCOPED_TRACE(crafted.label);
+    fs::remove(file);
+    testing::write_crafted_database(file, crafted);
+    data.events().clear();
+
+    auto verified = data.call(backup_verify, "backup_verify", body({{"path", file}}));
+    ASSERT_FALSE(verified.ok());
+    EXPECT_EQ(verified.error(), kNotOurLayout);
+
+    auto r = data.call(backup_restore, "backup_restore", body({{"path", file}}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), kNotOurLayout);
+    EXPECT_EQ(data.events().count(), 1u);
+    EXPECT_TRUE(backups_with(data, "pre-restore").empty());
+    EXPECT_FALSE(fs::exists(data.paths().data_dir / "quillbee.restoring"));
+
+    // The live data is as it was, and adding a course leaves the notes alone.
+    data.sql("INSERT INTO courses (name) VALUES ('Added')");
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM notes"), 1);
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"), 0);
+    // And the next start opens it.
+    auto reopened = open_database(data.paths());
+    EXPECT_TRUE(reopened.ok()) << reopened.error();
+  }
+}
+
+TEST(BackupRestore, TheLiveFileIsRefusedBeforeAnySafetyBackup) {
+  DataFolder data;
+  data.sql("INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}')");
+  // Three pre-restore backups already: one more would prune the oldest.
+  for (const char* stamp : {"20260101-080000-000", "20260102-080000-000", "20260103-080000-000"})
+    make_database_file(data.paths().backups_dir /
+                       ("quillbee-" + std::string(stamp) + "-pre-restore.sqlite3"));
+  const auto before = folder_names(data.paths().backups_dir);
+  fs::create_symlink(data.paths().db_path, data.root() / "link.sqlite3");
+  fs::path wal = data.paths().db_path;
+  wal += "-wal";
+  ASSERT_TRUE(fs::exists(wal));
+  for (const fs::path& p : {data.paths().db_path, data.root() / "link.sqlite3",
+                            data.paths().backups_dir / ".." / "quillbee.sqlite3", wal}) {
+    auto r = data.call(backup_restore, "backup_restore", body({{"path", p}}));
+    ASSERT_FALSE(r.ok()) << p;
+    EXPECT_EQ(r.error(), kOverItself) << p;
+    EXPECT_EQ(folder_names(data.paths().backups_dir), before) << p;
+  }
+}
+
 class RestoreIntoMissing : public ::testing::Test {
  protected:
   RestoreIntoMissing() : data(false) {
@@ -270,7 +330,9 @@ TEST_F(RestoreIntoMissing, FailsWhenAStaleLogCannotBeMovedAside) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().rfind("Could not move the damaged database aside: ", 0), 0u) << r.error();
   EXPECT_TRUE(data.state().startup_error().has_value());
-  EXPECT_FALSE(fs::exists(data.paths().db_path));
+  // The damaged file is still in place, and its set-aside name was undone.
+  EXPECT_EQ(read_file(data.paths().db_path), std::string(600, 'x'));
+  EXPECT_FALSE(fs::exists(data.paths().data_dir / aside));
   EXPECT_EQ(data.events().count(), 0u);
 }
 
@@ -281,7 +343,9 @@ TEST_F(RestoreIntoMissing, CopyFailureLeavesNoHandle) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().rfind("Could not copy the backup: ", 0), 0u) << r.error();
   EXPECT_FALSE(data.state().current_database().ok());
-  EXPECT_EQ(read_file(data.paths().data_dir / aside), std::string(600, 'x'));
+  // Nothing was moved: the copy comes before everything else.
+  EXPECT_EQ(read_file(data.paths().db_path), std::string(600, 'x'));
+  EXPECT_FALSE(fs::exists(data.paths().data_dir / aside));
   EXPECT_EQ(data.events().count(), 0u);
 }
 
@@ -293,6 +357,32 @@ TEST_F(RestoreIntoMissing, InspectionFailureSendsNothing) {
   EXPECT_EQ(r.error(), "The backup file could not be found.");
   EXPECT_EQ(data.events().count(), 0u);
   EXPECT_EQ(read_file(data.paths().db_path), std::string(600, 'x'));
+}
+
+TEST_F(RestoreIntoMissing, RefusesAFileWithoutThisProgramsLayoutAndKeepsTheDamagedFile) {
+  start_broken();
+  for (const auto& crafted : testing::crafted_databases()) {
+    SCOPED_TRACE(crafted.label);
+    fs::remove(backup);
+    testing::write_crafted_database(backup, crafted);
+    auto r = restore();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), kNotOurLayout);
+    EXPECT_EQ(read_file(data.paths().db_path), std::string(600, 'x'));
+    EXPECT_FALSE(fs::exists(data.paths().data_dir / aside));
+    EXPECT_FALSE(fs::exists(data.paths().data_dir / "quillbee.restoring"));
+    EXPECT_TRUE(data.state().startup_error().has_value());
+    EXPECT_EQ(data.events().count(), 0u);
+  }
+}
+
+TEST_F(RestoreIntoMissing, TheDamagedFileItselfIsRefused) {
+  start_broken();
+  auto r = data.call(backup_restore, "backup_restore", body({{"path", data.paths().db_path}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), kOverItself);
+  EXPECT_EQ(read_file(data.paths().db_path), std::string(600, 'x'));
+  EXPECT_FALSE(fs::exists(data.paths().data_dir / aside));
 }
 
 TEST(BackupSaveCopy, NamesOnlyFilesInsideBackups) {

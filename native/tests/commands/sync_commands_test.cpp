@@ -6,6 +6,7 @@
 #include "app_data_support.h"
 #include "backup/engine.h"
 #include "commands/handlers.h"
+#include "support/crafted_databases.h"
 
 namespace quillbee::commands {
 namespace {
@@ -90,6 +91,29 @@ TEST(SyncReplace, RejectsWhatIsNoBackupAndChangesNothing) {
     EXPECT_EQ(r.error(), c.error);
   }
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+  EXPECT_TRUE(folder_names(data.paths().backups_dir).empty());
+  EXPECT_TRUE(sync_leftovers(data).empty());
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+// Files that pass the inspection alone but could carry code (a trigger, a
+// full-text table) or leave the program without its tables.
+TEST(SyncReplace, RefusesEveryFileWithoutThisProgramsLayout) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live'); INSERT INTO notes (title) VALUES ('Kept')");
+  fs::path file = data.root() / "crafted.sqlite3";
+  for (const auto& crafted : testing::crafted_databases()) {
+    SCOPED_TRACE(crafted.label);
+    fs::remove(file);
+    testing::write_crafted_database(file, crafted);
+    auto r = data.call_bytes(sync_replace, "sync_replace", read_file(file));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "The synced copy was rejected: This file doesn’t have the layout of a "
+                         "Quillbee database.");
+    data.sql("INSERT INTO courses (name) VALUES ('Added')");
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM notes"), 1);
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+  }
   EXPECT_TRUE(folder_names(data.paths().backups_dir).empty());
   EXPECT_TRUE(sync_leftovers(data).empty());
   EXPECT_EQ(data.events().count(), 0u);

@@ -1,14 +1,43 @@
 #include "lib/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "lib/sqlite.h"
+#include "support/crafted_databases.h"
 #include "support/temp_dir.h"
 
 namespace quillbee {
 namespace {
 
 using testing::TempDir;
+namespace fs = std::filesystem;
+
+constexpr const char* kNotOurLayout = "This file doesn’t have the layout of a Quillbee database.";
+
+// Every schema object and the version, to tell whether a file was touched.
+std::string schema_of(const fs::path& file) {
+  auto conn = sql::open(file.string(), SQLITE_OPEN_READONLY);
+  if (!conn) return "unreadable: " + conn.error();
+  auto objects = sql::query_text(
+      conn->get(),
+      "SELECT group_concat(type || ' ' || name || ' ' || ifnull(sql, ''), char(10)) "
+      "FROM (SELECT * FROM sqlite_master ORDER BY type, name)");
+  auto version = schema_version(conn->get());
+  return (objects && *objects ? **objects : "") + "\nversion " +
+         (version ? std::to_string(*version) : version.error());
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 struct DataDirCase {
   const char* label;
@@ -147,7 +176,9 @@ TEST(OpenDatabase, VersionZeroWithClashingTableFailsWithoutBackup) {
   }
   auto db = open_database(paths);
   ASSERT_FALSE(db.ok());
-  EXPECT_EQ(db.error().rfind("Migration 1 (init) failed: ", 0), 0u) << db.error();
+  // A version-0 file is a new, empty one; one that holds a table is no
+  // database of this program, and no migration runs on it.
+  EXPECT_EQ(db.error(), kNotOurLayout);
   EXPECT_TRUE(std::filesystem::is_empty(paths.backups_dir));
   auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READONLY);
   EXPECT_EQ(*schema_version(conn->get()), 0);
@@ -190,6 +221,130 @@ TEST(OpenDatabase, VersionThreeGetsOnePreMigrationBackupThenReachesFive) {
   // The backup holds the data as it was: version 3.
   auto copy = sql::open((paths.backups_dir / names[0]).string(), SQLITE_OPEN_READONLY);
   EXPECT_EQ(*schema_version(copy->get()), 3);
+}
+
+// A live file that is not what this program makes is never opened, migrated
+// or backed up: the start-up error says so and the file stays as it was.
+TEST(Startup, LiveFileWithoutThisProgramsLayoutIsReportedAndLeftAsItIs) {
+  for (const auto& crafted : testing::crafted_databases()) {
+    SCOPED_TRACE(crafted.label);
+    TempDir tmp;
+    testing::write_crafted_database(tmp / "quillbee.sqlite3", crafted);
+    const std::string before = schema_of(tmp / "quillbee.sqlite3");
+    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+    ASSERT_TRUE(state.ok()) << state.error();
+    EXPECT_EQ((*state)->startup_error(), kNotOurLayout);
+    EXPECT_FALSE((*state)->current_database().ok());
+    EXPECT_TRUE(fs::is_empty(tmp / "Backups"));
+    EXPECT_EQ(schema_of(tmp / "quillbee.sqlite3"), before);
+  }
+}
+
+TEST(OpenDatabase, EveryEarlierVersionOpensAndMigrates) {
+  for (int version = 1; version <= 4; ++version) {
+    SCOPED_TRACE(version);
+    TempDir tmp;
+    auto paths = DataPaths::from_data_dir(tmp.path());
+    fs::create_directories(paths.backups_dir);
+    {
+      auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      for (const auto& m : migrations()) {
+        if (m.version > version) break;
+        ASSERT_TRUE(sql::exec(conn->get(), std::string(m.sql)).ok());
+      }
+      ASSERT_TRUE(set_schema_version(conn->get(), version).ok());
+      ASSERT_TRUE(sql::exec(conn->get(), "INSERT INTO courses (name) VALUES ('Kept')").ok());
+    }
+    auto db = open_database(paths);
+    ASSERT_TRUE(db.ok()) << db.error();
+    auto conn = (*db)->lock();
+    EXPECT_EQ(*schema_version(conn), 5);
+    EXPECT_EQ(**sql::query_text(conn, "SELECT name FROM courses"), "Kept");
+    EXPECT_EQ(names_in(paths.backups_dir).size(), 1u);
+  }
+}
+
+// A process id that belonged to a process which has ended.
+pid_t finished_process() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// Another program that runs until it is stopped, once it runs that program
+// (until its exec the child still runs this one).
+pid_t other_program() {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const fs::path ours = fs::read_symlink("/proc/self/exe");
+  const fs::path theirs = "/proc/" + std::to_string(pid) + "/exe";
+  for (int tries = 0; tries < 5000; ++tries) {
+    std::error_code ec;
+    fs::path running = fs::read_symlink(theirs, ec);
+    if (!ec && running != ours) break;
+    ::usleep(1000);
+  }
+  return pid;
+}
+
+std::string sync_copy(const char* direction, pid_t pid, const char* suffix = "") {
+  return ".sync-" + std::string(direction) + "-" + std::to_string(pid) + ".sqlite3" + suffix;
+}
+
+TEST(Startup, RemovesTemporaryCopiesThatNoRunningProcessHolds) {
+  TempDir tmp;
+  fs::create_directories(tmp / "Backups");
+  const pid_t gone = finished_process();
+  const pid_t other = other_program();
+  const std::string partial = ".quillbee-20260314-091502-026-manual.sqlite3.partial";
+  const std::vector<std::string> leftovers = {
+      "quillbee.restoring", "quillbee.restoring-journal", sync_copy("in", gone),
+      sync_copy("out", gone, "-journal"), sync_copy("out", other)};
+  const std::vector<std::string> kept = {
+      sync_copy("in", ::getpid()), "notes.txt", ".sync-in-x.sqlite3",
+      "quillbee-unreadable-20260314-091502.sqlite3"};
+  for (const auto& name : leftovers) testing::write_file(tmp / name, "leftover");
+  for (const auto& name : kept) testing::write_file(tmp / name, "keep");
+  for (const std::string& name : {partial, partial + "-journal"})
+    testing::write_file(tmp.path() / "Backups" / name, "leftover");
+  testing::write_file(tmp.path() / "Backups" / "quillbee-20260314-091502-026-manual.sqlite3", "keep");
+
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ASSERT_TRUE(state.ok()) << state.error();
+
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"Backups", "Materials", "quillbee.sqlite3",
+                                   "quillbee.sqlite3-shm", "quillbee.sqlite3-wal"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(tmp.path()), expected);
+  EXPECT_EQ(names_in(tmp / "Backups"),
+            std::vector<std::string>{"quillbee-20260314-091502-026-manual.sqlite3"});
+}
+
+// An operation that is writing a temporary copy holds a shared lock on the
+// folder of that copy; a start-up meanwhile leaves the copy alone.
+TEST(Startup, LeavesTheTemporaryCopiesOfARunningOperation) {
+  TempDir tmp;
+  fs::create_directories(tmp / "Backups");
+  const std::string partial = ".quillbee-20260314-091502-026-manual.sqlite3.partial";
+  testing::write_file(tmp / "quillbee.restoring", "in use");
+  testing::write_file(tmp.path() / "Backups" / partial, "in use");
+  int data_dir = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int backups_dir = ::open((tmp / "Backups").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(data_dir, LOCK_SH), 0);
+  ASSERT_EQ(::flock(backups_dir, LOCK_SH), 0);
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ::close(data_dir);
+  ::close(backups_dir);
+  ASSERT_TRUE(state.ok()) << state.error();
+  EXPECT_TRUE(fs::exists(tmp / "quillbee.restoring"));
+  EXPECT_TRUE(fs::exists(tmp.path() / "Backups" / partial));
 }
 
 TEST(ExitHook, TruncatesTheWriteAheadLog) {
