@@ -1,5 +1,7 @@
 // The native route to the AI provider: generation with an optional PDF from
-// the Materials folder, and the API key kept in the keyring.
+// the Materials folder, and the API key kept in the keyring. The request and
+// every keyring access wait on the blocking pool; the PDF is read in the
+// command's own task.
 #include "ai/claude.h"
 #include "ai/claude_key.h"
 #include "commands/app_state.h"
@@ -30,7 +32,9 @@ CommandResult ai_generate(CommandContext& ctx, const CommandArgs& args) {
   auto key = ctx.runtime.block_on([] { return ai::load_claude_key(); });
   if (!key) return fail(ai::kAddKey);
 
-  auto result = ai::send_generate(*request, pdf, *key, net::service_settings());
+  const net::ServiceSettings settings = net::service_settings();
+  auto result = ctx.runtime.block_on(
+      [&] { return ai::send_generate(*request, pdf, *key, settings); });
   if (!result) return result.failure();
   return Reply::json(result->to_json());
 }

@@ -7,9 +7,29 @@
 #include <vector>
 
 #include "commands/command.h"
+#include "lib/json_nesting.h"
+#include "lib/utf8.h"
 
 namespace quillbee {
 namespace {
+
+// No request of the interface comes near this (an AI reply schema or a
+// calendar event is a dozen levels); beyond it the parser's recursion would
+// cost memory and stack out of all proportion to the text.
+constexpr std::size_t kMaxArgumentNesting = 100;
+
+std::string nesting_reason() {
+  return "arrays and objects nested more than " + std::to_string(kMaxArgumentNesting) +
+         " levels deep";
+}
+
+// A member name as written between its quotes, decoded.
+std::string member_name(std::string_view written) {
+  std::string quoted = "\"" + std::string(written) + "\"";
+  Json decoded = Json::parse(quoted, nullptr, /*allow_exceptions=*/false);
+  if (decoded.is_string()) return utf8_lossy(decoded.get<std::string>());
+  return utf8_lossy(written);
+}
 
 // Tracks the JSON pointer of every object during parsing so that keys written
 // twice can be reported for records that refuse them.
@@ -114,6 +134,11 @@ Result<CommandArgs> CommandArgs::parse(const std::string& command, bool bytes_bo
     return a;
   }
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) return a;
+  // Measured before anything is built, so a deep text costs one pass.
+  if (auto deep = find_nesting_deeper_than(body, kMaxArgumentNesting)) {
+    if (deep->member) return a.invalid(member_name(*deep->member), nesting_reason());
+    return fail("invalid args for command `" + command + "`: " + nesting_reason());
+  }
   DuplicateTracker tracker{{}, &a.duplicates_};
   Json parsed = Json::parse(
       body, [&](int d, nlohmann::json::parse_event_t e, Json& p) { return tracker(d, e, p); },

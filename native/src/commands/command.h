@@ -49,7 +49,9 @@ struct CommandRequest {
 // The arguments of one request, decoded key by key with the channel's texts.
 class CommandArgs {
  public:
-  // Parses a JSON body (an empty body counts as {}); fails on malformed JSON.
+  // Parses a JSON body (an empty body counts as {}); fails on malformed JSON
+  // and, before parsing, on arrays and objects nested beyond a fixed depth.
+  // Every transport's request reaches its command through here.
   static Result<CommandArgs> parse(const std::string& command, bool bytes_body,
                                    const std::string& body);
 

@@ -1,7 +1,8 @@
 // The interface's three raw-SQL commands. Each holds the connection for its
 // whole run, so nothing else interleaves with a statement or a transaction;
-// the interface's own statements run under the authorizer, the transaction
-// control issued on their behalf outside it.
+// the interface's own statements run under the authorizer and the time limit,
+// the transaction control issued on their behalf outside both (a ROLLBACK
+// after a stopped statement must not be stopped in turn).
 #include "commands/app_state.h"
 #include "commands/handlers.h"
 #include "commands/sql_statements.h"
@@ -20,6 +21,18 @@ void roll_back_savepoint(sqlite3* db) {
   if (!sqlite3_get_autocommit(db)) (void)sql::exec(db, "ROLLBACK");
 }
 
+// Runs the interface's own statements and tells a failure by what stopped
+// them: the time limit, or a function the authorizer refused.
+template <class Run>
+auto run_interface_statements(sqlite3* db, Run run) -> decltype(run()) {
+  InterfaceAuthorizer authorizer(db);
+  StatementTimeLimit limit(db, interface_statement_time_limit());
+  auto outcome = run();
+  if (outcome) return outcome;
+  if (limit.reached()) return fail(kStatementTookTooLong);
+  return authorizer.explain(outcome.failure());
+}
+
 }  // namespace
 
 CommandResult db_select(CommandContext& ctx, const CommandArgs& args) {
@@ -32,10 +45,8 @@ CommandResult db_select(CommandContext& ctx, const CommandArgs& args) {
 
   auto conn = (*database)->lock();
   if (auto allowed = check_statement_allowed(*sql); !allowed) return allowed.failure();
-  Result<std::string> rows = [&] {
-    InterfaceAuthorizer authorizer(conn);
-    return query_rows_json_text(conn, *sql, *params);
-  }();
+  Result<std::string> rows =
+      run_interface_statements(conn, [&] { return query_rows_json_text(conn, *sql, *params); });
   if (!rows) return rows.failure();
   return Reply{std::move(rows).value(), false};
 }
@@ -54,10 +65,8 @@ CommandResult db_execute(CommandContext& ctx, const CommandArgs& args) {
   // runs inside its own savepoint.
   if (auto begun = sql::exec(conn, std::string("SAVEPOINT ") + kExecuteSavepoint); !begun)
     return begun.failure();
-  Result<ExecResult> result = [&] {
-    InterfaceAuthorizer authorizer(conn);
-    return execute_statement(conn, *sql, *params);
-  }();
+  Result<ExecResult> result =
+      run_interface_statements(conn, [&] { return execute_statement(conn, *sql, *params); });
   if (!result) {
     roll_back_savepoint(conn);
     return result.failure();
@@ -79,20 +88,19 @@ CommandResult db_transaction(CommandContext& ctx, const CommandArgs& args) {
   if (auto begun = sql::exec(conn, "BEGIN DEFERRED"); !begun) return begun.failure();
   std::vector<ExecResult> results;
   results.reserve(statements->size());
-  Status outcome = [&]() -> Status {
-    {
-      InterfaceAuthorizer authorizer(conn);
-      for (size_t i = 0; i < statements->size(); ++i) {
-        const Statement& s = (*statements)[i];
-        auto params = resolve_statement_references(s.params, i, results);
-        if (!params) return params.failure();
-        auto r = execute_statement(conn, s.sql, *params);
-        if (!r) return r.failure();
-        results.push_back(*r);
-      }
+  // One time limit for the whole list: the connection is held for all of it.
+  Status outcome = run_interface_statements(conn, [&]() -> Status {
+    for (size_t i = 0; i < statements->size(); ++i) {
+      const Statement& s = (*statements)[i];
+      auto params = resolve_statement_references(s.params, i, results);
+      if (!params) return params.failure();
+      auto r = execute_statement(conn, s.sql, *params);
+      if (!r) return r.failure();
+      results.push_back(*r);
     }
-    return sql::exec(conn, "COMMIT");
-  }();
+    return {};
+  });
+  if (outcome) outcome = sql::exec(conn, "COMMIT");
   if (!outcome) {
     (void)sql::exec(conn, "ROLLBACK");
     return outcome.failure();

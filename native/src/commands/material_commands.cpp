@@ -63,7 +63,13 @@ CommandResult open_path(CommandContext& ctx, const CommandArgs& args) {
   if (ec) return fail(materials::kOutsideLibraryText);
   auto& opener = platform::opener();
   Status opened = *reveal ? opener.reveal_file(canonical) : opener.open_file(canonical);
-  if (!opened) return fail(kCouldNotOpen);
+  if (!opened) {
+    // A desktop without an app for the item gets told so; any other failure
+    // to start is the system's, in one sentence.
+    const std::string& why = opened.error();
+    if (why == platform::kNoAppForFiles || why == platform::kNoAppToShowFiles) return fail(why);
+    return fail(kCouldNotOpen);
+  }
   return Reply::null();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -74,8 +75,28 @@ constexpr std::array<std::string_view, 14> kRefusedPrefixes = {
 // ---------------------------------------------------------------------------
 // Authorizer
 
-int deny_schema_and_control(void*, int action, const char*, const char*, const char*,
-                            const char*) {
+// Functions the interface never needs and must not reach: fts3_tokenizer
+// answers a pointer into the library with one argument and installs any
+// pointer with two (a bound second argument passes whatever the connection's
+// setting says); load_extension would run a shared library.
+constexpr std::array<const char*, 2> kRefusedFunctions = {"fts3_tokenizer", "load_extension"};
+
+// The refused function's own name (the call may write it in any case), or
+// null for any other function.
+const char* refused_function_named(const char* name) {
+  if (name == nullptr) return nullptr;
+  for (const char* refused : kRefusedFunctions)
+    if (sqlite3_stricmp(name, refused) == 0) return refused;
+  return nullptr;
+}
+
+// VM steps between two looks at the clock: frequent enough to stop within
+// milliseconds, rare enough to cost nothing measurable.
+constexpr int kStepsPerDeadlineCheck = 1000;
+
+std::atomic<std::int64_t> time_limit_ms{kInterfaceStatementTimeLimit.count()};
+
+int deny_schema_and_control(int action) {
   switch (action) {
     case SQLITE_PRAGMA:
     case SQLITE_ATTACH:
@@ -301,11 +322,58 @@ SqlValue json_to_sql_value(const Json& value) {
   }
 }
 
+std::string function_not_permitted_text(std::string_view name) {
+  return "The function " + std::string(name) + " is not permitted from the interface.";
+}
+
 InterfaceAuthorizer::InterfaceAuthorizer(sqlite3* db) : db_(db) {
-  sqlite3_set_authorizer(db_, &deny_schema_and_control, nullptr);
+  sqlite3_set_authorizer(db_, &InterfaceAuthorizer::decide, this);
 }
 
 InterfaceAuthorizer::~InterfaceAuthorizer() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+
+// For SQLITE_FUNCTION the function's name comes in the fourth argument.
+int InterfaceAuthorizer::decide(void* self, int action, const char*, const char* function,
+                                const char*, const char*) {
+  if (action == SQLITE_FUNCTION) {
+    const char* refused = refused_function_named(function);
+    if (!refused) return SQLITE_OK;
+    auto* authorizer = static_cast<InterfaceAuthorizer*>(self);
+    if (!authorizer->refused_function_) authorizer->refused_function_ = refused;
+    return SQLITE_DENY;
+  }
+  return deny_schema_and_control(action);
+}
+
+// A denied function makes the compile fail with SQLite's own "not
+// authorized to use function" error rather than SQLITE_AUTH, so any failure
+// after a refusal is the refusal's.
+Failure InterfaceAuthorizer::explain(Failure failure) const {
+  if (refused_function_) return fail(function_not_permitted_text(*refused_function_));
+  return failure;
+}
+
+std::chrono::milliseconds interface_statement_time_limit() {
+  return std::chrono::milliseconds(time_limit_ms.load());
+}
+
+void set_interface_statement_time_limit(std::chrono::milliseconds limit) {
+  time_limit_ms.store(limit.count());
+}
+
+StatementTimeLimit::StatementTimeLimit(sqlite3* db, std::chrono::steady_clock::duration limit)
+    : db_(db), deadline_(std::chrono::steady_clock::now() + limit) {
+  sqlite3_progress_handler(db_, kStepsPerDeadlineCheck, &StatementTimeLimit::check, this);
+}
+
+StatementTimeLimit::~StatementTimeLimit() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+
+int StatementTimeLimit::check(void* self) {
+  auto* limit = static_cast<StatementTimeLimit*>(self);
+  if (std::chrono::steady_clock::now() < limit->deadline_) return 0;
+  limit->reached_ = true;
+  return 1;
+}
 
 Result<std::vector<Json>> query_rows(sqlite3* db, std::string_view sql, const Json& params) {
   auto p = prepare(db, sql, params);

@@ -6,7 +6,9 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,6 +25,10 @@ inline constexpr const char* kStatementNotPermitted =
 inline constexpr const char* kMultipleStatements = "Multiple statements provided";
 inline constexpr const char* kExecuteReturnedRows =
     "Execute returned results - did you mean to call query?";
+inline constexpr const char* kStatementTookTooLong = "The query took too long and was stopped.";
+
+// "The function {name} is not permitted from the interface."
+std::string function_not_permitted_text(std::string_view name);
 
 // What one statement changed, as the connection's counters report it.
 struct ExecResult {
@@ -49,10 +55,13 @@ SqlValue json_to_sql_value(const Json& value);
 
 // Keeps the interface's statements from changing the schema, the
 // connection's settings, attachments or transaction state whatever their
-// first word: while alive, the connection's authorizer denies those actions,
-// and a statement it stops fails with kStatementNotPermitted. Install it only
-// around the interface's own statements (not around BEGIN, COMMIT or
-// ROLLBACK issued on its behalf).
+// first word, and from calling functions that reach past SQL (fts3_tokenizer
+// hands out and takes raw pointers): while alive, the connection's authorizer
+// denies those actions. A statement it stops fails with
+// kStatementNotPermitted, or for a function with SQLite's own words, which
+// explain() turns into function_not_permitted_text. Install it only around
+// the interface's own statements (not around BEGIN, COMMIT or ROLLBACK
+// issued on their behalf).
 class InterfaceAuthorizer {
  public:
   explicit InterfaceAuthorizer(sqlite3* db);
@@ -60,8 +69,44 @@ class InterfaceAuthorizer {
   InterfaceAuthorizer(const InterfaceAuthorizer&) = delete;
   InterfaceAuthorizer& operator=(const InterfaceAuthorizer&) = delete;
 
+  // The first function whose call was refused, if any.
+  const std::optional<std::string>& refused_function() const { return refused_function_; }
+  Failure explain(Failure failure) const;
+
  private:
+  static int decide(void* self, int action, const char* a, const char* b, const char* c,
+                    const char* d);
   sqlite3* db_;
+  std::optional<std::string> refused_function_;
+};
+
+// How long one command's statements may run: generous, so that a long query
+// on a large database still finishes, yet a runaway statement cannot hold the
+// connection (and the window) for ever. Process-wide so tests can shorten it.
+inline constexpr std::chrono::milliseconds kInterfaceStatementTimeLimit{30000};
+std::chrono::milliseconds interface_statement_time_limit();
+void set_interface_statement_time_limit(std::chrono::milliseconds limit);
+
+// While alive, stops any statement of the connection once `limit` has passed
+// since construction: the statement fails with SQLITE_INTERRUPT (inside an
+// explicit transaction SQLite may roll the transaction back). Install it only
+// around the interface's own statements, never around backups, exports or
+// migrations, and end it before the ROLLBACK that follows a stopped statement.
+class StatementTimeLimit {
+ public:
+  StatementTimeLimit(sqlite3* db, std::chrono::steady_clock::duration limit);
+  ~StatementTimeLimit();
+  StatementTimeLimit(const StatementTimeLimit&) = delete;
+  StatementTimeLimit& operator=(const StatementTimeLimit&) = delete;
+
+  // Whether a statement was stopped because the limit passed.
+  bool reached() const { return reached_; }
+
+ private:
+  static int check(void* self);
+  sqlite3* db_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool reached_ = false;
 };
 
 // Runs one statement with positional parameters (a JSON array) and answers

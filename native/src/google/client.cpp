@@ -141,10 +141,11 @@ Result<std::string> access_token(Runtime& runtime, const net::ServiceSettings& s
   auto secret = runtime.block_on([] { return load_google_secret(); });
   if (!secret) return fail(kReconnect);
   // A refresh token in the reply is ignored: the stored one stays.
-  auto reply = google_token_request(s, {{"grant_type", "refresh_token"},
-                                        {"refresh_token", secret->refresh_token},
-                                        {"client_id", client_id},
-                                        {"client_secret", secret->client_secret}});
+  const Form form{{"grant_type", "refresh_token"},
+                  {"refresh_token", secret->refresh_token},
+                  {"client_id", client_id},
+                  {"client_secret", secret->client_secret}};
+  auto reply = runtime.block_on([&] { return google_token_request(s, form); });
   if (!reply) return reply.failure();
   return store_google_token(*reply);
 }
@@ -168,7 +169,7 @@ Result<CallReply> google_call(Runtime& runtime, const net::ServiceSettings& s,
       r.body = *json_body;
     }
     r.timeout = s.google_timeout;
-    auto out = client.send(r);
+    auto out = runtime.block_on([&] { return client.send(r); });
     if (!out.ok()) return fail(kUnreachable);
     CallReply reply{out.response->status, parse_or_null(out.response->body)};
     if (attempt == kAttempts - 1) return reply;
@@ -218,12 +219,13 @@ Status google_connect(Runtime& runtime, const std::string& client_id_arg,
       });
   if (!signed_in) return signed_in.failure();
 
-  auto reply = google_token_request(s, {{"grant_type", "authorization_code"},
-                                        {"code", signed_in->code},
-                                        {"redirect_uri", signed_in->redirect_uri},
-                                        {"client_id", client_id},
-                                        {"client_secret", secret},
-                                        {"code_verifier", signed_in->verifier}});
+  const Form form{{"grant_type", "authorization_code"},
+                  {"code", signed_in->code},
+                  {"redirect_uri", signed_in->redirect_uri},
+                  {"client_id", client_id},
+                  {"client_secret", secret},
+                  {"code_verifier", signed_in->verifier}};
+  auto reply = runtime.block_on([&] { return google_token_request(s, form); });
   if (!reply) return reply.failure();
   auto refresh = string_member(*reply, "refresh_token");
   if (!refresh) return fail(kNoOffline);

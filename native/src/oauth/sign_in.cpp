@@ -1,5 +1,6 @@
 #include "oauth/sign_in.h"
 
+#include "lib/runtime.h"
 #include "oauth/loopback.h"
 #include "oauth/pkce.h"
 #include "platform/opener.h"
@@ -18,7 +19,10 @@ Result<SignInCode> sign_in_for_code(Runtime& runtime, const net::ServiceSettings
   std::string redirect = listener->redirect_uri();
   std::string url = consent_url(pkce_challenge(*verifier), *state, redirect);
   // Leaving here closes the listener, so a new attempt can bind at once.
-  Status opened = settings.open_browser ? settings.open_browser(url) : platform::open_external_url(url);
+  // Starting the browser is a child process: it runs on the blocking pool.
+  Status opened = runtime.block_on([&] {
+    return settings.open_browser ? settings.open_browser(url) : platform::open_external_url(url);
+  });
   if (!opened) return opened.failure();
   WaitTiming timing{settings.sign_in_deadline, settings.sign_in_poll,
                     settings.sign_in_receive_timeout};

@@ -18,10 +18,13 @@ std::string take_error(GError* error, const char* fallback) {
   return text;
 }
 
-Status launch_uri(const char* uri) {
+// GIO answers a target that no installed app handles, link scheme and file
+// type alike, with "not supported".
+Status launch_uri(const char* uri, OpenTarget target) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(uri, nullptr, &error)) return {};
-  return fail(take_error(error, "The link could not be opened."));
+  const bool no_handler = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
+  return fail(launch_failure_text(target, no_handler, take_error(error, "unknown error")));
 }
 
 Result<std::string> file_uri(const std::filesystem::path& path) {
@@ -35,18 +38,25 @@ Result<std::string> file_uri(const std::filesystem::path& path) {
 
 class DesktopOpener final : public Opener {
  public:
-  Status open_link(const std::string& url) override { return launch_uri(url.c_str()); }
+  Status open_link(const std::string& url) override {
+    return launch_uri(url.c_str(), OpenTarget::link);
+  }
 
   Status open_file(const std::filesystem::path& path) override {
-    auto uri = file_uri(path);
-    if (!uri) return uri.failure();
-    return launch_uri(uri->c_str());
+    return launch_file(path, OpenTarget::file);
   }
 
   Status reveal_file(const std::filesystem::path& path) override {
     if (show_items_on_bus("", path)) return {};
     std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : path;
-    return open_file(folder);
+    return launch_file(folder, OpenTarget::reveal);
+  }
+
+ private:
+  static Status launch_file(const std::filesystem::path& path, OpenTarget target) {
+    auto uri = file_uri(path);
+    if (!uri) return uri.failure();
+    return launch_uri(uri->c_str(), target);
   }
 };
 
@@ -76,6 +86,18 @@ Status show_items_on_bus(const std::string& bus_address, const std::filesystem::
   if (!reply) return fail(take_error(error, "The file manager did not answer."));
   g_variant_unref(reply);
   return {};
+}
+
+std::string launch_failure_text(OpenTarget target, bool no_handler, const std::string& system_text) {
+  switch (target) {
+    case OpenTarget::link:
+      return no_handler ? kNoAppForLinks : "Could not open the link: " + system_text;
+    case OpenTarget::file:
+      return no_handler ? kNoAppForFiles : "Could not open the file: " + system_text;
+    case OpenTarget::reveal:
+      return no_handler ? kNoAppToShowFiles : "Could not show the file: " + system_text;
+  }
+  return system_text;
 }
 
 std::shared_ptr<Opener> system_opener() {

@@ -10,10 +10,13 @@
 
 namespace quillbee::platform {
 
+// Once the desktop has taken a link or a file, whatever the launched program
+// does with it is no longer ours to report; only a launch that cannot start
+// at all fails, with a sentence for the user.
 class Opener {
  public:
   virtual ~Opener() = default;
-  // A web link, exactly as given; the failure is the system's own text.
+  // A web link, exactly as given.
   virtual Status open_link(const std::string& url) = 0;
   // A file or folder, by its canonical absolute path, in its default application.
   virtual Status open_file(const std::filesystem::path& path) = 0;
@@ -34,6 +37,17 @@ Opener& opener();
 Status show_items_on_bus(const std::string& bus_address, const std::filesystem::path& path);
 
 inline constexpr const char* kOnlyWebLinks = "Only web links (http/https) can be opened.";
+inline constexpr const char* kNoAppForLinks = "No app is set up to open web links on this computer.";
+inline constexpr const char* kNoAppForFiles =
+    "No app is set up to open this kind of file on this computer.";
+inline constexpr const char* kNoAppToShowFiles =
+    "No app is set up to show files and folders on this computer.";
+
+enum class OpenTarget { link, file, reveal };
+
+// Why a launch could not start, for the user: the desktop has no app for the
+// target (`no_handler`), or the system's own reason inside a short sentence.
+std::string launch_failure_text(OpenTarget target, bool no_handler, const std::string& system_text);
 
 // Opens a web link when its trimmed text begins with http:// or https:// in
 // any letter case; anything else (mailto:, file:, javascript:) is refused.

@@ -35,9 +35,10 @@ Result<std::string> access_token(Runtime& runtime, const net::ServiceSettings& s
   if (auto token = token_cache().valid_token()) return *token;
   auto refresh = runtime.block_on([] { return load_spotify_refresh_token(); });
   if (!refresh) return fail(kNeedsReconnecting);
-  auto reply = spotify_token_request(
-      s, {{"grant_type", "refresh_token"}, {"refresh_token", *refresh}, {"client_id", client_id}});
+  const Form form{{"grant_type", "refresh_token"}, {"refresh_token", *refresh}, {"client_id", client_id}};
+  auto reply = runtime.block_on([&] { return spotify_token_request(s, form); });
   if (!reply) return reply.failure();
+  // A new refresh token in the reply is saved here, in the command's own task.
   return store_spotify_token(*reply);
 }
 
@@ -151,11 +152,12 @@ Status spotify_connect(Runtime& runtime, const std::string& client_id_arg) {
         return spotify_authorize_url(s, client_id, challenge, state, redirect);
       });
   if (!signed_in) return signed_in.failure();
-  auto reply = spotify_token_request(s, {{"grant_type", "authorization_code"},
-                                         {"code", signed_in->code},
-                                         {"redirect_uri", signed_in->redirect_uri},
-                                         {"client_id", client_id},
-                                         {"code_verifier", signed_in->verifier}});
+  const Form form{{"grant_type", "authorization_code"},
+                  {"code", signed_in->code},
+                  {"redirect_uri", signed_in->redirect_uri},
+                  {"client_id", client_id},
+                  {"code_verifier", signed_in->verifier}};
+  auto reply = runtime.block_on([&] { return spotify_token_request(s, form); });
   if (!reply) return reply.failure();
   auto token = store_spotify_token(*reply);
   if (!token) return token.failure();
@@ -176,7 +178,7 @@ Result<OrderedJson> spotify_playlists(Runtime& runtime, const std::string& clien
     r.url = address;
     r.headers = {{"authorization", "Bearer " + *token}};
     r.timeout = s.spotify_page_timeout;
-    auto out = client.send(r);
+    auto out = runtime.block_on([&] { return client.send(r); });
     if (!out.ok()) return fail(kUnreachable);
     const long status = out.response->status;
     if (status == 403) return fail(kRefused);

@@ -2,8 +2,13 @@
 // for the provider.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
 
 #include "net/service_settings.h"
 #include "../support/services/command_harness.h"
@@ -60,6 +65,70 @@ TEST_F(AiCommands, GeneratesWithStoredKey) {
   EXPECT_EQ(body["fallbacks"], "default");
   EXPECT_EQ(body["max_tokens"], 16000);
   EXPECT_EQ(reqs[0].body.find(' '), std::string::npos);  // compact
+}
+
+// Holds every request to the stand-in until the test lets them go, and counts
+// those that arrived. Letting go on destruction keeps a failed test from
+// leaving the server's threads waiting.
+class HeldReplies {
+ public:
+  explicit HeldReplies(CannedReply reply) : state_(std::make_shared<State>()) {
+    state_->reply = std::move(reply);
+  }
+  ~HeldReplies() { release(); }
+  FakeHttpServer::Handler handler() const {
+    return [state = state_](const testing::RecordedRequest&) {
+      std::unique_lock lock(state->mutex);
+      ++state->arrived;
+      state->changed.notify_all();
+      state->changed.wait_for(lock, std::chrono::seconds(60), [&] { return state->released; });
+      return state->reply;
+    };
+  }
+  bool wait_for_arrivals(int n) {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::seconds(30),
+                                    [&] { return state_->arrived >= n; });
+  }
+  void release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    bool released = false;
+    CannedReply reply;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// As many slow generations as there are async workers: while the provider
+// sits on all four, another command still answers.
+TEST_F(AiCommands, SlowRequestsLeaveTheWorkersToOtherCommands) {
+  store_key();
+  net::ServiceSettings s = net::service_settings();
+  s.ai_timeout = std::chrono::seconds(60);
+  net::set_service_settings(s);
+  HeldReplies provider(CannedReply{200, kGoodReply});
+  server_->set_handler(provider.handler());
+
+  std::vector<std::future<testing::Answer>> slow;
+  for (int i = 0; i < 4; ++i) slow.push_back(harness_.start("ai_generate", generate("claude-haiku-5-5")));
+  ASSERT_TRUE(provider.wait_for_arrivals(4));
+
+  auto fifth = harness_.start("spotify_account_status");
+  // Bounded only so that a fault fails instead of hanging.
+  const bool answered_while_held =
+      fifth.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  provider.release();
+  for (auto& a : slow) EXPECT_TRUE(a.get().ok);
+  EXPECT_TRUE(answered_while_held);
+  EXPECT_TRUE(fifth.get().ok);
 }
 
 TEST_F(AiCommands, HaikuHasNoBetaHeader) {

@@ -142,11 +142,12 @@ class FakeOpener final : public platform::Opener {
   Status reveal_file(const fs::path& path) override { return record("reveal", path.string()); }
   std::vector<Call> calls;
   bool fail_all = false;
+  std::string failure = "No application is registered for this file.";
 
  private:
   Status record(const char* what, std::string target) {
     calls.push_back({what, std::move(target)});
-    if (fail_all) return fail("No application is registered for this file.");
+    if (fail_all) return fail(failure);
     return {};
   }
 };

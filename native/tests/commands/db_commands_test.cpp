@@ -1,6 +1,7 @@
 // The three raw-SQL commands through the dispatcher, on a migrated database.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "commands/app_state.h"
@@ -232,6 +233,96 @@ TEST_F(DbCommandsTest, SelectAndExecuteDecodeTheirArguments) {
   EXPECT_EQ(failure_or_body(env.call_raw("db_execute", R"({"sql":1,"params":[]})")),
             "invalid args `sql` for command `db_execute`: invalid type: integer `1`, expected a "
             "string");
+}
+
+TEST_F(DbCommandsTest, FtsTokenizerAndExtensionLoadingAreRefusedInEveryForm) {
+  const std::string tokenizer = "The function fts3_tokenizer is not permitted from the interface.";
+  struct Case {
+    const char* command;
+    Json args;
+    std::string text;
+  };
+  const Case cases[] = {
+      // One argument answers a pointer into the library.
+      {"db_select",
+       {{"sql", "SELECT hex(fts3_tokenizer(?1)) AS p"}, {"params", Json::array({"simple"})}},
+       tokenizer},
+      // Two arguments install one, a bound second argument whatever the setting.
+      {"db_select",
+       {{"sql", "SELECT fts3_tokenizer(?1, ?2)"}, {"params", Json::array({"evil", "AAAAAAAA"})}},
+       tokenizer},
+      {"db_select",
+       {{"sql", "SELECT (SELECT FTS3_Tokenizer('porter')) AS p"}, {"params", Json::array()}},
+       tokenizer},
+      {"db_execute",
+       {{"sql", "SELECT fts3_tokenizer(?1) WHERE 0"}, {"params", Json::array({"simple"})}},
+       tokenizer},
+      {"db_execute",
+       {{"sql", "INSERT INTO courses (name) SELECT hex(fts3_tokenizer(?1))"},
+        {"params", Json::array({"simple"})}},
+       tokenizer},
+      {"db_transaction",
+       {{"statements", Json::parse(R"j([["INSERT INTO courses (name) VALUES ('Lost')"],
+                                        ["SELECT fts3_tokenizer('x', 'AAAAAAAA') WHERE 0"]])j")}},
+       tokenizer},
+      {"db_select",
+       {{"sql", "SELECT load_extension('/tmp/nothing.so') AS x"}, {"params", Json::array()}},
+       "The function load_extension is not permitted from the interface."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(failure_or_body(env.call(c.command, c.args)), c.text) << c.args.dump();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM courses"), 0);
+  // Other functions are untouched.
+  EXPECT_EQ(select("SELECT upper(?1) AS u, hex('A') AS h", Json::array({"a"})),
+            R"([{"h":"41","u":"A"}])");
+
+  auto conn = env.database()->lock();
+  int enabled = -1;
+  sqlite3_db_config(conn, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, -1, &enabled);
+  EXPECT_EQ(enabled, 0);
+  // Nothing was registered by the refused two-argument call.
+  auto looked_up = sql::query_text(conn, "SELECT fts3_tokenizer('evil')");
+  ASSERT_FALSE(looked_up);
+  EXPECT_EQ(looked_up.error(), "unknown tokenizer: evil");
+}
+
+// A time limit that has passed as soon as a command starts: the first look
+// at the clock, a thousand steps into a statement, stops it, so the test
+// waits on nothing.
+class PassedStatementTimeLimit {
+ public:
+  PassedStatementTimeLimit() : saved_(interface_statement_time_limit()) {
+    set_interface_statement_time_limit(std::chrono::milliseconds(0));
+  }
+  ~PassedStatementTimeLimit() { set_interface_statement_time_limit(saved_); }
+
+ private:
+  std::chrono::milliseconds saved_;
+};
+
+TEST_F(DbCommandsTest, RunawayStatementsStopAtTheTimeLimitAndLeaveNothingBehind) {
+  PassedStatementTimeLimit limit;
+  const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) ";
+  const std::string stopped = "The query took too long and was stopped.";
+  EXPECT_EQ(select(endless + "SELECT count(*) FROM c"), "FAILED: " + stopped);
+  EXPECT_EQ(failure_or_body(execute("INSERT INTO courses (name) " + endless + "SELECT 'n' || x FROM c")),
+            stopped);
+  EXPECT_EQ(failure_or_body(transaction(Json::array(
+                {Json::array({"INSERT INTO courses (name) VALUES ('Lost')"}),
+                 Json::array({"INSERT INTO courses (name) " + endless + "SELECT 'n' || x FROM c"})}))),
+            stopped);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM courses"), 0);
+  // A statement that ends before the first look at the clock still runs.
+  EXPECT_EQ(select("SELECT 1 AS one"), R"([{"one":1}])");
+
+  // The limit is the interface's alone: once the command is over, the same
+  // connection runs a statement of many thousand steps to its end.
+  auto conn = env.database()->lock();
+  EXPECT_TRUE(sqlite3_get_autocommit(conn));
+  auto counted = sql::query_int(conn, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
+                                      "FROM c WHERE x < 100000) SELECT count(*) FROM c");
+  ASSERT_TRUE(counted) << counted.error();
+  EXPECT_EQ(*counted, 100000);
 }
 
 TEST(DbCommandsWithoutDatabase, AnswerNotAvailableAfterDecoding) {

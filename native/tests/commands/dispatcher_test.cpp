@@ -91,6 +91,79 @@ TEST_F(DispatchTest, ArgumentTexts) {
   }
 }
 
+std::string arrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string objects(size_t depth) {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += R"({"a":)";
+  return text + "1" + std::string(depth, '}');
+}
+
+// A deep text is refused from one pass over it: nothing is built, so 40,000
+// levels cost no more than their 80 KB (they used to cost gigabytes, and
+// 10,000 overflowed the stack under the address sanitizer).
+TEST_F(DispatchTest, RefusesDeepNestingBeforeDecoding) {
+  const std::string deep = "arrays and objects nested more than 100 levels deep";
+  struct Case {
+    const char* command;
+    std::string body;
+    std::string expected;
+  } cases[] = {
+      {"db_select", R"({"sql":"SELECT 1","params":[)" + arrays(40000) + "]}",
+       "invalid args `params` for command `db_select`: " + deep},
+      {"db_select", R"({"sql":"SELECT 1","params":[)" + arrays(10000) + "]}",
+       "invalid args `params` for command `db_select`: " + deep},
+      {"db_execute", R"({"params":[)" + objects(10000) + R"(],"sql":"SELECT 1"})",
+       "invalid args `params` for command `db_execute`: " + deep},
+      // Named as written once its escapes are read; an undeclared key too.
+      {"db_select", R"({"sql":"SELECT 1","params":[)" + arrays(200) + "]}",
+       "invalid args `params` for command `db_select`: " + deep},
+      {"db_select", R"({"sql":"SELECT 1","params":[],"extra":)" + arrays(200) + "}",
+       "invalid args `extra` for command `db_select`: " + deep},
+      {"db_transaction", R"({"statements":[["SELECT ?",[)" + arrays(10000) + "]]]}",
+       "invalid args `statements` for command `db_transaction`: " + deep},
+      {"ai_generate",
+       R"({"request":{"model":"m","system":"s","prompt":"p","schema":)" + objects(10000) + "}}",
+       "invalid args `request` for command `ai_generate`: " + deep},
+      {"google_apply", R"({"clientId":"c","calendarId":"k","ops":)" + arrays(10000) + "}",
+       "invalid args `ops` for command `google_apply`: " + deep},
+      {"open_url", R"({"url":)" + objects(10000) + "}",
+       "invalid args `url` for command `open_url`: " + deep},
+      // Deep outside any member of an object.
+      {"db_select", arrays(40000), "invalid args for command `db_select`: " + deep},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.command, c.body);
+    ASSERT_TRUE(r.has_value()) << c.command;
+    ASSERT_FALSE(r->ok()) << c.command << " " << c.body.substr(0, 80);
+    EXPECT_EQ(r->error(), c.expected) << c.body.substr(0, 80);
+  }
+}
+
+TEST_F(DispatchTest, NestingUpToTheLimitDecodesAsBefore) {
+  // The object, `params` and 98 arrays: exactly 100 levels.
+  auto r = call("db_select", R"({"sql":"SELECT ? AS v","params":[)" + arrays(98) + "]}");
+  ASSERT_TRUE(r && r->ok()) << (r ? r->error() : "unhandled");
+  EXPECT_EQ(r->value().body, Json::array({Json::object({{"v", arrays(98)}})}).dump());
+  r = call("db_select", R"({"sql":"SELECT ? AS v","params":[)" + arrays(99) + "]}");
+  ASSERT_TRUE(r && !r->ok());
+
+  // Brackets inside strings are text, escaped quotes included.
+  const std::string text = "\\\"" + std::string(500, '[') + "{";
+  r = call("db_select", R"({"sql":"SELECT ? AS v","params":[")" + text + R"("]})");
+  ASSERT_TRUE(r && r->ok()) << (r ? r->error() : "unhandled");
+  EXPECT_EQ(Json::parse(r->value().body)[0]["v"], "\"" + std::string(500, '[') + "{");
+
+  // A request as deep as the interface's deepest (an AI reply schema) is
+  // decoded; the unknown model is the first thing its body refuses.
+  Json schema = {{"type", "string"}};
+  for (int i = 0; i < 12; ++i)
+    schema = {{"type", "object"}, {"properties", {{"items", {{"type", "array"}, {"items", schema}}}}}};
+  Json request = {{"request", {{"model", "m"}, {"system", "s"}, {"prompt", "p"}, {"schema", schema}}}};
+  r = call("ai_generate", request.dump());
+  ASSERT_TRUE(r && !r->ok());
+  EXPECT_EQ(r->error(), "Choose a supported model in Settings › AI.");
+}
+
 TEST_F(DispatchTest, AppInfoDescribesTheDataFolder) {
   auto r = call("app_info", "{}");
   ASSERT_TRUE(r && r->ok());

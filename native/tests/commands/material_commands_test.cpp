@@ -248,6 +248,17 @@ TEST(OpenPath, OpensOrRevealsInsideTheDataFolderOnly) {
   auto failed = data.call(open_path, "open_path", Json{{"path", backup}, {"reveal", false}}.dump());
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), "The system could not open that file.");
+
+  // A desktop without an app for the item says so.
+  for (bool reveal : {false, true}) {
+    const std::string sentence =
+        reveal ? "No app is set up to show files and folders on this computer."
+               : "No app is set up to open this kind of file on this computer.";
+    opener.fake().failure = sentence;
+    auto none = data.call(open_path, "open_path", Json{{"path", backup}, {"reveal", reveal}}.dump());
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error(), sentence);
+  }
 }
 
 }  // namespace

@@ -191,5 +191,40 @@ TEST(OpenExternalUrl, TrimsAndChecksTheScheme) {
   EXPECT_EQ(opener.fake().calls[3].target, "https://nbsp.example");
 }
 
+// A scheme no app on any desktop takes: GIO answers it exactly as it answers
+// a web link on a desktop without a browser set up, and launches nothing.
+TEST(DesktopOpener, ALinkNoAppTakesGetsASentence) {
+  Status s = system_opener()->open_link("quillbee-test-nothing-handles-this:page");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "No app is set up to open web links on this computer.");
+}
+
+TEST(DesktopOpener, LaunchFailuresAreSentences) {
+  struct Case {
+    OpenTarget target;
+    bool no_handler;
+    std::string text;
+  } cases[] = {
+      {OpenTarget::link, true, "No app is set up to open web links on this computer."},
+      {OpenTarget::file, true, "No app is set up to open this kind of file on this computer."},
+      {OpenTarget::reveal, true, "No app is set up to show files and folders on this computer."},
+      {OpenTarget::link, false, "Could not open the link: Failed to execute child process “x”"},
+      {OpenTarget::file, false, "Could not open the file: Failed to execute child process “x”"},
+      {OpenTarget::reveal, false, "Could not show the file: Failed to execute child process “x”"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(launch_failure_text(c.target, c.no_handler, "Failed to execute child process “x”"),
+              c.text);
+}
+
+TEST(OpenExternalUrl, PassesOnTheOpenersSentence) {
+  ScopedFakeOpener opener;
+  opener.fake().fail_all = true;
+  opener.fake().failure = "No app is set up to open web links on this computer.";
+  Status s = open_external_url(" https://example.com ");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "No app is set up to open web links on this computer.");
+}
+
 }  // namespace
 }  // namespace quillbee::platform

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <future>
 
 #include "commands/dispatcher.h"
 #include "platform/env.h"
@@ -34,16 +33,21 @@ CommandHarness::~CommandHarness() {
 }
 
 Answer CommandHarness::call(const std::string& name, const std::string& json_body) {
+  return start(name, json_body).get();
+}
+
+std::future<Answer> CommandHarness::start(const std::string& name, const std::string& json_body) {
   static NoEvents events;
   CommandContext ctx{*state_, *runtime_, events};
-  std::promise<CommandResult> promise;
-  auto future = promise.get_future();
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto future = promise->get_future();
   bool handled = invoke_handler(ctx, CommandRequest{name, false, json_body},
-                                [&promise](CommandResult r) { promise.set_value(std::move(r)); });
-  if (!handled) return Answer{false, command_not_found_text(name)};
-  CommandResult r = future.get();
-  if (!r) return Answer{false, r.error()};
-  return Answer{true, r->body};
+                                [promise](CommandResult r) {
+                                  promise->set_value(r ? Answer{true, r->body}
+                                                       : Answer{false, r.error()});
+                                });
+  if (!handled) promise->set_value(Answer{false, command_not_found_text(name)});
+  return future;
 }
 
 std::optional<std::string> MemoryKeyring::lookup(const std::string& service,

@@ -2,6 +2,7 @@
 // way the shell does, and waits for each answer.
 #pragma once
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,8 @@ class CommandHarness {
   CommandHarness();
   ~CommandHarness();
   Answer call(const std::string& name, const std::string& json_body = "{}");
+  // Sends a command without waiting, for commands that run side by side.
+  std::future<Answer> start(const std::string& name, const std::string& json_body = "{}");
   const DataPaths& paths() const { return state_->paths(); }
 
  private:
