@@ -10,6 +10,7 @@
 #include "shell/headless.h"
 
 #ifdef QUILLBEE_HAVE_WINDOW
+#include "shell/window/startup_trace.h"
 #include "shell/window/window_shell.h"
 #endif
 
@@ -18,18 +19,25 @@ namespace {
 struct Options {
   bool headless = false;
   bool automation = false;
+  bool trace_startup = false;
   int port = 0;
 };
+
+bool env_flag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value && std::strcmp(value, "0") != 0;
+}
 
 bool parse_options(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--headless") o.headless = true;
     else if (a == "--automation") o.automation = true;
+    else if (a == "--trace-startup") o.trace_startup = true;
     else if (a == "--port" && i + 1 < argc) o.port = std::atoi(argv[++i]);
     else if (a.rfind("--port=", 0) == 0) o.port = std::atoi(a.c_str() + 7);
     else {
-      std::fprintf(stderr, "usage: quillbee [--headless [--port N]] [--automation]\n");
+      std::fprintf(stderr, "usage: quillbee [--headless [--port N]] [--automation] [--trace-startup]\n");
       return false;
     }
   }
@@ -43,6 +51,12 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Options options;
   if (!parse_options(argc, argv, options)) return 2;
+#ifdef QUILLBEE_HAVE_WINDOW
+  if (options.trace_startup || env_flag("QUILLBEE_TRACE_STARTUP")) {
+    quillbee::shell::trace::enable();
+    quillbee::shell::trace::mark("main");
+  }
+#endif
 
   auto state = quillbee::setup_app(quillbee::EnvironmentView::from_process());
   if (!state) {
@@ -50,6 +64,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   quillbee::Runtime runtime;
+#ifdef QUILLBEE_HAVE_WINDOW
+  quillbee::shell::trace::mark("data-ready");
+#endif
 
   int status = 0;
 #ifdef QUILLBEE_HAVE_WINDOW

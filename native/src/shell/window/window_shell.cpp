@@ -14,6 +14,7 @@
 #include "lib/utf8.h"
 #include "shell/assets.h"
 #include "shell/window/channel_rules.h"
+#include "shell/window/startup_trace.h"
 #include "shell/window/window_app.h"
 #include "spotify_web/desktop_control.h"
 
@@ -116,12 +117,27 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // The view asks to close: only a controlling WebDriver session may close the window that way.
 void on_view_close(WebKitWebView*, gpointer user) {
   auto& app = *static_cast<WindowApp*>(user);
-  if (app.automation && app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+  if (app.automation) window::request_close(app, window::CloseRequest::page);
+}
+
+// The close button: the window stays until the page has saved (request_close destroys it).
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer user) {
+  window::request_close(*static_cast<WindowApp*>(user), window::CloseRequest::window);
+  return TRUE;
+}
+
+// Ctrl+Q quits, as the application's own shortcut; the page uses no Ctrl+Q of its own.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer user) {
+  const GdkModifierType mods =
+      static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  if (mods != GDK_CONTROL_MASK || (event->keyval != GDK_KEY_q && event->keyval != GDK_KEY_Q))
+    return FALSE;
+  window::request_close(*static_cast<WindowApp*>(user), window::CloseRequest::shortcut);
+  return TRUE;
 }
 
 gboolean on_quit_signal(gpointer user) {
-  auto& app = *static_cast<WindowApp*>(user);
-  if (app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+  window::request_close(*static_cast<WindowApp*>(user), window::CloseRequest::signal);
   return G_SOURCE_CONTINUE;
 }
 
@@ -160,11 +176,14 @@ WebKitSettings* make_settings() {
 
 void build_window(WindowApp& app) {
   WebKitWebContext* context = make_context(app);
+  trace::mark("context-created");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = make_settings();
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                           "user-content-manager", content, "settings", settings,
                                           "is-controlled-by-automation", app.automation, nullptr));
+  trace::mark("view-created");
+  window::watch_startup(context, app.view);
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);
@@ -191,11 +210,15 @@ void build_window(WindowApp& app) {
   g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    nullptr);
+  g_signal_connect(app.window, "delete-event", G_CALLBACK(on_delete), &app);
+  g_signal_connect(app.window, "key-press-event", G_CALLBACK(on_key_press), &app);
   g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
 
   webkit_web_view_load_uri(app.view, page_address().c_str());
+  trace::mark("page-requested");
   gtk_widget_show_all(GTK_WIDGET(app.window));
   gtk_widget_grab_focus(GTK_WIDGET(app.view));
+  trace::mark("window-shown");
 }
 
 }  // namespace
@@ -210,6 +233,7 @@ int run_window(AppState& state, Runtime& runtime, bool automation) {
     std::fprintf(stderr, "Could not open a display for the window.\n");
     return 1;
   }
+  trace::mark("gtk-ready");
   g_set_prgname("quillbee");
   g_set_application_name(kProductName);
   gtk_window_set_default_icon_name("quillbee");
