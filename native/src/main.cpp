@@ -58,27 +58,30 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  auto state = quillbee::setup_app(quillbee::EnvironmentView::from_process());
-  if (!state) {
+  const auto env = quillbee::EnvironmentView::from_process();
+  auto setup = [&env]() -> std::shared_ptr<quillbee::AppState> {
+    auto state = quillbee::setup_app(env);
+    if (state) return *state;
     std::fprintf(stderr, "error while building Quillbee: %s\n", state.error().c_str());
-    return 1;
-  }
+    return nullptr;
+  };
   quillbee::Runtime runtime;
-#ifdef QUILLBEE_HAVE_WINDOW
-  quillbee::shell::trace::mark("data-ready");
-#endif
 
   int status = 0;
 #ifdef QUILLBEE_HAVE_WINDOW
   if (!options.headless && quillbee::shell::window_available()) {
-    status = quillbee::shell::run_window(**state, runtime, options.automation);
+    auto data_dir = quillbee::resolve_data_dir(env);
+    status = quillbee::shell::run_window(data_dir ? *data_dir : std::filesystem::path(), setup,
+                                         runtime, options.automation);
     std::fflush(nullptr);
     std::_Exit(status);
   }
 #endif
+  auto state = setup();
+  if (!state) return 1;
   quillbee::shell::HeadlessOptions headless{options.port,
                                             quillbee::shell::shell_token_from_environment()};
-  status = quillbee::shell::run_headless(**state, runtime, headless);
+  status = quillbee::shell::run_headless(*state, runtime, headless);
   std::fflush(nullptr);
   // Worker threads may still be blocked in services; the exit hook has run.
   std::_Exit(status);

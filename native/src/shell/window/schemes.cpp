@@ -79,11 +79,15 @@ void on_asset(WebKitURISchemeRequest* request, gpointer) {
   if (!on_local_host(request)) return finish_text(request, 404, "Not found");
   if (!method_is(request, {"GET", "HEAD"})) return finish_text(request, 405, "Method not allowed");
   const char* path = webkit_uri_scheme_request_get_path(request);
+  const gint64 started = trace::enabled() ? g_get_monotonic_time() : 0;
   auto page = find_page_asset(path);
   if (!page) return finish_text(request, 404, "Not found");
   if (trace::enabled()) {
+    char detail[64];
+    std::snprintf(detail, sizeof detail, " (%zu bytes, %.2f ms to decompress)", page->body.size(),
+                  static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
     trace::mark_once("first-asset-served", path);
-    trace::mark("asset-served", path);
+    trace::mark("asset-served", std::string(path) + detail);
   }
   if (page->is_html) {
     finish_bytes(request, 200, page->mime, std::move(page->body),
