@@ -59,11 +59,16 @@ int main(int argc, char** argv) {
 #endif
 
   const auto env = quillbee::EnvironmentView::from_process();
-  auto setup = [&env]() -> std::shared_ptr<quillbee::AppState> {
-    auto state = quillbee::setup_app(env);
-    if (state) return *state;
-    std::fprintf(stderr, "error while building Quillbee: %s\n", state.error().c_str());
-    return nullptr;
+  // Lives until the process ends: worker threads may still hold it when the exit hook has run.
+  std::shared_ptr<quillbee::AppState> state;
+  auto setup = [&env, &state]() -> quillbee::AppState* {
+    auto started = quillbee::setup_app(env);
+    if (!started) {
+      std::fprintf(stderr, "error while building Quillbee: %s\n", started.error().c_str());
+      return nullptr;
+    }
+    state = *started;
+    return state.get();
   };
   quillbee::Runtime runtime;
 
@@ -77,8 +82,7 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
 #endif
-  auto state = setup();
-  if (!state) return 1;
+  if (!setup()) return 1;
   quillbee::shell::HeadlessOptions headless{options.port,
                                             quillbee::shell::shell_token_from_environment()};
   status = quillbee::shell::run_headless(*state, runtime, headless);

@@ -270,13 +270,13 @@ int run_window(const std::filesystem::path& data_dir, const SetupApp& setup, Run
   // modes), so that the page's process never creates it. A failure here is start-up's to report.
   if (!data_dir.empty()) (void)create_data_folders(DataPaths::from_data_dir(data_dir));
   if (!data_dir.empty()) start_page(app, data_dir);
-  std::shared_ptr<AppState> owned = setup();
+  AppState* started = setup();
   trace::mark("data-ready");
-  if (!owned || !app.window) {
+  if (!started || !app.window) {
     if (app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
     return 1;
   }
-  AppState& state = *owned;
+  AppState& state = *started;
   app.state = &state;
   finish_window(app);
   auto scheduler = backup::start_backup_scheduler(state, app.events);

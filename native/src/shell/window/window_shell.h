@@ -2,7 +2,6 @@
 #pragma once
 #include <filesystem>
 #include <functional>
-#include <memory>
 
 #include "commands/app_state.h"
 #include "lib/runtime.h"
@@ -12,8 +11,9 @@ namespace quillbee::shell {
 // Whether a display can be opened (and the window toolkit started on it).
 bool window_available();
 
-// Builds the application state: start-up proper. Answers null after reporting its failure.
-using SetupApp = std::function<std::shared_ptr<AppState>()>;
+// Builds the application state: start-up proper. Answers null after reporting its failure; the
+// state it answers is the caller's and stays alive until the process ends.
+using SetupApp = std::function<AppState*()>;
 
 // Shows the window until it is closed (the close button, Ctrl+Q, SIGINT/SIGTERM), runs the exit hook
 // and answers the exit status. The page starts loading before `setup` runs, so that the page's own
