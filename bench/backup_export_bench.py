@@ -3,18 +3,24 @@
 100 MB (tens of thousands of courses, assignments, study sessions and notes):
 
 - `backup_create` beside the sqlite3 tool doing VACUUM INTO plus
-  PRAGMA quick_check on the same file (one run each; goal: at most 1.3x);
+  PRAGMA quick_check on the same file (goal: at most 1.3x);
 - `export_json` beside `sqlite3 -json` dumps of the same 22 tables (goal: at
   most 2x);
 - `sync_snapshot` throughput over the headless shell.
 
-Prints figures; asserts nothing. Build first (build/quillbee)."""
+The two sides of each comparison run interleaved, one of each per round, for
+at least five rounds; each figure is the median with its spread, and each
+ratio is taken round by round. Prints figures; asserts nothing. Build first
+(build/quillbee)."""
 import os
 import shutil
 import subprocess
 import time
 
-from common import Shell, fresh_data_dir, median, ms
+
+from common import MIN_ROUNDS, Shell, fresh_data_dir, interleaved, median, ratio_spread, spread
+
+ROUNDS = max(MIN_ROUNDS, int(os.environ.get("QUILLBEE_BENCH_ROUNDS", str(MIN_ROUNDS))))
 
 TABLES = ["courses", "grade_categories", "assignments", "events", "study_topics", "study_sessions",
           "notes", "materials", "goals", "flashcard_decks", "flashcards", "flashcard_reviews",
@@ -72,21 +78,34 @@ def main():
 
         # backup_create beside VACUUM INTO + quick_check with the command-line tool.
         cli_copy = os.path.join(scratch, "cli-copy.sqlite3")
+        backups = os.path.join(data, "Backups")
 
         def cli_backup():
             run_sqlite3(db, f"VACUUM INTO '{cli_copy}'")
             run_sqlite3(cli_copy, "PRAGMA quick_check")
 
-        cli_seconds, _ = seconds(cli_backup)
+        def clear(path):
+            # Each round starts from the same disk: no earlier copy to replace or prune.
+            if os.path.isdir(path):
+                for name in os.listdir(path):
+                    os.remove(os.path.join(path, name))
+            elif os.path.exists(path):
+                os.remove(path)
+
         shell = Shell(data)
-        ours_seconds, _ = seconds(lambda: shell.call("backup_create", {}))
-        print(f"backup_create (one run):                      {ms(ours_seconds)}")
-        print(f"sqlite3 VACUUM INTO + PRAGMA quick_check:     {ms(cli_seconds)}")
-        print(f"ratio backup_create / sqlite3: {ours_seconds / cli_seconds:.2f} (goal: at most 1.3)")
+        backup = interleaved({
+            "sqlite3": cli_backup,
+            "backup_create": lambda: shell.call("backup_create", {}),
+        }, rounds=ROUNDS, before={"sqlite3": lambda: clear(cli_copy), "backup_create": lambda: clear(backups)})
+        print(f"backup_create:                            {spread(backup['backup_create'])}")
+        print(f"sqlite3 VACUUM INTO + PRAGMA quick_check: {spread(backup['sqlite3'])}")
+        print(f"ratio backup_create / sqlite3: {ratio_spread(backup['backup_create'], backup['sqlite3'])} "
+              f"(goal: at most 1.3)")
+        clear(backups)
+        clear(cli_copy)
 
         # export_json beside sqlite3 -json dumps of the same tables.
         dest = os.path.join(scratch, "export.json")
-        ours_export, _ = seconds(lambda: shell.call("export_json", {"dest": dest}))
         cli_dump = os.path.join(scratch, "dump.json")
         statements = "; ".join(f"SELECT * FROM {t} ORDER BY rowid" for t in TABLES)
 
@@ -94,24 +113,25 @@ def main():
             with open(cli_dump, "wb") as out:
                 run_sqlite3("-json", db, statements, stdout=out)
 
-        cli_export_seconds, _ = seconds(cli_export)
-        print(f"export_json (one run, {os.path.getsize(dest) / 1e6:.1f} MB written): "
-              f"{ms(ours_export)}")
-        print(f"sqlite3 -json of the 22 tables ({os.path.getsize(cli_dump) / 1e6:.1f} MB):  "
-              f"{ms(cli_export_seconds)}")
-        print(f"ratio export_json / sqlite3 -json: {ours_export / cli_export_seconds:.2f} "
+        export = interleaved({
+            "sqlite3": cli_export,
+            "export_json": lambda: shell.call("export_json", {"dest": dest}),
+        }, rounds=ROUNDS, before={"sqlite3": lambda: clear(cli_dump), "export_json": lambda: clear(dest)})
+        print(f"export_json ({os.path.getsize(dest) / 1e6:.1f} MB written): {spread(export['export_json'])}")
+        print(f"sqlite3 -json of the 22 tables ({os.path.getsize(cli_dump) / 1e6:.1f} MB): "
+              f"{spread(export['sqlite3'])}")
+        print(f"ratio export_json / sqlite3 -json: {ratio_spread(export['export_json'], export['sqlite3'])} "
               f"(goal: at most 2)")
 
         # sync_snapshot over the shell's HTTP transport.
         samples = []
         length = 0
-        for _ in range(3):
+        for _ in range(ROUNDS):
             s, body = seconds(lambda: shell.call("sync_snapshot"))
             samples.append(s)
             length = len(body)
         t = median(samples)
-        print(f"sync_snapshot: {length / 1e6:.1f} MB in {ms(t)} (median of 3), "
-              f"{length / 1e6 / t:.1f} MB/s")
+        print(f"sync_snapshot: {length / 1e6:.1f} MB, {spread(samples)}, {length / 1e6 / t:.1f} MB/s at the median")
         shell.stop()
     finally:
         shutil.rmtree(data, ignore_errors=True)

@@ -1,5 +1,10 @@
 """Shared helpers for the benchmarks: start the headless shell on a data
-folder, call commands over its HTTP contract, and summarise timings."""
+folder, call commands over its HTTP contract, run the sides of a comparison
+in turn, and summarise timings as a median with its spread.
+
+A single run says little on a shared machine: every figure here comes from at
+least five runs, and the two sides of a comparison run interleaved (one of
+each per round), so that a slow moment hits both sides alike."""
 import http.client
 import json
 import os
@@ -55,9 +60,42 @@ def timed(fn, repeat):
     return samples
 
 
+MIN_ROUNDS = 5
+
+
 def ms(seconds):
     return f"{seconds * 1000:.2f} ms"
 
 
 def median(samples):
     return statistics.median(samples)
+
+
+def interleaved(sides, rounds=MIN_ROUNDS, before=None):
+    """Runs every side once per round, in the given order, for `rounds` rounds
+    (at least MIN_ROUNDS); answers {name: [seconds of each round]}. `before`
+    maps a side to untimed work to do before each of its runs."""
+    rounds = max(rounds, MIN_ROUNDS)
+    before = before or {}
+    samples = {name: [] for name in sides}
+    for _ in range(rounds):
+        for name, fn in sides.items():
+            if name in before:
+                before[name]()
+            t = time.perf_counter()
+            fn()
+            samples[name].append(time.perf_counter() - t)
+    return samples
+
+
+def spread(samples, unit=ms):
+    """"median X, spread lo–hi over n runs" for timings (or any values with `unit`)."""
+    return (f"median {unit(median(samples))}, spread {unit(min(samples))}–{unit(max(samples))} "
+            f"over {len(samples)} runs")
+
+
+def ratio_spread(numerators, denominators):
+    """The ratio of two interleaved sides, round by round: "median R, spread lo–hi over n rounds"."""
+    ratios = [a / b for a, b in zip(numerators, denominators)]
+    return (f"median {median(ratios):.2f}, spread {min(ratios):.2f}–{max(ratios):.2f} "
+            f"over {len(ratios)} rounds")

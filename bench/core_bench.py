@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Core figures through the headless shell: a one-row select round trip, a
-10,000-row x 8-column select beside `sqlite3 -json` on the same file, 1,000
-single-insert transactions, and the time to the ready line with a 100 MB
-database. Prints figures; asserts nothing."""
+10,000-row x 8-column select beside `sqlite3 -json` on the same file (the two
+sides interleaved, round by round), single-insert transactions, and the time
+to the ready line with a 100 MB database. Every figure is a median over at
+least five runs with its spread. Prints figures; asserts nothing."""
 import os
 import shutil
 import subprocess
 import sys
 
-from common import Shell, fresh_data_dir, median, ms, timed
+from common import (MIN_ROUNDS, Shell, fresh_data_dir, interleaved, median, ms, ratio_spread, spread,
+                    timed)
 
 WIDE_QUERY = ("SELECT id, course_id, title, kind, due_date, due_time, priority, status "
               "FROM assignments ORDER BY id")
+ROUNDS = max(MIN_ROUNDS, int(os.environ.get("QUILLBEE_BENCH_ROUNDS", "7")))
 
 
 def sqlite3(db, sql):
@@ -32,24 +35,30 @@ def main():
                     "'09:30', i % 4, 'todo' FROM n")
         shell = Shell(data)
 
-        one = timed(lambda: shell.call("db_select", {"sql": "SELECT id, name FROM courses WHERE id = ?1",
-                                                      "params": [1]}), 500)
-        print(f"one-row db_select round trip (median of 500): {ms(median(one))}")
+        # Each round is the median of 100 calls; the figure is the median of the rounds.
+        one = [median(timed(lambda: shell.call("db_select", {
+            "sql": "SELECT id, name FROM courses WHERE id = ?1", "params": [1]}), 100))
+            for _ in range(ROUNDS)]
+        print(f"one-row db_select round trip (rounds of 100 calls): {spread(one)}")
 
-        wide = timed(lambda: shell.call("db_select", {"sql": WIDE_QUERY, "params": []}), 15)
-        cli = timed(lambda: subprocess.run(["sqlite3", "-json", db, WIDE_QUERY], check=True,
-                                           stdout=subprocess.DEVNULL), 15)
-        ratio = median(wide) / median(cli)
-        print(f"10,000-row x 8-column db_select (median of 15): {ms(median(wide))}")
-        print(f"same query with sqlite3 -json (median of 15):   {ms(median(cli))}")
-        print(f"ratio db_select / sqlite3 -json: {ratio:.2f} (goal: at most 1.5)")
+        wide = interleaved({
+            "db_select": lambda: shell.call("db_select", {"sql": WIDE_QUERY, "params": []}),
+            "sqlite3 -json": lambda: subprocess.run(["sqlite3", "-json", db, WIDE_QUERY], check=True,
+                                                    stdout=subprocess.DEVNULL),
+        }, rounds=max(ROUNDS, 15))
+        print(f"10,000-row x 8-column db_select:  {spread(wide['db_select'])}")
+        print(f"same query with sqlite3 -json:    {spread(wide['sqlite3 -json'])}")
+        print(f"ratio db_select / sqlite3 -json:  {ratio_spread(wide['db_select'], wide['sqlite3 -json'])} "
+              f"(goal: at most 1.5)")
 
         counter = iter(range(10**9))
-        inserts = timed(lambda: shell.call("db_transaction", {"statements": [
+        insert = lambda: shell.call("db_transaction", {"statements": [
             {"sql": "INSERT INTO notes(title, body) VALUES (?1, ?2)",
-             "params": [f"Note {next(counter)}", "body"]}]}), 1000)
-        print(f"1,000 single-insert db_transaction calls: {sum(inserts):.2f} s in all, "
-              f"median {ms(median(inserts))}")
+             "params": [f"Note {next(counter)}", "body"]}]})
+        rounds = [timed(insert, 200) for _ in range(ROUNDS)]
+        print(f"single-insert db_transaction, rounds of 200 calls: per call "
+              f"{spread([median(r) for r in rounds])}; "
+              f"per round {spread([sum(r) for r in rounds], unit=lambda s: f'{s:.2f} s')}")
         shell.stop()
 
         # Grow the file to about 100 MB, then time a cold start to the ready line.
@@ -57,11 +66,11 @@ def main():
                     "INSERT INTO notes(title, body) SELECT 'Long note ' || i, hex(randomblob(2048)) FROM n")
         size_mb = os.path.getsize(db) / 1e6
         starts = []
-        for _ in range(3):
+        for _ in range(ROUNDS):
             shell = Shell(data)
             starts.append(shell.ready_seconds)
             shell.stop()
-        print(f"start to ready line with a {size_mb:.0f} MB database (median of 3): {ms(median(starts))}")
+        print(f"start to ready line with a {size_mb:.0f} MB database: {spread(starts)}")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

@@ -1,17 +1,24 @@
 #!/usr/bin/env node
-// Window figures: the time from starting the window to the page's first `app_info` answer, and the
-// median round trip of a small command through the window's channel measured from page script,
-// beside the same round trip through the headless shell in Chromium. Prints figures; asserts
-// nothing. Runs itself under Xvfb when there is no display.
+// Window figures, each a median with its spread over at least five runs:
 //
-//   node bench/window_bench.mjs [--launches N] [--calls N]
+// - Start-up without a driver: the program is started with --trace-startup on a fresh data folder,
+//   and its own trace gives the milliseconds from process start to each step (toolkit ready, view
+//   created, page requested, database open, the page's process launching, first asset served, first
+//   command answered, first paint, the application shown). The time from spawning it to the first
+//   answered command and to the application shown is also taken from here, on this side's clock.
+// - Round trips of a small command from page script: the window's command channel beside the
+//   headless shell in Chromium over HTTP, interleaved round by round, and the window's script
+//   message with reply.
 //
-// At start the page asks `app_info` first and renders nothing until the answer is in; the first
-// answer is taken as the moment the page's root gets its content, polled through WebDriver.
-import { spawnSync } from "node:child_process";
+// Prints figures; asserts nothing. Runs itself under Xvfb when there is no display. Like the window
+// tests, the program runs without the accessibility bus (NO_AT_BRIDGE=1): the test display has none,
+// and waiting for it would be measured instead of the program.
+//
+//   node bench/window_bench.mjs [--launches N] [--rounds N] [--calls N]
+import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { eventually, freshDataDir, startHeadless, WEB_DIR } from "../web/tests/browser/support/program.mjs";
+import { BINARY, freshDataDir, startHeadless, WEB_DIR } from "../web/tests/browser/support/program.mjs";
 import { inPage, startWindow } from "../web/tests/browser/support/window-session.mjs";
 
 if (!process.env.DISPLAY) {
@@ -21,90 +28,155 @@ if (!process.env.DISPLAY) {
   process.exit(self.status ?? 1);
 }
 
+const MIN_RUNS = 5;
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
-  return at > 0 ? Number(process.argv[at + 1]) : fallback;
+  return Math.max(at > 0 ? Number(process.argv[at + 1]) : fallback, MIN_RUNS);
 };
-const LAUNCHES = option("--launches", 5);
-const CALLS = option("--calls", 300);
-const FIRST_ANSWER_SHOWN = "return (document.getElementById('root')?.childElementCount ?? 0) > 0";
+const LAUNCHES = option("--launches", 7);
+const ROUNDS = option("--rounds", 5);
+const CALLS = option("--calls", 100);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
-const ms = (value) => `${value.toFixed(2)} ms`;
+const ms = (value) => `${value.toFixed(1)} ms`;
+/** "median X, spread lo–hi over n runs", as bench/common.py prints it. */
+const spread = (values, unit = ms) =>
+  `median ${unit(median(values))}, spread ${unit(Math.min(...values))}–${unit(Math.max(...values))} over ${values.length} runs`;
 
-// Page source: `count` sequential calls of `send`; answers the median in ms. The web view's clock
-// ticks in whole milliseconds, so calls are timed in groups of ten and the groups' means compared.
+// The steps of the trace, in the order they happen.
+const STEPS = [
+  ["main", "process start to main()"],
+  ["gtk-ready", "window toolkit ready"],
+  ["context-created", "web context created"],
+  ["view-created", "web view created"],
+  ["web-process-launch", "page's process launching"],
+  ["page-requested", "page requested"],
+  ["data-ready", "data folder and database open"],
+  ["window-shown", "window shown"],
+  ["load-started", "page load started"],
+  ["first-asset-served", "first asset served"],
+  ["page-dom-interactive", "document parsed"],
+  ["first-command-received", "first command received"],
+  ["first-command-answered", "first command answered"],
+  ["page-dom-content-loaded", "first script run"],
+  ["first-paint", "first paint"],
+  ["app-shown", "application shown"],
+];
+const LAST_STEP = "app-shown";
+const LAUNCH_TIMEOUT_MS = 30_000;
+
+/** One traced launch: {step: ms since process start}, and this side's view of two of them. */
+async function tracedLaunch() {
+  const data = freshDataDir();
+  const spawnedAt = performance.now();
+  const child = spawn(BINARY, ["--trace-startup"], {
+    env: { ...process.env, QUILLBEE_DATA_DIR: data.dir, NO_AT_BRIDGE: "1" },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  const exited = new Promise((done) => child.once("exit", done));
+  const steps = {};
+  const seen = {};
+  try {
+    await new Promise((done, failed) => {
+      const timer = setTimeout(() => failed(new Error(`no "${LAST_STEP}" within ${LAUNCH_TIMEOUT_MS} ms`)), LAUNCH_TIMEOUT_MS);
+      let pending = "";
+      child.stderr.setEncoding("utf8");
+      child.stderr.on("data", (text) => {
+        pending += text;
+        for (let end = pending.indexOf("\n"); end >= 0; end = pending.indexOf("\n")) {
+          const line = pending.slice(0, end);
+          pending = pending.slice(end + 1);
+          const match = /^startup-trace (\S+) (\S+)/.exec(line);
+          if (!match || match[2] in steps) continue;
+          steps[match[2]] = Number(match[1]);
+          seen[match[2]] = performance.now() - spawnedAt;
+          if (match[2] === LAST_STEP) {
+            clearTimeout(timer);
+            done();
+          }
+        }
+      });
+      child.once("exit", () => failed(new Error("the program ended during start-up")));
+    });
+  } finally {
+    child.kill("SIGTERM");
+    await exited;
+    data.remove();
+  }
+  return { steps, seen };
+}
+
+async function startupFigures() {
+  const launches = [];
+  for (let i = 0; i < LAUNCHES; i++) launches.push(await tracedLaunch());
+  console.log(`start-up without a driver, from process start (the program's trace), ${LAUNCHES} launches:`);
+  for (const [step, label] of STEPS) {
+    const values = launches.map((l) => l.steps[step]).filter((v) => v !== undefined);
+    if (values.length) console.log(`  ${label.padEnd(32)} ${spread(values)}`);
+  }
+  console.log("seen from here, from spawning the program:");
+  for (const [step, label] of [
+    ["first-command-answered", "first command answered"],
+    [LAST_STEP, "application shown"],
+  ]) {
+    console.log(`  ${label.padEnd(32)} ${spread(launches.map((l) => l.seen[step]))}`);
+  }
+}
+
+// Page source: `count` sequential calls of `send`; answers the mean of one call in ms. The web
+// view's clock ticks in whole milliseconds, so the calls are timed together.
 const ROUND_TRIPS = `async function roundTrips(count, kind, token) {
   const send = {
     window: () => fetch("ipc://localhost/app_info", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" }).then((r) => r.text()),
     headless: () => fetch("/ipc/app_info", { method: "POST", headers: { "Content-Type": "application/json", "X-Quillbee-Token": token }, body: "{}" }).then((r) => r.text()),
     message: () => window.webkit.messageHandlers.quillbee.postMessage('{"op":"drag"}'),
   }[kind];
-  for (let i = 0; i < 20; i++) await send();
-  const samples = [];
-  for (let group = 0; group < Math.max(1, Math.round(count / 10)); group++) {
-    const start = performance.now();
-    for (let i = 0; i < 10; i++) await send();
-    samples.push((performance.now() - start) / 10);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[samples.length >> 1];
+  for (let i = 0; i < 10; i++) await send();
+  const start = performance.now();
+  for (let i = 0; i < count; i++) await send();
+  return (performance.now() - start) / count;
 }`;
 
-async function windowFigures() {
-  const toAnswer = [];
-  const toSession = [];
-  let channel = 0;
-  let message = 0;
-  for (let i = 0; i < LAUNCHES; i++) {
-    const data = freshDataDir();
-    const session = await startWindow(data.dir);
-    try {
-      toSession.push(Date.now() - session.startedAt);
-      await eventually(() => session.driver.executeScript(FIRST_ANSWER_SHOWN), 30_000, "the first app_info answer");
-      toAnswer.push(Date.now() - session.startedAt);
-      if (i === 0) {
-        channel = await inPage(session.driver, ROUND_TRIPS, CALLS, "window", null);
-        message = await inPage(session.driver, ROUND_TRIPS, CALLS, "message", null);
-      }
-    } finally {
-      await session.stop();
-      data.remove();
-    }
-  }
-  return { toAnswer, toSession, channel, message };
-}
-
-async function headlessFigure() {
+async function roundTripFigures() {
   const require = createRequire(join(WEB_DIR, "package.json"));
   const { chromium } = require("playwright-core");
-  const data = freshDataDir();
-  const app = await startHeadless(data.dir);
+  const windowData = freshDataDir();
+  const headlessData = freshDataDir();
+  const session = await startWindow(windowData.dir);
+  const app = await startHeadless(headlessData.dir);
   const browser = await chromium.launch({
     executablePath: process.env.QUILLBEE_CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
   });
+  const figures = { window: [], headless: [], message: [] };
   try {
     const page = await (await browser.newContext()).newPage();
     await page.goto(app.url);
-    return await page.evaluate(`(${ROUND_TRIPS})(${CALLS}, "headless", ${JSON.stringify(app.token)})`);
+    for (let round = 0; round < ROUNDS; round++) {
+      figures.window.push(await inPage(session.driver, ROUND_TRIPS, CALLS, "window", null));
+      figures.headless.push(await page.evaluate(`(${ROUND_TRIPS})(${CALLS}, "headless", ${JSON.stringify(app.token)})`));
+      figures.message.push(await inPage(session.driver, ROUND_TRIPS, CALLS, "message", null));
+    }
   } finally {
     await browser.close();
     await app.stop();
-    data.remove();
+    await session.stop();
+    windowData.remove();
+    headlessData.remove();
   }
+  const ratios = figures.window.map((w, i) => w / figures.headless[i]);
+  const unit = (v) => `${v.toFixed(3)} ms`;
+  console.log(`round trips from page script, ${ROUNDS} interleaved rounds of ${CALLS} calls:`);
+  console.log(`  app_info, window command channel (ipc: scheme)  ${spread(figures.window, unit)}`);
+  console.log(`  app_info, headless shell in Chromium (HTTP)     ${spread(figures.headless, unit)}`);
+  console.log(`  ratio window / headless                         ${spread(ratios, (v) => v.toFixed(2))}`);
+  console.log(`  window script message with reply (no-op drag)   ${spread(figures.message, unit)}`);
 }
 
-const win = await windowFigures();
-const headless = await headlessFigure();
-console.log(`window start to first app_info answer (median of ${LAUNCHES}): ${ms(median(win.toAnswer))}` +
-  `  [session up: ${ms(median(win.toSession))}; all: ${win.toAnswer.join(", ")} ms]`);
-console.log(`round trips from page script, median over ${CALLS} calls:`);
-console.log(`  app_info, window command channel (ipc: scheme)  ${ms(win.channel)}`);
-console.log(`  app_info, headless shell in Chromium (HTTP)     ${ms(headless)}`);
-console.log(`  window script message with reply (no-op drag)   ${ms(win.message)}`);
+await startupFigures();
+await roundTripFigures();

@@ -1,13 +1,48 @@
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const root = import.meta.dirname;
 
+/**
+ * The app page's first script is small and loads the screens beside its first question to the
+ * native side (src/app/boot.tsx). Preloading the screens' chunk from the page itself starts its
+ * download while the first script still runs.
+ */
+function preloadScreens(): Plugin {
+  const screens = resolve(root, "src/app/screens.tsx");
+  return {
+    name: "quillbee-preload-screens",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html, ctx) {
+        const bundle = ctx.bundle;
+        if (!bundle) return html;
+        const chunk = Object.values(bundle).find((c) => c.type === "chunk" && c.facadeModuleId === screens);
+        if (!chunk || chunk.type !== "chunk") return html;
+        const fresh = (file: string) => !html.includes(`/${file}"`);
+        const scripts = [chunk.fileName, ...chunk.imports]
+          .filter(fresh)
+          .map((file) => `<link rel="modulepreload" crossorigin href="/${file}">`);
+        // Its styles come with the page, and before the page's own, in the order they had when the
+        // screens were part of the first script (which imported them ahead of the app's style sheet).
+        const styles = [...(chunk.viteMetadata?.importedCss ?? [])]
+          .filter(fresh)
+          .map((file) => `<link rel="stylesheet" crossorigin href="/${file}">`);
+        const firstStyle = html.indexOf('<link rel="stylesheet"');
+        const at = firstStyle >= 0 ? firstStyle : html.indexOf("</head>");
+        return html.slice(0, at) + [...styles, ...scripts].map((tag) => `${tag}\n    `).join("") + html.slice(at);
+      },
+    },
+  };
+}
+
 export default defineConfig({
   root,
   base: "/",
-  plugins: [react()],
+  plugins: [react(), preloadScreens()],
   server: {
     // The desktop window points at this port while the interface is developed.
     port: 1420,

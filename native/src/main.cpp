@@ -10,6 +10,7 @@
 #include "shell/headless.h"
 
 #ifdef QUILLBEE_HAVE_WINDOW
+#include "shell/window/startup_trace.h"
 #include "shell/window/window_shell.h"
 #endif
 
@@ -18,18 +19,25 @@ namespace {
 struct Options {
   bool headless = false;
   bool automation = false;
+  bool trace_startup = false;
   int port = 0;
 };
+
+bool env_flag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value && std::strcmp(value, "0") != 0;
+}
 
 bool parse_options(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--headless") o.headless = true;
     else if (a == "--automation") o.automation = true;
+    else if (a == "--trace-startup") o.trace_startup = true;
     else if (a == "--port" && i + 1 < argc) o.port = std::atoi(argv[++i]);
     else if (a.rfind("--port=", 0) == 0) o.port = std::atoi(a.c_str() + 7);
     else {
-      std::fprintf(stderr, "usage: quillbee [--headless [--port N]] [--automation]\n");
+      std::fprintf(stderr, "usage: quillbee [--headless [--port N]] [--automation] [--trace-startup]\n");
       return false;
     }
   }
@@ -43,25 +51,41 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Options options;
   if (!parse_options(argc, argv, options)) return 2;
-
-  auto state = quillbee::setup_app(quillbee::EnvironmentView::from_process());
-  if (!state) {
-    std::fprintf(stderr, "error while building Quillbee: %s\n", state.error().c_str());
-    return 1;
+#ifdef QUILLBEE_HAVE_WINDOW
+  if (options.trace_startup || env_flag("QUILLBEE_TRACE_STARTUP")) {
+    quillbee::shell::trace::enable();
+    quillbee::shell::trace::mark("main");
   }
+#endif
+
+  const auto env = quillbee::EnvironmentView::from_process();
+  // Lives until the process ends: worker threads may still hold it when the exit hook has run.
+  std::shared_ptr<quillbee::AppState> state;
+  auto setup = [&env, &state]() -> quillbee::AppState* {
+    auto started = quillbee::setup_app(env);
+    if (!started) {
+      std::fprintf(stderr, "error while building Quillbee: %s\n", started.error().c_str());
+      return nullptr;
+    }
+    state = *started;
+    return state.get();
+  };
   quillbee::Runtime runtime;
 
   int status = 0;
 #ifdef QUILLBEE_HAVE_WINDOW
   if (!options.headless && quillbee::shell::window_available()) {
-    status = quillbee::shell::run_window(**state, runtime, options.automation);
+    auto data_dir = quillbee::resolve_data_dir(env);
+    status = quillbee::shell::run_window(data_dir ? *data_dir : std::filesystem::path(), setup,
+                                         runtime, options.automation);
     std::fflush(nullptr);
     std::_Exit(status);
   }
 #endif
+  if (!setup()) return 1;
   quillbee::shell::HeadlessOptions headless{options.port,
                                             quillbee::shell::shell_token_from_environment()};
-  status = quillbee::shell::run_headless(**state, runtime, headless);
+  status = quillbee::shell::run_headless(*state, runtime, headless);
   std::fflush(nullptr);
   // Worker threads may still be blocked in services; the exit hook has run.
   std::_Exit(status);

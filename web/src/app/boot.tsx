@@ -1,13 +1,11 @@
-// Starting the interface in either edition.
+// Starting the interface in either edition. The page's first script holds only this and the data
+// layer's entry: the desktop edition asks `app_info` at once while the screens (the UI library and
+// every component, ./screens) load beside it, so neither wait holds up the other.
 
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
 import { native } from "../native/bridge";
 import type { AppInfo } from "../native/types";
-import { App } from "./App";
-import { Recovery } from "./Recovery";
 
 export interface BootOptions {
   /** Wraps the desktop adapter before it is installed (the desktop cloud sync hears of every write). */
@@ -19,8 +17,8 @@ export interface BootOptions {
 export async function boot(options: BootOptions = {}): Promise<void> {
   const element = document.getElementById("root");
   if (!element) return;
-  const root = createRoot(element);
   const desktop = isDesktopShell();
+  const screens = import("./screens");
 
   if (!desktop) {
     document.documentElement.classList.add("no-vibrancy", "web");
@@ -31,11 +29,7 @@ export async function boot(options: BootOptions = {}): Promise<void> {
     } catch (e) {
       console.error("The browser database could not be opened", e);
     }
-    root.render(
-      <StrictMode>
-        <App isDesktop={false} />
-      </StrictMode>,
-    );
+    (await screens).renderApp(element, false);
     return;
   }
 
@@ -45,19 +39,12 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   } catch {
     // without an answer the application starts and reports failures where they happen
   }
+  const { renderApp, renderRecovery } = await screens;
   if (info?.startupError) {
-    root.render(
-      <StrictMode>
-        <Recovery info={info} />
-      </StrictMode>,
-    );
+    renderRecovery(element, info);
     return;
   }
   const wrap = options.wrapDesktopAdapter ?? ((a: DbAdapter) => a);
   setDatabase(trackSaves(wrap(await createDesktopAdapter())));
-  root.render(
-    <StrictMode>
-      <App isDesktop />
-    </StrictMode>,
-  );
+  renderApp(element, true);
 }

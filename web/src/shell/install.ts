@@ -13,7 +13,8 @@ import {
   type ShellNotifications,
   type ShellWindow,
 } from "../native/shellFacilities";
-import { assetUrl } from "./commands";
+import { installCloseHook } from "./closeHook";
+import { assetUrl, shellTransport } from "./commands";
 import { DRAG_REGION_ATTRIBUTE, installDragRegions } from "./dragRegions";
 import type { Dialogs } from "./dialogs";
 import type { Notifications } from "./notifications";
@@ -78,4 +79,6 @@ export function installShellFacilities(): void {
   configureFileUrl(assetUrl);
   configureDragRegionAttribute(DRAG_REGION_ATTRIBUTE);
   installDragRegions(async () => (await import("./window")).currentWindow().startDragging());
+  // Only the window closes under the page; a browser tab has its own pagehide flush.
+  if (shellTransport(location.protocol) === "window") installCloseHook();
 }

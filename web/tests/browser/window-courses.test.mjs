@@ -8,17 +8,18 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { ONBOARDED_SQL } from "./support/app-page.mjs";
 import { eventually, freshDataDir, WEB_DIR } from "./support/program.mjs";
+import { buttonX, DIALOG, has, labelledX, literal, navX, textX, WAIT_MS, windowPage } from "./support/window-page.mjs";
 import { inPage, startWindow } from "./support/window-session.mjs";
 
 const require = createRequire(join(WEB_DIR, "package.json"));
-const { By, Key } = require("selenium-webdriver");
+const { Key } = require("selenium-webdriver");
 
 const TITLE = "Lab report";
-const WAIT_MS = 10_000;
 
 let data;
 let session;
 let driver;
+let page;
 
 /** The local date `days` from today, as the page writes it. */
 function localDate(days) {
@@ -28,92 +29,25 @@ function localDate(days) {
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }
 
-const CALL = `async (name, body) => {
-  const r = await fetch("ipc://localhost/" + name, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  const text = await r.text();
-  if (r.status !== 200) throw new Error(name + ": " + r.status + " " + text);
-  return text ? JSON.parse(text) : null;
-}`;
-const call = (name, body) => inPage(driver, CALL, name, body);
-const select = (sql, params = []) => call("db_select", { sql, params });
+const select = (...args) => page.select(...args);
 const assignment = async () =>
   (await select("SELECT status, due_date, due_time, priority, points_earned, points_possible FROM assignments"))[0];
-
-/** XPath text literal for any text without both kinds of quote. */
-const literal = (text) => (text.includes('"') ? `'${text}'` : `"${text}"`);
-const DIALOG = '//*[@role="dialog"]';
-
-/**
- * Polls `probe` until it answers something truthy. The page re-renders under the test, and the
- * driver then reports a found (or held) element as stale: that poll counts as "not yet".
- */
-function settled(probe, what) {
-  return eventually(
-    async () => {
-      try {
-        return await probe();
-      } catch (e) {
-        if (e.name === "StaleElementReferenceError") return null;
-        throw e;
-      }
-    },
-    WAIT_MS,
-    what,
-  );
-}
-
-/** The first shown element the XPath finds, waiting for it; elements are found afresh each time. */
-function shown(xpath, what = xpath) {
-  return settled(async () => {
-    for (const el of await driver.findElements(By.xpath(xpath))) if (await el.isDisplayed()) return el;
-    return null;
-  }, what);
-}
-const gone = (xpath, what) => settled(async () => (await driver.findElements(By.xpath(xpath))).length === 0, what);
-
-/** Clicks what the XPath finds once it is shown, trying again while the page re-renders it. */
-const click = (xpath, what = xpath) =>
-  settled(async () => {
-    await (await shown(xpath, what)).click();
-    return true;
-  }, what);
-
-const buttonX = (name, within = "") =>
-  `${within}//button[normalize-space(.)=${literal(name)} or @aria-label=${literal(name)}]`;
-const textX = (content, within = "") => `${within}//*[normalize-space(.)=${literal(content)}]`;
-const navX = (label) => `//nav[@aria-label="Main"]//button[starts-with(normalize-space(.), ${literal(label)})]`;
-const labelledX = (label, within = "") => `${within}//*[@aria-label=${literal(label)}]`;
-const heading = (content) => shown(`//main//h1[contains(normalize-space(.), ${literal(content)})]`, `heading ${content}`);
-
-/** Finds the control a field's visible label names. */
-const field = (label, within = DIALOG) => async () => {
-  const el = await shown(`${within}//label[normalize-space(.)=${literal(label)}]`, `label ${label}`);
-  return driver.findElement(By.id(await el.getAttribute("for")));
-};
-/** Finds the last control the XPath finds. */
-const last = (xpath) => async () => (await driver.findElements(By.xpath(xpath))).at(-1);
-
-// Typing replaces the selected text, so typing again after a re-render gives the same value.
-// Selecting with a Ctrl+A chord would leave Ctrl held for the keys after it in this driver, and
-// Ctrl+1 means Home.
-const fill = (find, value) =>
-  settled(async () => {
-    const control = await find();
-    await driver.executeScript("arguments[0].select()", control);
-    await control.sendKeys(value);
-    return true;
-  }, `typing ${value}`);
+const shown = (...args) => page.shown(...args);
+const gone = (...args) => page.gone(...args);
+const click = (...args) => page.click(...args);
+const fill = (...args) => page.fill(...args);
+const field = (...args) => page.field(...args);
+const last = (...args) => page.last(...args);
+const heading = (...args) => page.heading(...args);
+const settled = (...args) => page.settled(...args);
 
 before(async () => {
   data = freshDataDir();
   session = await startWindow(data.dir);
   driver = session.driver;
+  page = windowPage(driver, inPage);
   await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
-  await call("db_execute", { sql: ONBOARDED_SQL, params: [] });
+  await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
   await driver.navigate().refresh();
   await shown(navX("Home"));
 });
@@ -123,7 +57,6 @@ after(async () => {
   data?.remove();
 });
 
-const has = (cls) => `contains(concat(" ", normalize-space(@class), " "), " ${cls} ")`;
 const doneToggleX = labelledX(`Mark “${TITLE}” done`);
 
 test("a course with grading categories is added in the window", async () => {

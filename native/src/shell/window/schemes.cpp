@@ -13,6 +13,7 @@
 #include "shell/page_assets.h"
 #include "shell/window/channel_rules.h"
 #include "shell/window/preview_files.h"
+#include "shell/window/startup_trace.h"
 #include "shell/window/window_app.h"
 
 namespace quillbee::shell::window {
@@ -77,8 +78,17 @@ bool on_local_host(WebKitURISchemeRequest* request) {
 void on_asset(WebKitURISchemeRequest* request, gpointer) {
   if (!on_local_host(request)) return finish_text(request, 404, "Not found");
   if (!method_is(request, {"GET", "HEAD"})) return finish_text(request, 405, "Method not allowed");
-  auto page = find_page_asset(webkit_uri_scheme_request_get_path(request));
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const gint64 started = trace::enabled() ? g_get_monotonic_time() : 0;
+  auto page = find_page_asset(path);
   if (!page) return finish_text(request, 404, "Not found");
+  if (trace::enabled()) {
+    char detail[64];
+    std::snprintf(detail, sizeof detail, " (%zu bytes, %.2f ms to decompress)", page->body.size(),
+                  static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
+    trace::mark_once("first-asset-served", path);
+    trace::mark("asset-served", std::string(path) + detail);
+  }
   if (page->is_html) {
     finish_bytes(request, 200, page->mime, std::move(page->body),
                  {{"Cache-Control", "no-cache"},
@@ -129,6 +139,7 @@ void on_command(WebKitURISchemeRequest* request, gpointer user) {
   command.bytes_body = type && std::strcmp(type, "application/octet-stream") == 0;
   command.body = read_body(request);
   const std::string name = command.name;
+  trace::mark_once("first-command-received", name);
 
   g_object_ref(request);
   auto respond = [request](CommandResult result) {
@@ -142,6 +153,9 @@ void on_command(WebKitURISchemeRequest* request, gpointer user) {
         [](gpointer data) -> gboolean {
           auto* d = static_cast<Done*>(data);
           finish_channel(d->request, d->answer);
+          if (trace::enabled())
+            trace::mark_once("first-command-answered",
+                             command_from_path(webkit_uri_scheme_request_get_path(d->request)));
           return G_SOURCE_REMOVE;
         },
         done,

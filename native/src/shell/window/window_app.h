@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/notifications.h"
 #include "shell/event_hub.h"
+#include "shell/window/close_sequence.h"
 
 namespace quillbee::shell::window {
 
@@ -33,6 +34,8 @@ struct WindowApp {
   gboolean system_prefers_dark = FALSE;
   std::shared_ptr<platform::Notifier> notifier;
   std::unique_ptr<platform::FileDialogs> dialogs;
+  CloseSequence closing;
+  guint close_wait = 0;  // the timer that ends the wait for the page's saves
 };
 
 // The asset, command-channel and file-preview schemes, registered on the view's context.
@@ -41,6 +44,13 @@ void register_schemes(WebKitWebContext* context, WindowApp& app);
 // The page's window facilities (theme, drag, dialogs, notifications) as script messages, and the
 // native events sent to the page.
 void connect_page_bridge(WebKitUserContentManager* content, WindowApp& app);
+
+// Closes the window the way `who` asked: the page first finishes its saves (for at most
+// kCloseWaitMs), then the window goes and the main loop ends.
+void request_close(WindowApp& app, CloseRequest who);
+
+// With the start-up trace on, marks the view's first load and the page's first paint.
+void watch_startup(WebKitWebContext* context, WebKitWebView* view);
 
 // GtkFileChooserNative dialogs over the window.
 std::unique_ptr<platform::FileDialogs> gtk_file_dialogs(GtkWindow* parent);

@@ -14,6 +14,7 @@
 #include "lib/utf8.h"
 #include "shell/assets.h"
 #include "shell/window/channel_rules.h"
+#include "shell/window/startup_trace.h"
 #include "shell/window/window_app.h"
 #include "spotify_web/desktop_control.h"
 
@@ -116,12 +117,27 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // The view asks to close: only a controlling WebDriver session may close the window that way.
 void on_view_close(WebKitWebView*, gpointer user) {
   auto& app = *static_cast<WindowApp*>(user);
-  if (app.automation && app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+  if (app.automation) window::request_close(app, window::CloseRequest::page);
+}
+
+// The close button: the window stays until the page has saved (request_close destroys it).
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer user) {
+  window::request_close(*static_cast<WindowApp*>(user), window::CloseRequest::window);
+  return TRUE;
+}
+
+// Ctrl+Q quits, as the application's own shortcut; the page uses no Ctrl+Q of its own.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer user) {
+  const GdkModifierType mods =
+      static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  if (mods != GDK_CONTROL_MASK || (event->keyval != GDK_KEY_q && event->keyval != GDK_KEY_Q))
+    return FALSE;
+  window::request_close(*static_cast<WindowApp*>(user), window::CloseRequest::shortcut);
+  return TRUE;
 }
 
 gboolean on_quit_signal(gpointer user) {
-  auto& app = *static_cast<WindowApp*>(user);
-  if (app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+  window::request_close(*static_cast<WindowApp*>(user), window::CloseRequest::signal);
   return G_SOURCE_CONTINUE;
 }
 
@@ -132,11 +148,27 @@ void on_window_destroyed(GtkWidget*, gpointer user) {
   gtk_main_quit();
 }
 
-WebKitWebContext* make_context(WindowApp& app) {
+// Without a GPU (no render node: a virtual machine, a remote display, a test display), WebKit
+// would first try to share its frames with this process as GPU buffers, which means starting a
+// software GL here, the slowest step of opening the window. Frames then travel in shared memory,
+// as they would after that try fails; the page's compositing is the same either way. A choice the
+// user made in the environment stands.
+void share_frames_in_memory_without_gpu() {
+  GDir* dri = g_dir_open("/dev/dri", 0, nullptr);
+  bool render_node = false;
+  if (dri) {
+    while (const char* name = g_dir_read_name(dri))
+      if (g_str_has_prefix(name, "renderD")) render_node = true;
+    g_dir_close(dri);
+  }
+  if (!render_node) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+WebKitWebContext* make_context(WindowApp& app, const std::filesystem::path& data_dir) {
   // localStorage, IndexedDB and caches live in the data folder, so each data folder (each test run)
   // has its own and the user's data stays in one place.
-  const std::string web_data = path_text(app.state->paths().data_dir / "WebData");
-  const std::string web_cache = path_text(app.state->paths().data_dir / "WebData" / "Cache");
+  const std::string web_data = path_text(data_dir / "WebData");
+  const std::string web_cache = path_text(data_dir / "WebData" / "Cache");
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
@@ -158,13 +190,19 @@ WebKitSettings* make_settings() {
       nullptr);
 }
 
-void build_window(WindowApp& app) {
-  WebKitWebContext* context = make_context(app);
+// The view and its window, with the page already loading: the page's own process starts here, and
+// everything else at start-up (opening the database included) happens while it does. Nothing the
+// page asks is answered before the main loop runs.
+void start_page(WindowApp& app, const std::filesystem::path& data_dir) {
+  WebKitWebContext* context = make_context(app, data_dir);
+  trace::mark("context-created");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = make_settings();
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                           "user-content-manager", content, "settings", settings,
                                           "is-controlled-by-automation", app.automation, nullptr));
+  trace::mark("view-created");
+  window::watch_startup(context, app.view);
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);
@@ -179,23 +217,31 @@ void build_window(WindowApp& app) {
   gtk_window_set_role(app.window, "main");
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
 
-  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-               &app.system_prefers_dark, nullptr);
-  app.notifier = platform::desktop_notifier();
-  app.dialogs = window::gtk_file_dialogs(app.window);
   window::connect_page_bridge(webkit_web_view_get_user_content_manager(app.view), app);
-
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(app.view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(app.view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    nullptr);
-  g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
 
   webkit_web_view_load_uri(app.view, page_address().c_str());
+  trace::mark("page-requested");
+}
+
+// The rest of the window, once the application state exists: its native facilities, the ways of
+// closing it, and showing it.
+void finish_window(WindowApp& app) {
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+               &app.system_prefers_dark, nullptr);
+  app.notifier = platform::desktop_notifier();
+  app.dialogs = window::gtk_file_dialogs(app.window);
+  g_signal_connect(app.window, "delete-event", G_CALLBACK(on_delete), &app);
+  g_signal_connect(app.window, "key-press-event", G_CALLBACK(on_key_press), &app);
+  g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
   gtk_widget_show_all(GTK_WIDGET(app.window));
   gtk_widget_grab_focus(GTK_WIDGET(app.view));
+  trace::mark("window-shown");
 }
 
 }  // namespace
@@ -205,20 +251,34 @@ bool window_available() {
   return gtk_init_check(nullptr, nullptr);
 }
 
-int run_window(AppState& state, Runtime& runtime, bool automation) {
+int run_window(const std::filesystem::path& data_dir, const SetupApp& setup, Runtime& runtime,
+               bool automation) {
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "Could not open a display for the window.\n");
     return 1;
   }
+  trace::mark("gtk-ready");
   g_set_prgname("quillbee");
   g_set_application_name(kProductName);
   gtk_window_set_default_icon_name("quillbee");
+  share_frames_in_memory_without_gpu();
 
   WindowApp app;
-  app.state = &state;
   app.runtime = &runtime;
   app.automation = automation;
-  build_window(app);
+  // The page's storage lives in the data folder: make it first, as start-up would (with the same
+  // modes), so that the page's process never creates it. A failure here is start-up's to report.
+  if (!data_dir.empty()) (void)create_data_folders(DataPaths::from_data_dir(data_dir));
+  if (!data_dir.empty()) start_page(app, data_dir);
+  AppState* started = setup();
+  trace::mark("data-ready");
+  if (!started || !app.window) {
+    if (app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+    return 1;
+  }
+  AppState& state = *started;
+  app.state = &state;
+  finish_window(app);
   auto scheduler = backup::start_backup_scheduler(state, app.events);
   // Playing a link hands the focus to the player; bring the window back after.
   spotify::set_after_play_uri_hook([window = app.window] {

@@ -1,6 +1,6 @@
 // The real window driven through WebDriver: Debian's WebKitWebDriver starts the program with
 // --automation (through a small wrapper that records its exit status) under the test's display.
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { createRequire } from "node:module";
@@ -11,6 +11,18 @@ const require = createRequire(join(WEB_DIR, "package.json"));
 const { Builder } = require("selenium-webdriver");
 
 const WRAPPER = join(WEB_DIR, "tests/browser/support/quillbee-exit-status.sh");
+const X11_WINDOW = join(WEB_DIR, "tests/browser/support/x11-window.py");
+// Debian's own interpreter, which has the X library; a python3 earlier on the PATH may not.
+const SYSTEM_PYTHON = "/usr/bin/python3";
+
+/** Acts on the window titled `title` through the X server, as a person would (x11-window.py). */
+function x11(...args) {
+  return new Promise((done, failed) =>
+    execFile(SYSTEM_PYTHON, [X11_WINDOW, ...args], (error, _out, stderr) =>
+      error ? failed(new Error(`x11-window.py ${args.join(" ")}: ${stderr || error.message}`)) : done(),
+    ),
+  );
+}
 // A session that cannot start (no automation in the program) hangs instead of failing.
 const SESSION_TIMEOUT_MS = 30_000;
 
@@ -74,6 +86,16 @@ export async function startWindow(dataDir) {
   return {
     driver,
     startedAt,
+    /** Presses the window's close button (the delete request a window manager would send). */
+    pressClose: () => x11("close", "Quillbee"),
+    /** Presses a key chord such as "ctrl+q" on the window through the display, not the driver. */
+    pressKeys: (chord) => x11("keys", "Quillbee", chord),
+    /** Sends the program a signal, as a terminal or the session manager would. */
+    signal(name) {
+      const pid = programPid();
+      if (!pid) throw new Error("the program's process id is not known");
+      process.kill(pid, name);
+    },
     /** The program's exit status once it has ended. */
     exitStatus: () =>
       eventually(() => existsSync(exitFile) && readFileSync(exitFile, "utf8").trim(), 15_000, "the program to end").then(

@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+"""What a person does to a window on the test display, through the X server itself rather than
+the WebDriver session: press the close button (the delete request a window manager sends), or
+press a key chord while the window has the keyboard focus.
+
+    x11-window.py close TITLE
+    x11-window.py keys TITLE ctrl+q
+"""
+import sys
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
+
+
+def find(d, title):
+    pending = [d.screen().root]
+    while pending:
+        window = pending.pop()
+        try:
+            if window.get_wm_name() == title and window.get_attributes().map_state == X.IsViewable:
+                return window
+            pending.extend(window.query_tree().children)
+        except Exception:  # a window that went away while we looked
+            continue
+    sys.exit(f"no window titled {title!r}")
+
+
+def close(d, window):
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                         data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event, event_mask=X.NoEventMask)
+
+
+def keys(d, window, chord):
+    # There is no window manager on the test display: give the window the focus ourselves.
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    names = [MODIFIERS.get(part, part) for part in chord.split("+")]
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+    for code in codes:
+        xtest.fake_input(d, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(d, X.KeyRelease, code)
+
+
+def main():
+    action, title = sys.argv[1], sys.argv[2]
+    d = display.Display()
+    window = find(d, title)
+    if action == "close":
+        close(d, window)
+    elif action == "keys":
+        keys(d, window, sys.argv[3])
+    else:
+        sys.exit(f"unknown action {action!r}")
+    d.sync()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,56 @@
+// Closing the real window a moment after typing keeps what was typed: the editor's save would come
+// 800 ms after the last keystroke, but every way of closing first lets the page write it. Each way
+// closes its own program, so each test starts one.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { test } from "node:test";
+import { ONBOARDED_SQL } from "./support/app-page.mjs";
+import { eventually, freshDataDir } from "./support/program.mjs";
+import { DIALOG, has, navX, windowPage } from "./support/window-page.mjs";
+import { inPage, startWindow } from "./support/window-session.mjs";
+
+const BEFORE = "Lab report";
+const AFTER = "Lab report on osmosis";
+
+/** The titles in the database file itself, read once the program has ended. */
+const storedTitles = (dir) =>
+  execFileSync("sqlite3", [join(dir, "quillbee.sqlite3"), "SELECT title FROM assignments ORDER BY id"], { encoding: "utf8" })
+    .trim()
+    .split("\n");
+
+/** Opens an existing assignment's editor, types a new name, and closes the window `close`'s way at once. */
+async function typeAndClose(close) {
+  const data = freshDataDir();
+  const session = await startWindow(data.dir);
+  try {
+    const { driver } = session;
+    const page = windowPage(driver, inPage);
+    await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
+    await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
+    await page.call("db_execute", { sql: "INSERT INTO assignments (title) VALUES (?1)", params: [BEFORE] });
+    await driver.navigate().refresh();
+    await page.click(navX("Assignments"));
+    await page.click(`//button[${has("assignment-main")}]`);
+    await page.fill(page.field("Name"), AFTER);
+    await page.shown(`${DIALOG}//*[normalize-space(.)="Saving…"]`, "the editor's pending save");
+    await close(session);
+    assert.equal(await session.exitStatus(), 0);
+    assert.deepEqual(storedTitles(data.dir), [AFTER]);
+  } finally {
+    await session.stop();
+    data.remove();
+  }
+}
+
+test("SIGTERM right after typing keeps the change", () => typeAndClose((session) => session.signal("SIGTERM")));
+
+test("the close button right after typing keeps the change", () => typeAndClose((session) => session.pressClose()));
+
+test("Ctrl+Q right after typing keeps the change", () => typeAndClose((session) => session.pressKeys("ctrl+q")));
+
+test("a driver closing the window right after typing keeps the change", () =>
+  typeAndClose(async ({ driver }) => {
+    // The program may be gone before the driver hears back.
+    await driver.close().catch(() => {});
+  }));
