@@ -28,6 +28,9 @@ sanitize() {
 }
 step "native tests (sanitizers)" sanitize
 
+# A short round of kill -9 trials against the built program (about 20 trials).
+step "crash trials" python3 bench/crash_trials.py --trials 20
+
 step "asset generator tests" node --test native/tools/embed_assets.test.mjs
 if [[ -f web/package.json ]]; then
   step "interface unit tests" bash -c 'cd web && npm test --silent'
