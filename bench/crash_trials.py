@@ -162,18 +162,23 @@ class TrialShell(Shell):
 
 def fill_rows(db_path, rows, tag):
     """Adds rows straight into a closed database file of the program."""
+    def upto(count):
+        return (f"WITH RECURSIVE n(i) AS (SELECT 1 WHERE {count} > 0 "
+                f"UNION ALL SELECT i + 1 FROM n WHERE i < {count})")
+    course = "(SELECT MIN(id) FROM courses)"
     con = sqlite3.connect(db_path)
     con.executescript(f"""
-        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows['courses']})
+        {upto(rows['courses'])}
         INSERT INTO courses(code, name) SELECT '{tag}' || i, 'Course {tag} ' || i FROM n;
-        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows['assignments']})
+        {upto(rows['assignments'])}
         INSERT INTO assignments(course_id, title, due_date)
-        SELECT (SELECT MIN(id) FROM courses), 'Problem set ' || i, '2026-12-01' FROM n;
-        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows['study_sessions']})
+        SELECT {course}, 'Problem set ' || i, '2026-12-01' FROM n;
+        {upto(rows['study_sessions'])}
         INSERT INTO study_sessions(course_id, title, planned_date, planned_minutes)
-        SELECT (SELECT MIN(id) FROM courses), 'Session ' || i, '2026-11-02', 45 FROM n;
-        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows['notes']})
-        INSERT INTO notes(title, body) SELECT 'Note ' || i, hex(randomblob({NOTE_BYTES // 2})) FROM n;
+        SELECT {course}, 'Session ' || i, '2026-11-02', 45 FROM n;
+        {upto(rows['notes'])}
+        INSERT INTO notes(title, body) SELECT 'Note ' || i, hex(randomblob({NOTE_BYTES // 2}))
+        FROM n;
     """)
     con.commit()
     con.execute("PRAGMA wal_checkpoint(TRUNCATE)")

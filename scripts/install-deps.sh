@@ -11,6 +11,7 @@ PACKAGES=(
   nodejs npm
   chromium xvfb xauth webkit2gtk-driver
   libsecret-tools gnome-keyring dbus dbus-x11 curl python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

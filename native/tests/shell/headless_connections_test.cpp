@@ -109,9 +109,17 @@ std::string page_request(int port) {
   return "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
 }
 
-enum class Leaving { AfterReply, RefusedAfterReply, PageAfterReply, BeforeReply, MidRequest, Silent };
-constexpr Leaving kWays[] = {Leaving::AfterReply,  Leaving::RefusedAfterReply, Leaving::PageAfterReply,
-                             Leaving::BeforeReply, Leaving::MidRequest,        Leaving::Silent};
+enum class Leaving {
+  AfterReply,
+  RefusedAfterReply,
+  PageAfterReply,
+  BeforeReply,
+  MidRequest,
+  Silent
+};
+constexpr Leaving kWays[] = {Leaving::AfterReply,     Leaving::RefusedAfterReply,
+                             Leaving::PageAfterReply, Leaving::BeforeReply,
+                             Leaving::MidRequest,     Leaving::Silent};
 
 // One client connection that leaves in the given way; answers the status line
 // of the reply it read, or "" when it read none.
