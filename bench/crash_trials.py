@@ -35,6 +35,7 @@ import http.client
 import json
 import os
 import random
+import re
 import selectors
 import shutil
 import signal
@@ -572,7 +573,7 @@ def summarise(outcomes, durations, seed, elapsed):
     log("")
     log(f"crash trials: {len(outcomes)} trials, seed {seed}, {elapsed:.0f} s")
     log(f"{'operation':<24} {'timed':>8} {'trials':>6} {'answered':>8} {'before':>6} "
-        f"{'after':>6} {'failed':>6}")
+        f"{'after':>6} {'unchanged':>9} {'neither':>7} {'failed':>6}")
     by_op = collections.defaultdict(list)
     for o in outcomes:
         by_op[o.op_name].append(o)
@@ -583,7 +584,9 @@ def summarise(outcomes, durations, seed, elapsed):
         log(f"{op_class.name:<24} {durations[op_class.name]:>7.2f}s {len(group):>6} "
             f"{sum(o.acknowledged for o in group):>8} "
             f"{sum(o.state == 'before' for o in group):>6} "
-            f"{sum(o.state in ('after', 'unchanged') for o in group):>6} "
+            f"{sum(o.state == 'after' for o in group):>6} "
+            f"{sum(o.state == 'unchanged' for o in group):>9} "
+            f"{sum(o.state not in ('before', 'after', 'unchanged') for o in group):>7} "
             f"{sum(bool(o.failures) for o in group):>6}")
     export_left = sum(any(n.startswith("left in the export folder") for n in o.notes)
                       for o in outcomes)
@@ -596,6 +599,17 @@ def summarise(outcomes, durations, seed, elapsed):
     for kind, count in kinds.most_common():
         ops = sorted({o.op_name for o in outcomes if any(k == kind for k, _ in o.failures)})
         log(f"  {kind}: {count} trials ({', '.join(ops)}) - {FAILURE_KINDS[kind]}")
+    left = collections.Counter(pattern for o in outcomes for k, d in o.failures
+                               if k == "leftover-files" for pattern in leftover_patterns(d))
+    for pattern, count in left.most_common():
+        log(f"    {pattern}: left by {count} trials")
+
+
+def leftover_patterns(detail):
+    """The kinds of file named in a leftover-files detail, stamps and process ids elided."""
+    names = detail.split(", ")
+    return sorted({re.sub(r"\d{8}-\d{6}-\d{3}", "*", re.sub(r"-\d+\.sqlite3", "-*.sqlite3", n))
+                   for n in names})
 
 
 def main():
