@@ -504,19 +504,30 @@ def check_restart(op, data, log_path, first_error, outcome):
         outcome.fail("startup-failed", shell.failure)
         outcome.state = "no start"
         return
+    counts = None
     try:
         error = shell.call_json("app_info")["startupError"]
-        counts = None
         if error is None:
-            rows = shell.call_json("db_select", {"sql": COUNT_SQL, "params": []})
-            counts = rows[0]
+            status, body = shell.call("db_select", {"sql": COUNT_SQL, "params": []})
+            if status == 200:
+                counts = json.loads(body)[0]
+            else:
+                unreadable = body.decode(errors="replace")
+    except (OSError, http.client.HTTPException) as e:
+        outcome.fail("startup-failed", f"the restarted program stopped answering: {e}")
+        outcome.state = "no answer"
+        shell.kill()
+        return
     finally:
         shell.stop()
     # Looked at once the program has exited, so that clean-up it does in the
     # background after start-up has had its chance too.
     leftovers = temporary_files(data)
 
-    if counts is None:
+    if error is None and counts is None:
+        outcome.state = "mixed"
+        outcome.fail("mixed-state", "the row counts cannot be read: " + unreadable)
+    elif counts is None:
         outcome.state = "before" if op.damaged else "no data"
         if not op.damaged:
             outcome.fail("startup-error", error)
