@@ -12,6 +12,7 @@ PACKAGES=(
   chromium xvfb xauth webkit2gtk-driver
   libsecret-tools gnome-keyring dbus dbus-x11 curl python3
   python3-xlib
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native
 # suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the interface's unit tests and the browser tests.
+# a short round of crash trials and of fuzzing, the interface's unit tests and
+# the browser tests.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh || exit 1
@@ -27,6 +28,11 @@ sanitize() {
     ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 300
 }
 step "native tests (sanitizers)" sanitize
+
+# A short round of kill -9 trials against the built program (about 20 trials).
+step "crash trials" python3 bench/crash_trials.py --trials 20
+# A short libFuzzer round per target (clang build in build-fuzz/).
+step "fuzzing" ./scripts/fuzz.sh 20
 
 step "asset generator tests" node --test native/tools/embed_assets.test.mjs
 if [[ -f web/package.json ]]; then

@@ -251,6 +251,18 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, 
   handle_asset(s, msg, path);
 }
 
+// libsoup 3.2 never notices a client closing an idle keep-alive connection: the
+// socket stays in CLOSE-WAIT for ever and keeps its descriptor, so ordinary use
+// (a page load, a poll, a refused request) slowly exhausts the process's limit
+// and then the shell stops answering. Ending every connection after its reply
+// leaves nothing behind for that fault to keep; on loopback a new connection
+// per request costs a fraction of a millisecond. Set when the request starts,
+// so that every reply carries it, the library's own error replies included.
+void close_after_reply(SoupServer*, SoupServerMessage* msg, gpointer) {
+  soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Connection",
+                               "close");
+}
+
 gboolean on_signal(gpointer user) {
   g_main_loop_quit(static_cast<GMainLoop*>(user));
   return G_SOURCE_REMOVE;
@@ -290,6 +302,7 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
   auto scheduler = backup::start_backup_scheduler(state, s->events);
 
   SoupServer* server = soup_server_new("server-header", "Quillbee", nullptr);
+  g_signal_connect(server, "request-started", G_CALLBACK(close_after_reply), nullptr);
   soup_server_add_handler(server, nullptr, handle, s.get(), nullptr);
   GError* error = nullptr;
   if (!soup_server_listen_local(server, options.port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
