@@ -1,6 +1,5 @@
 import { boot } from "./app/boot";
-import { isDesktopShell } from "./data/db";
-import { installShellFacilities } from "./shell/install";
+import { installShellFacilities, isDesktopShell } from "./platform";
 import "./styles/app.css";
 
 if (isDesktopShell()) installShellFacilities();

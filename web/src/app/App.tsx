@@ -3,8 +3,8 @@ import type { ReactNode } from "react";
 import { ConfirmProvider } from "../ui/Confirm";
 import { ToastProvider } from "../ui/Toasts";
 import { reducedMotionFor } from "./appearance";
-import { AppProvider } from "./AppProvider";
-import { useApp } from "./context";
+import { AppProvider } from "../context/AppProvider";
+import { useApp } from "../context/context";
 import { Shell } from "./Shell";
 
 function Motion({ children }: { children?: ReactNode }) {

@@ -1,5 +1,5 @@
 import { ComingSoon } from "./ComingSoon";
-import { useApp } from "./context";
+import { useApp } from "../context/context";
 
 /** Home: part of the main bundle, as every start opens on it. */
 export function Home() {

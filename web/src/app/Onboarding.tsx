@@ -1,9 +1,9 @@
 import { useState } from "react";
-import { CompanionFigure } from "../companion/CompanionFigure";
+import { CompanionFigure } from "../shared/companion/CompanionFigure";
 import { errorMessage } from "../data/errors";
 import { Button } from "../ui/controls";
 import { useToast } from "../ui/Toasts";
-import { useApp } from "./context";
+import { useApp } from "../context/context";
 
 /** The first start. The guided set-up arrives in a coming update; until then this starts the app. */
 export function Onboarding() {

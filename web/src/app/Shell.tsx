@@ -1,12 +1,12 @@
 import { motion, useReducedMotion } from "motion/react";
 import { Suspense, useEffect } from "react";
-import { dragRegion } from "../native/shellFacilities";
-import { QuickAddDialog } from "../courses/QuickAddDialog";
+import { dragRegion } from "../platform";
+import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { Skeleton } from "../ui/layout";
-import { useApp } from "./context";
+import { useApp } from "../context/context";
 import { Onboarding } from "./Onboarding";
 import { PageFor } from "./pages";
-import { routeKey } from "./routes";
+import { routeKey } from "../context/routes";
 import { isEditableTarget, shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { TabBar } from "./TabBar";

@@ -1,12 +1,12 @@
 import { Download } from "lucide-react";
 import { motion } from "motion/react";
 import { useQuery } from "../data/useQuery";
-import { dragRegion } from "../native/shellFacilities";
+import { dragRegion } from "../platform";
 import { cls } from "../ui/cls";
 import { countDueAssignments, hasLiveFocusSession } from "./appData";
-import { useApp, type Course } from "./context";
+import { useApp, type Course } from "../context/context";
 import { NAV_ITEMS, SETTINGS_ITEM, shortcutLabel } from "./nav";
-import type { Route } from "./routes";
+import type { Route } from "../context/routes";
 import { BackupLine, SaveStatusLine } from "./StatusLines";
 
 const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;

@@ -2,7 +2,7 @@ import { CircleAlert, Check, Loader2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useSaveState } from "../data/saves";
 import { cls } from "../ui/cls";
-import { useApp } from "./context";
+import { useApp } from "../context/context";
 import { desktopBackupLine, saveLine, webSyncLine, type Dot } from "./statusText";
 
 /** Ticks every 30 seconds so that relative times move on. */

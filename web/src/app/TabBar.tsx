@@ -2,9 +2,9 @@ import { Download, Ellipsis } from "lucide-react";
 import { useState } from "react";
 import { Modal } from "../ui/Modal";
 import { cls } from "../ui/cls";
-import { useApp } from "./context";
+import { useApp } from "../context/context";
 import { NAV_ITEMS, SETTINGS_ITEM, TAB_ROUTES } from "./nav";
-import type { Route } from "./routes";
+import type { Route } from "../context/routes";
 import { activeCourses } from "./Sidebar";
 
 export function TabBar() {

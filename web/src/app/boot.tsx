@@ -4,8 +4,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
-import { native } from "../native/bridge";
-import type { AppInfo } from "../native/types";
+import { native, type AppInfo } from "../platform";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
 

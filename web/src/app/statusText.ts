@@ -1,6 +1,6 @@
 import type { SaveState } from "../data/saves";
-import type { BackupState } from "../native/types";
-import { timeAgo } from "./time";
+import type { BackupState } from "../platform";
+import { timeAgo } from "../lib/relativeTime";
 
 export type Dot = "warn" | "amber" | "plain";
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, flushAsync, renderHook } from "../test/render";
 import { autosaveLabel, flushAllAutosaves, useAutosave } from "./autosave";
 import { getSaveState, resetSaveStateForTests, trackSaves } from "./saves";
-import { fakeAdapter } from "./testing";
+import { fakeAdapter } from "../test/fakeAdapter";
 import { useQuery } from "./useQuery";
 import { invalidate } from "./versions";
 

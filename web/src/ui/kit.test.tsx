@@ -1,6 +1,6 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AppContext, type AppContextValue } from "../app/context";
+import { AppContext, type AppContextValue } from "../context/context";
 import { DEFAULT_SETTINGS } from "../settings/defaults";
 import { byText, cleanup, click, flushAsync, key, render } from "../test/render";
 import { useConfirm, ConfirmProvider, type Confirm } from "./Confirm";

@@ -1,9 +1,9 @@
 import { TriangleAlert } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useOptionalApp } from "../app/context";
-import { CompanionFigure } from "../companion/CompanionFigure";
-import type { Mood } from "../companion/coats";
-import { dragRegion } from "../native/shellFacilities";
+import { useOptionalApp } from "../context/context";
+import { CompanionFigure } from "../shared/companion/CompanionFigure";
+import type { Mood } from "../shared/companion/coats";
+import { dragRegion } from "../platform";
 import { DEFAULT_SETTINGS } from "../settings/defaults";
 import { cls } from "./cls";
 import { Button } from "./controls";
