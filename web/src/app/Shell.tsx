@@ -3,7 +3,7 @@ import { Suspense, useEffect } from "react";
 import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { Skeleton } from "../ui/layout";
-import { useApp } from "../context/context";
+import { useNavigation, useQuickAdd, useSettings } from "../context";
 import { Onboarding } from "./Onboarding";
 import { PageFor } from "./pages";
 import { routeKey } from "../context/routes";
@@ -14,7 +14,8 @@ import { TabBar } from "./TabBar";
 /** The app's keyboard shortcuts; off while `enabled` is false (first start), so keys pressed there
  * neither move the hidden route nor leave quick add waiting to open. */
 function useShortcuts(enabled: boolean) {
-  const { navigate, goBack, setQuickAddOpen } = useApp();
+  const { navigate, goBack } = useNavigation();
+  const { setQuickAddOpen } = useQuickAdd();
   useEffect(() => {
     if (!enabled) return;
     const onKey = (event: KeyboardEvent) => {
@@ -41,7 +42,8 @@ export function PageLoading() {
 }
 
 export function Shell() {
-  const { route, settings } = useApp();
+  const { route } = useNavigation();
+  const { settings } = useSettings();
   const reduce = useReducedMotion();
   const onboarded = settings.onboarding.completedAt !== null;
   useShortcuts(onboarded);

@@ -5,7 +5,8 @@ import { NAV_ITEMS, TAB_ROUTES } from "./nav";
 import { reasonLabel } from "./Recovery";
 import { HOME, MAX_STACK, navReducer, routeKey, type Route } from "../context/routes";
 import { isEditableTarget, shortcutFor } from "./shortcuts";
-import { backupFailed, desktopBackupLine, saveLine, webSyncLine } from "./statusText";
+import { backupFailed } from "../engines/backupStatus";
+import { desktopBackupLine, saveLine, webSyncLine } from "./statusText";
 import { formatDateTime, timeAgo } from "../lib/relativeTime";
 
 describe("navReducer", () => {

@@ -4,11 +4,8 @@ import { resetDatabaseForTests, setDatabase } from "../data/db";
 import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabase";
 import { configureShellFacilities, resetShellFacilities } from "../platform";
 import { byText, cleanup, click, flushAsync, key, render, waitFor } from "../test/render";
-import { ConfirmProvider } from "../ui/Confirm";
-import { ToastProvider } from "../ui/Toasts";
-import { App } from "./App";
-import { AppProvider } from "../context/AppProvider";
-import { useApp, type AppContextValue } from "../context/context";
+import { useApp, type AppContextValue } from "../context";
+import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
 import { Recovery } from "./Recovery";
 import { Shell } from "./Shell";
@@ -94,14 +91,10 @@ describe("Shell", () => {
   async function mount() {
     await completeOnboarding();
     const r = await render(
-      <ToastProvider>
-        <ConfirmProvider>
-          <AppProvider isDesktop>
-            <Probe />
-            <Shell />
-          </AppProvider>
-        </ConfirmProvider>
-      </ToastProvider>,
+      <AppProviders isDesktop>
+        <Probe />
+        <Shell />
+      </AppProviders>,
     );
     await settle();
     return r;

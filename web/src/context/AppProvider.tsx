@@ -1,12 +1,15 @@
 import { useCallback, useEffect, useMemo, useReducer, useState, type ReactNode } from "react";
+import { listAllCourses, type Course } from "../data/entities";
 import { useQuery } from "../data/useQuery";
-import { native, onBackupStatus, setWindowTheme, type AppInfo, type BackupState } from "../platform";
-import { DEFAULT_SETTINGS, type AppSettings } from "../settings/defaults";
-import { loadSettings, saveSection } from "../settings/settings";
-import { listAllCourses } from "../data/entities";
-import { applyAppearance } from "../app/appearance";
-import { AppContext, type AppContextValue, type Course } from "./context";
+import { native, onBackupStatus, type AppInfo, type BackupState } from "../platform";
+import { DEFAULT_SETTINGS, loadSettings, saveSection, type AppSettings } from "../settings";
+import { AppInfoContext, BackupStateContext } from "./appInfo";
+import { CoursesContext } from "./courses";
+import { EditionContext } from "./edition";
+import { NavigationContext } from "./navigation";
+import { QuickAddContext } from "./quickAdd";
 import { HOME, navReducer, type Route } from "./routes";
+import { SettingsContext } from "./settings";
 
 const NO_COURSES: Course[] = [];
 
@@ -15,6 +18,7 @@ export interface AppProviderProps {
   children?: ReactNode;
 }
 
+/** The route stack, the settings, the courses, the native side's state and the quick-add switch. */
 export function AppProvider({ isDesktop, children }: AppProviderProps) {
   const [stack, dispatch] = useReducer(navReducer, [HOME]);
   const settingsQuery = useQuery<AppSettings>(["settings"], loadSettings);
@@ -51,36 +55,35 @@ export function AppProvider({ isDesktop, children }: AppProviderProps) {
     };
   }, [refreshBackupState]);
 
-  const appearance = settings.appearance;
-  useEffect(() => {
-    const theme = applyAppearance(document.documentElement, appearance);
-    void setWindowTheme(theme);
-  }, [appearance]);
-
   const navigate = useCallback((route: Route) => dispatch({ type: "navigate", route }), []);
   const goBack = useCallback(() => dispatch({ type: "back" }), []);
   const courses = coursesQuery.data ?? NO_COURSES;
 
-  const value = useMemo<AppContextValue>(
-    () => ({
-      route: stack[stack.length - 1] ?? HOME,
-      navigate,
-      goBack,
-      canGoBack: stack.length > 1,
-      settings,
-      updateSettings: saveSection,
-      courses,
-      courseById: new Map(courses.map((c) => [c.id, c])),
-      info,
-      backupState,
-      refreshBackupState,
-      quickAddOpen,
-      setQuickAddOpen,
-      isDesktop,
-    }),
-    [stack, navigate, goBack, settings, courses, info, backupState, refreshBackupState, quickAddOpen, isDesktop],
+  const navigation = useMemo(
+    () => ({ route: stack[stack.length - 1] ?? HOME, navigate, goBack, canGoBack: stack.length > 1 }),
+    [stack, navigate, goBack],
   );
+  const settingsValue = useMemo(() => ({ settings, updateSettings: saveSection }), [settings]);
+  const coursesValue = useMemo(() => ({ courses, courseById: new Map(courses.map((c) => [c.id, c])) }), [courses]);
+  const infoValue = useMemo(() => ({ info }), [info]);
+  const backupValue = useMemo(() => ({ backupState, refreshBackupState }), [backupState, refreshBackupState]);
+  const quickAdd = useMemo(() => ({ quickAddOpen, setQuickAddOpen }), [quickAddOpen]);
+  const edition = useMemo(() => ({ isDesktop }), [isDesktop]);
 
   if (!settingsReady) return null;
-  return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
+  return (
+    <EditionContext.Provider value={edition}>
+      <SettingsContext.Provider value={settingsValue}>
+        <AppInfoContext.Provider value={infoValue}>
+          <BackupStateContext.Provider value={backupValue}>
+            <CoursesContext.Provider value={coursesValue}>
+              <NavigationContext.Provider value={navigation}>
+                <QuickAddContext.Provider value={quickAdd}>{children}</QuickAddContext.Provider>
+              </NavigationContext.Provider>
+            </CoursesContext.Provider>
+          </BackupStateContext.Provider>
+        </AppInfoContext.Provider>
+      </SettingsContext.Provider>
+    </EditionContext.Provider>
+  );
 }

@@ -2,13 +2,11 @@
 // fixed calendar day, and helpers to type into controlled fields.
 import { act, type ReactNode } from "react";
 import { vi } from "vitest";
-import { AppProvider } from "../context/AppProvider";
-import { useApp, type AppContextValue } from "../context/context";
+import { AppProviders } from "../app/App";
+import { useApp, type AppContextValue } from "../context";
 import { resetDatabaseForTests, setDatabase } from "../data/db";
 import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabase";
 import { cleanup, flushAsync, render, type Rendered } from "./render";
-import { ConfirmProvider } from "../ui/Confirm";
-import { ToastProvider } from "../ui/Toasts";
 
 /** Wednesday 2026-10-14, 09:00 local time. */
 export const FIXED_NOW = new Date(2026, 9, 14, 9, 0, 0);
@@ -45,14 +43,10 @@ export async function renderApp(db: MemoryDatabase, node: ReactNode): Promise<Te
     return null;
   }
   const view = await render(
-    <ToastProvider>
-      <ConfirmProvider>
-        <AppProvider isDesktop={false}>
-          <Probe />
-          {node}
-        </AppProvider>
-      </ConfirmProvider>
-    </ToastProvider>,
+    <AppProviders isDesktop={false}>
+      <Probe />
+      {node}
+    </AppProviders>,
   );
   await settle();
   const rows = (sql: string) =>

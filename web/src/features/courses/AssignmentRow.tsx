@@ -2,7 +2,8 @@
 import { MoreHorizontal } from "lucide-react";
 import { formatMinutes, todayString } from "../../lib/dates";
 import { errorMessage } from "../../data";
-import { CourseChip, DoneToggle, IconButton, Menu, cls, useMenu, useToast } from "../../ui";
+import { DoneToggle, IconButton, Menu, cls, useMenu, useToast } from "../../ui";
+import { CourseChip } from "../../shared/courses/CourseChip";
 import { shortPercent } from "../../engines/grading/round";
 import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
 import { dueLabel } from "./time";

@@ -1,7 +1,7 @@
 // All work, grouped by when it is due, as a list or on a month calendar with drag-to-reschedule.
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-import { useApp } from "../../context/context";
+import { useCourses, useQuickAdd } from "../../context";
 import { errorMessage, useQuery } from "../../data";
 import { MonthGrid } from "../../shared/calendar/MonthGrid";
 import type { CalendarItem } from "../../shared/calendar/items";
@@ -55,7 +55,8 @@ export function assignmentItems(list: readonly Assignment[], colorOf: (courseId:
 }
 
 export default function Assignments() {
-  const app = useApp();
+  const { courses, courseById } = useCourses();
+  const { setQuickAddOpen } = useQuickAdd();
   const toast = useToast();
   const today = todayString();
   const [search, setSearch] = useState("");
@@ -69,7 +70,7 @@ export default function Assignments() {
   const query = useQuery(["assignments", "courses"], () => listAssignments({ search }), [search]);
   const all = query.data ?? [];
   // A chosen course that has since been deleted falls back to all courses instead of hiding everything.
-  const courseShown = courseId !== null && app.courseById.has(courseId) ? courseId : null;
+  const courseShown = courseId !== null && courseById.has(courseId) ? courseId : null;
   const filtered = useMemo(() => filterByCourseAndKind(all, { courseId: courseShown, kind }), [all, courseShown, kind]);
   const shown = applyStatusChip(filtered, chip, today);
   const groups = groupAssignments(shown, chip, today);
@@ -121,7 +122,7 @@ export default function Assignments() {
             onChange={(e) => setCourseId(e.target.value === "" ? null : Number(e.target.value))}
           >
             <option value="">All courses</option>
-            {app.courses.map((c) => (
+            {courses.map((c) => (
               <option key={c.id} value={c.id}>
                 {c.code || c.name}
               </option>
@@ -172,7 +173,7 @@ export default function Assignments() {
             <MonthGrid
               monthOf={anchor}
               from={weekStart(monthStart(anchor))}
-              items={assignmentItems(filtered, (id) => app.courseById.get(id)?.color)}
+              items={assignmentItems(filtered, (id) => courseById.get(id)?.color)}
               onOpen={(item) => openEditor(item.ref as Assignment)}
               onMove={(item, date) => void move(item, date)}
             />
@@ -183,7 +184,7 @@ export default function Assignments() {
               title="No assignments yet"
               actions={
                 <>
-                  <Button variant="primary" onClick={() => app.setQuickAddOpen(true)}>
+                  <Button variant="primary" onClick={() => setQuickAddOpen(true)}>
                     Quick add (Ctrl+N)
                   </Button>
                   <Button onClick={() => openEditor(null)}>New assignment</Button>

@@ -1,7 +1,7 @@
 // One course: overview, its assignments, its grades, and what exists of its materials and study.
 import { MoreHorizontal, Pencil, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useApp } from "../../context/context";
+import { useNavigation } from "../../context";
 import { errorMessage, useQuery } from "../../data";
 import { GradeCalculator } from "../../shared/grading/GradeCalculator";
 import { GradeRing } from "../../shared/grading/GradeRing";
@@ -198,7 +198,7 @@ function MaterialsTab() {
 }
 
 function StudyTab({ course }: { course: Course }) {
-  const { navigate } = useApp();
+  const { navigate } = useNavigation();
   const today = todayString();
   const data = useQuery(
     ["study_topics", "study_sessions", "assignments", "flashcard_decks", "flashcards", "quizzes", "quiz_attempts"],
@@ -299,7 +299,7 @@ function StudyTab({ course }: { course: Course }) {
 }
 
 export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
-  const app = useApp();
+  const { navigate, goBack, canGoBack } = useNavigation();
   const toast = useToast();
   const menu = useMenu();
   const remove = useDeleteCourse();
@@ -312,7 +312,7 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
     if (isTab(tab)) setCurrent(tab);
   }, [tab]);
 
-  const back = app.canGoBack ? { label: "Back", onClick: app.goBack } : { label: "Courses", onClick: () => app.navigate({ name: "courses" }) };
+  const back = canGoBack ? { label: "Back", onClick: goBack } : { label: "Courses", onClick: () => navigate({ name: "courses" }) };
 
   if (query.data === undefined && query.loading) {
     return (
@@ -332,8 +332,8 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
             title="This course isn’t available"
             actions={
               <>
-                <Button onClick={() => app.navigate({ name: "courses" })}>Back to Courses</Button>
-                <Button onClick={() => app.navigate({ name: "settings", section: "trash" })}>Open Recently deleted</Button>
+                <Button onClick={() => navigate({ name: "courses" })}>Back to Courses</Button>
+                <Button onClick={() => navigate({ name: "settings", section: "trash" })}>Open Recently deleted</Button>
               </>
             }
           >
@@ -410,7 +410,7 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
               onSelect: () =>
                 void remove(course, "The course and everything in it moves to Recently deleted in Settings, where you can restore it.").then(
                   (deleted) => {
-                    if (deleted) app.navigate({ name: "courses" });
+                    if (deleted) navigate({ name: "courses" });
                   },
                 ),
             },

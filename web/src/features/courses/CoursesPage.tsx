@@ -1,7 +1,7 @@
 // The course list, grouped by term, with each course's grade and open work.
 import { MoreHorizontal, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-import { useApp } from "../../context/context";
+import { useCourses, useNavigation } from "../../context";
 import { errorMessage, restoreDeleted } from "../../data";
 import { GradeRing } from "../../shared/grading/GradeRing";
 import { shortPercent } from "../../engines/grading/round";
@@ -83,7 +83,7 @@ function CourseRow({
   summary: CourseSummary | undefined;
   onEdit: (course: Course) => void;
 }) {
-  const { navigate } = useApp();
+  const { navigate } = useNavigation();
   const toast = useToast();
   const scale = useLetterScale();
   const menu = useMenu();
@@ -146,8 +146,8 @@ function CourseRow({
 }
 
 export default function Courses() {
-  const app = useApp();
-  const courses = app.courses;
+  const { navigate } = useNavigation();
+  const { courses } = useCourses();
   const today = todayString();
   const { summaries, error, reload } = useCourseSummaries(courses, today);
   const [search, setSearch] = useState("");
@@ -246,7 +246,7 @@ export default function Courses() {
       <CourseEditor
         open={creating}
         onClose={() => setCreating(false)}
-        onCreated={(id) => app.navigate({ name: "course", id })}
+        onCreated={(id) => navigate({ name: "course", id })}
       />
       <CourseEditor open={editing !== null} onClose={() => setEditing(null)} course={editing} />
     </>

@@ -2,7 +2,7 @@
 // mounted; the app context's quick-add flag opens it.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { useApp } from "../../context/context";
+import { useCourses, useNavigation, useQuickAdd, useSettings } from "../../context";
 import { errorMessage } from "../../data";
 import { dateFormats, relativeDay, todayString } from "../../lib/dates";
 import { dialogKeys, useFocusLayer, useToast } from "../../ui";
@@ -29,9 +29,12 @@ export function dueChipText(dueDate: string, today: string): string {
 }
 
 export function QuickAddDialog() {
-  const app = useApp();
+  const { route } = useNavigation();
+  const { settings } = useSettings();
+  const { courses, courseById } = useCourses();
+  const { quickAddOpen, setQuickAddOpen } = useQuickAdd();
   const toast = useToast();
-  const open = app.quickAddOpen;
+  const open = quickAddOpen;
   const [line, setLine] = useState("");
   const [adding, setAdding] = useState(false);
   const [editorDefaults, setEditorDefaults] = useState<Partial<AssignmentForm> | null>(null);
@@ -39,13 +42,13 @@ export function QuickAddDialog() {
   const card = useRef<HTMLDivElement>(null);
   const today = todayString();
 
-  const activeCourses = useMemo(() => app.courses.filter((c) => !c.archived), [app.courses]);
-  const routeCourse = app.route.name === "course" ? app.route.id : null;
+  const activeCourses = useMemo(() => courses.filter((c) => !c.archived), [courses]);
+  const routeCourse = route.name === "course" ? route.id : null;
   const parsed: ParsedQuickAdd = quickParse(line, activeCourses, today);
   const courseId = parsed.courseId ?? routeCourse;
-  const course = courseId === null ? undefined : app.courseById.get(courseId);
+  const course = courseId === null ? undefined : courseById.get(courseId);
 
-  const close = () => app.setQuickAddOpen(false);
+  const close = () => setQuickAddOpen(false);
 
   // Like every dialog: Tab stays inside, Escape closes, and the focus goes back where it was.
   useFocusLayer(card, { active: open, onKey: dialogKeys(close) });
@@ -61,7 +64,7 @@ export function QuickAddDialog() {
   const add = async () => {
     if (!parsed.title || adding) return;
     setAdding(true);
-    const { enabled, defaultReminderMinutes } = app.settings.notifications;
+    const { enabled, defaultReminderMinutes } = settings.notifications;
     try {
       await insertAssignment({
         title: parsed.title,

@@ -1,6 +1,6 @@
 // Grades: the term GPA, one tab per active course and the selected course's calculator.
 import { useState } from "react";
-import { useApp } from "../../context/context";
+import { useCourses, useNavigation } from "../../context";
 import { todayString } from "../../lib/dates";
 import { Button, EmptyState, ErrorBanner, PageHeader } from "../../ui";
 import { useCourseSummaries } from "../../shared/grading/courseSummaries";
@@ -17,7 +17,8 @@ export function gpaSubtitle(gpa: number | null, max: number, count: number): str
 }
 
 export default function Grades({ courseId }: { courseId?: number }) {
-  const { navigate, courses } = useApp();
+  const { navigate } = useNavigation();
+  const { courses } = useCourses();
   const scale = useLetterScale();
   const today = todayString();
   const active = courses.filter((c) => !c.archived);

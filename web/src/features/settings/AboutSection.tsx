@@ -1,6 +1,6 @@
 // About: the version, the keyboard shortcuts and where the files are.
 import { Fragment } from "react";
-import { useApp } from "../../context/context";
+import { useAppInfo, useSettings } from "../../context";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { Group, Row } from "./parts";
 
@@ -32,7 +32,8 @@ function Keys({ keys, joiner }: { keys: string[][]; joiner: string }) {
 }
 
 export function AboutSection() {
-  const { info, settings } = useApp();
+  const { settings } = useSettings();
+  const info = useAppInfo();
   const files = [
     { label: "Database", path: info?.dbPath ?? "" },
     { label: "Backups", path: info?.backupsDir ?? "" },

@@ -3,7 +3,7 @@
 // The web edition's preview keeps its data in memory and has nothing to back up.
 import { CircleCheck, CircleAlert, TriangleAlert } from "lucide-react";
 import { useState } from "react";
-import { useApp } from "../../context/context";
+import { useAppInfo, useBackupState, useEdition } from "../../context";
 import { formatDateTime, timeAgo } from "../../lib/relativeTime";
 import { useQuery } from "../../data/useQuery";
 import { native, pickFile, pickFolder, pickSavePath, type BackupEntry, type BackupInfo } from "../../platform";
@@ -33,7 +33,7 @@ export interface DataSectionProps {
 }
 
 export function DataSection(props: DataSectionProps) {
-  const { isDesktop } = useApp();
+  const { isDesktop } = useEdition();
   return isDesktop ? <DesktopData {...props} /> : <PreviewData />;
 }
 
@@ -111,7 +111,8 @@ function BackupRow({ entry, busy, onSave, onRestore }: { entry: BackupEntry; bus
 }
 
 function DesktopData({ account = NO_ACCOUNT, reload = () => window.location.reload() }: DataSectionProps) {
-  const { info, backupState } = useApp();
+  const info = useAppInfo();
+  const { backupState } = useBackupState();
   const toast = useToast();
   const confirm = useConfirm();
   // The overview is read again when the settings change, after each action and on each backup event.

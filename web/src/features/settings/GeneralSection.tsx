@@ -1,6 +1,6 @@
 // General: the student's profile, the weekly goal, the grading scale and the companion.
 import { useState } from "react";
-import { useApp } from "../../context/context";
+import { useSettings } from "../../context";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { coatPalettes, type CoatKey } from "../../shared/companion/coats";
 import { useAutosave } from "../../data/autosave";
@@ -18,7 +18,7 @@ export const WEEKLY_GOAL_OPTIONS: readonly { minutes: number; label: string }[] 
 export const COMPANION_NAME_MAX = 24;
 
 function ProfileGroup() {
-  const { settings, updateSettings } = useApp();
+  const { settings, updateSettings } = useSettings();
   const toast = useToast();
   const [profile, setProfile] = useState<AppSettings["profile"]>(settings.profile);
   const autosave = useAutosave(

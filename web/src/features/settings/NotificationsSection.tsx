@@ -1,5 +1,5 @@
 // Notifications: deadline reminders as desktop notifications and the reminder new assignments get.
-import { useApp } from "../../context/context";
+import { useEdition } from "../../context";
 import { notifications } from "../../platform";
 import { Select, Switch, useToast } from "../../ui";
 import { Group, Row, useSettingsSection } from "./parts";
@@ -16,7 +16,7 @@ export const NOTIFICATIONS_REFUSED =
   "Your desktop didn’t allow notifications. You can allow them in your system’s notification settings.";
 
 export function NotificationsSection() {
-  const { isDesktop } = useApp();
+  const { isDesktop } = useEdition();
   const toast = useToast();
   const [section, update] = useSettingsSection("notifications");
 

@@ -1,6 +1,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useApp } from "../../context/context";
+import { useNavigation } from "../../context";
 import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { activeScale } from "../../engines/grading/scales";
@@ -16,7 +16,7 @@ afterEach(() => closeApp(db));
 
 /** The page as the route opens it. */
 function Routed() {
-  const { route } = useApp();
+  const { route } = useNavigation();
   return <SettingsPage section={route.name === "settings" ? route.section : undefined} />;
 }
 

@@ -2,7 +2,7 @@
 // route names the section, so a status line or a text elsewhere can open the right one.
 import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Trash2, type LucideIcon } from "lucide-react";
 import { motion } from "motion/react";
-import { useApp } from "../../context/context";
+import { useNavigation } from "../../context";
 import { PageHeader, cls } from "../../ui";
 import { AboutSection } from "./AboutSection";
 import { AppearanceSection } from "./AppearanceSection";
@@ -49,7 +49,7 @@ export interface SettingsPageProps {
 }
 
 export function SettingsPage({ section, account }: SettingsPageProps) {
-  const { navigate } = useApp();
+  const { navigate } = useNavigation();
   const current = sectionFor(section);
   return (
     <>

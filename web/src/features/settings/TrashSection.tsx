@@ -1,6 +1,6 @@
 // Recently deleted: every soft-deleted item of the ten tables, to restore or to delete for good.
 import { memo, useCallback, useRef } from "react";
-import { useApp } from "../../context/context";
+import { useEdition } from "../../context";
 import { timeAgo } from "../../lib/relativeTime";
 import { useQuery } from "../../data/useQuery";
 import { native } from "../../platform";
@@ -10,7 +10,7 @@ import { listDeleted, purgeItems, RECENTLY_DELETED_KEYS, restoreItem, type Delet
 import { purgeConfirm, TRASH_LABELS } from "./trashTexts";
 
 export function TrashSection() {
-  const { isDesktop } = useApp();
+  const { isDesktop } = useEdition();
   const toast = useToast();
   const confirm = useConfirm();
   const list = useQuery(RECENTLY_DELETED_KEYS, listDeleted);

@@ -1,6 +1,6 @@
 // The texts and choices of Data & backups, as pure functions of the backup overview and the clock.
 
-import { backupFailed } from "../../app/statusText";
+import { backupFailed } from "../../engines/backupStatus";
 import type { BackupState } from "../../platform";
 
 /** How many backups the list shows before "Show all". */

@@ -1,7 +1,7 @@
 // The pieces every Settings section is built from: groups of rows, a writer of one settings section
 // and the wrapper that runs a section's actions.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { useApp } from "../../context/context";
+import { useSettings } from "../../context";
 import { errorMessage } from "../../data/errors";
 import { useToast } from "../../ui";
 import type { AppSettings, SettingsSection } from "../../settings/defaults";
@@ -37,7 +37,7 @@ let writes: Promise<unknown> = Promise.resolve();
  * shows a change at once, before the write comes back.
  */
 export function useSettingsSection<S extends SettingsSection>(section: S): [AppSettings[S], (patch: Partial<AppSettings[S]>) => Promise<boolean>] {
-  const { settings, updateSettings } = useApp();
+  const { settings, updateSettings } = useSettings();
   const toast = useToast();
   const loaded = settings[section];
   const [pending, setPendingState] = useState<AppSettings[S] | null>(null);

@@ -1,7 +1,7 @@
 // The dialog that adds or edits one assignment. Existing assignments save while typing; a new one
 // keeps its unsaved form as a draft until it is added or discarded.
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
-import { useApp } from "../../context/context";
+import { useCourses, useNavigation, useSettings } from "../../context";
 import { errorMessage, useAutosave, useQuery } from "../../data";
 import { clearDraftStatement, DRAFT_RESTORED_TEXT, loadDraft, useEditorDraft } from "../../settings";
 import { Button, Field, Input, Modal, NumberInput, Select, Textarea, useToast } from "../../ui";
@@ -144,12 +144,14 @@ export interface AssignmentEditorProps {
 }
 
 export function AssignmentEditor({ open, onClose, assignment = null, defaults }: AssignmentEditorProps) {
-  const app = useApp();
+  const { navigate } = useNavigation();
+  const { settings } = useSettings();
+  const { courses } = useCourses();
   const toast = useToast();
   const { remove } = useAssignmentActions();
   const id = useId();
   const isNew = assignment === null;
-  const notifications = app.settings.notifications;
+  const notifications = settings.notifications;
 
   const [form, setForm] = useState<AssignmentForm>(() => blankAssignmentForm(notifications));
   const [session, setSession] = useState(0);
@@ -276,7 +278,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
     if (isNew) void add();
   };
 
-  const courseOptions = app.courses.filter((c) => !c.archived || c.id === ownCourseId);
+  const courseOptions = courses.filter((c) => !c.archived || c.id === ownCourseId);
   const cats = categories.data ?? [];
   const noCourse = form.courseId === null;
   const noCategories = !noCourse && categories.data !== undefined && cats.length === 0;
@@ -395,7 +397,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
                 className="link-btn"
                 onClick={() => {
                   close();
-                  app.navigate({ name: "settings", section: "notifications" });
+                  navigate({ name: "settings", section: "notifications" });
                 }}
               >
                 Turn on notifications in Settings

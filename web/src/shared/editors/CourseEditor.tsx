@@ -1,7 +1,7 @@
 // The dialog that creates or edits a course with its grading categories.
 import { X } from "lucide-react";
 import { useEffect, useId, useState, type FormEvent } from "react";
-import { useApp } from "../../context/context";
+import { useCourses } from "../../context";
 import { errorMessage, useAutosave } from "../../data";
 import { roundTo } from "../../engines/grading/round";
 import { clearDraftStatement, DRAFT_RESTORED_TEXT, loadDraft, useEditorDraft } from "../../settings";
@@ -99,7 +99,7 @@ export interface CourseEditorProps {
 }
 
 export function CourseEditor({ open, onClose, course = null, onCreated }: CourseEditorProps) {
-  const app = useApp();
+  const { courses } = useCourses();
   const toast = useToast();
   const id = useId();
   const isNew = course === null;
@@ -117,10 +117,10 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
     return {
       code: "",
       name: "",
-      term: defaultTerm(app.courses),
+      term: defaultTerm(courses),
       instructor: "",
       credits: 1.5,
-      color: nextCourseColor(app.courses),
+      color: nextCourseColor(courses),
       targetGrade: null,
       syllabus: "",
     };
