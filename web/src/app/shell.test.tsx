@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetDatabaseForTests, setDatabase } from "../data/db";
 import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabase";
 import { configureShellFacilities, resetShellFacilities } from "../platform";
-import { byText, cleanup, click, flushAsync, key, render, waitFor } from "../test/render";
+import { byText, cleanup, click, key, render, waitFor } from "../test/render";
+import { settle } from "../test/testApp";
 import { useApp, type AppContextValue } from "../context";
 import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
@@ -12,13 +13,6 @@ import { Shell } from "./Shell";
 
 let db: MemoryDatabase;
 
-async function settle() {
-  // lazy page chunks and queries resolve over several turns
-  for (let i = 0; i < 6; i++) {
-    await flushAsync();
-    await act(async () => new Promise((r) => setTimeout(r, 0)));
-  }
-}
 
 beforeEach(async () => {
   db = await createMemoryDatabase();

@@ -1,12 +1,16 @@
 // Test support: the application's providers over an in-memory database with the whole schema, a
-// fixed calendar day, and helpers to type into controlled fields.
+// fixed calendar day with faked timers, and helpers to wait for the page and to type into
+// controlled fields. Time moves only when a test says so (`advance`): autosave delays and toast
+// durations are exact, and nothing depends on how fast the machine is.
 import { act, type ReactNode } from "react";
 import { vi } from "vitest";
 import { AppProviders } from "../app/App";
 import { useApp, type AppContextValue } from "../context";
-import { resetDatabaseForTests, setDatabase } from "../data/db";
+import { resetDatabaseForTests, setDatabase, type DbAdapter } from "../data/db";
 import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabase";
-import { cleanup, flushAsync, render, type Rendered } from "./render";
+import { cleanup, render, waitFor, type Rendered } from "./render";
+
+export { advance } from "./render";
 
 /** Wednesday 2026-10-14, 09:00 local time. */
 export const FIXED_NOW = new Date(2026, 9, 14, 9, 0, 0);
@@ -19,19 +23,49 @@ export interface TestApp {
   rows: (sql: string) => Record<string, unknown>[];
 }
 
-export async function settle(rounds = 6): Promise<void> {
-  for (let i = 0; i < rounds; i++) {
-    await flushAsync();
-    await act(async () => new Promise((r) => setTimeout(r, 0)));
+/** The calls of the installed database that have not answered yet. */
+let inFlight = 0;
+
+function counted(db: DbAdapter): DbAdapter {
+  const track = <T,>(call: () => Promise<T>): Promise<T> => {
+    inFlight += 1;
+    return call().finally(() => (inFlight -= 1));
+  };
+  return {
+    kind: db.kind,
+    select: (sql, params) => track(() => db.select(sql, params)),
+    execute: (sql, params) => track(() => db.execute(sql, params)),
+    transaction: (statements) => track(() => db.transaction(statements)),
+  };
+}
+
+/** Turns the page until no database call is under way and the document has stopped changing. */
+export async function settle(): Promise<void> {
+  let changed = false;
+  const observer = new MutationObserver(() => (changed = true));
+  observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+  let calm = 0;
+  try {
+    await waitFor(
+      () => {
+        calm = !changed && inFlight === 0 ? calm + 1 : 0;
+        changed = false;
+        // A few calm turns in a row: a re-read answered in one turn renders in the next.
+        return calm >= 3;
+      },
+      { what: "the page to settle" },
+    );
+  } finally {
+    observer.disconnect();
   }
 }
 
 export async function openDatabase(): Promise<MemoryDatabase> {
-  // Only the calendar is fixed: timers still run, so autosave and toasts behave as in use.
-  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
   vi.setSystemTime(FIXED_NOW);
   const db = await createMemoryDatabase();
-  setDatabase(db);
+  inFlight = 0;
+  setDatabase(counted(db));
   await db.execute("INSERT INTO settings (key, value) VALUES ('onboarding', '{\"completedAt\":\"2026-01-01T00:00:00Z\"}')");
   return db;
 }

@@ -1,6 +1,6 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { byText, cleanup, click, flushAsync, key, render } from "../test/render";
+import { byText, cleanup, click, key, render, waitFor } from "../test/render";
 import { useConfirm, ConfirmProvider, type Confirm } from "./Confirm";
 import { Button, NumberInput, parseNumberInput } from "./controls";
 import { EmptyState, formatBytes, PageHeader } from "./layout";
@@ -185,7 +185,7 @@ describe("Modal", () => {
     await key(document.activeElement!, { key: "Tab", shiftKey: true });
     expect(document.activeElement?.id).toBe("last");
     await click(byText(dialog, "", '[aria-label="Close"]') ?? dialog.querySelector('[aria-label="Close"]'));
-    await flushAsync();
+    await waitFor(() => document.activeElement === opener);
     expect(document.activeElement).toBe(opener);
   });
 
@@ -270,7 +270,7 @@ describe("stacked overlays", () => {
     const more = document.querySelector<HTMLButtonElement>("#more")!;
     more.focus();
     await click(more);
-    await flushAsync();
+    await waitFor(() => document.activeElement?.getAttribute("role") === "menuitem");
     expect(document.activeElement?.getAttribute("role")).toBe("menuitem");
     await key(document.activeElement!, { key: "Escape" });
     expect(document.querySelector('[role="menu"]')).toBeNull();
@@ -278,14 +278,14 @@ describe("stacked overlays", () => {
     expect(document.activeElement).toBe(more);
 
     await click(more);
-    await flushAsync();
+    await waitFor(() => document.activeElement?.getAttribute("role") === "menuitem");
     const tab = await key(document.activeElement!, { key: "Tab" });
     expect(tab.defaultPrevented).toBe(true);
     expect(document.querySelector('[role="menu"]')).toBeNull();
     expect(document.activeElement).toBe(more);
 
     await key(document.activeElement!, { key: "Escape" });
-    await flushAsync();
+    await waitFor(() => document.querySelector('[role="dialog"]') === null);
     expect(document.querySelector('[role="dialog"]')).toBeNull();
     expect(document.activeElement).toBe(opener);
     expect(openFocusLayers()).toBe(0);
@@ -306,7 +306,7 @@ describe("stacked overlays", () => {
     await key(last, { key: "Tab" });
     expect(confirmation.contains(document.activeElement)).toBe(true);
     await key(document.activeElement!, { key: "Escape" });
-    await flushAsync();
+    await waitFor(() => document.querySelector("#answer")!.textContent === "false");
     expect(dialogs()).toHaveLength(1);
     expect(document.querySelector("#answer")!.textContent).toBe("false");
     expect(document.activeElement).toBe(ask);

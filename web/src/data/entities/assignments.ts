@@ -195,18 +195,34 @@ export async function setAssignmentStatus(assignment: AssignmentRef, status: Ass
   );
 }
 
+/**
+ * A mark as one UPDATE that decides from the stored row itself, so it needs no read first (a mark
+ * typed just before the page goes is saved by a flush that must be on its way at once): a first
+ * mark finishes the work, keeping a completion time it already has; a mark taken away leaves the
+ * status as it is.
+ */
+export function markStatement(id: number, earned: number | null, possible: number | null, now: string): Statement {
+  return {
+    sql: `UPDATE assignments SET
+            points_earned = ?1, points_possible = ?2,
+            completed_at = CASE WHEN ?1 IS NOT NULL AND status <> 'done' THEN COALESCE(completed_at, ?3)
+                                ELSE completed_at END,
+            status = CASE WHEN ?1 IS NOT NULL THEN 'done' ELSE status END,
+            updated_at = ${NOW_SQL}
+          WHERE id = ?4`,
+    params: [earned, possible, now, id],
+  };
+}
+
 export async function recordMark(
-  assignment: AssignmentRef & Pick<Assignment, "status" | "completedAt">,
+  assignment: AssignmentRef,
   earned: number | null,
   possible: number | null,
+  now: string = utcNow(),
 ): Promise<void> {
-  const patch: AssignmentPatch =
-    earned !== null && assignment.status !== "done"
-      ? { pointsEarned: earned, pointsPossible: possible, status: "done", completedAt: assignment.completedAt ?? utcNow() }
-      : { pointsEarned: earned, pointsPossible: possible };
   await transact(
     [
-      buildUpdate("assignments", assignment.id, patch, ASSIGNMENT_FIELDS),
+      markStatement(assignment.id, earned, possible, now),
       earned === null
         ? null
         : activityRow("graded", "assignments", assignment.id, `Recorded a mark for “${assignment.title}”`, assignment.courseId),

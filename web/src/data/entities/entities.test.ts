@@ -147,7 +147,7 @@ describe("grading categories", () => {
     ]);
     const [labs, midterm, final] = await listCategories(id);
     const a = await insertAssignment({ title: "Midterm", courseId: id, categoryId: midterm!.id });
-    await recordMark({ id: a, title: "Midterm", courseId: id, status: "todo", completedAt: null }, 40, 50);
+    await recordMark({ id: a, title: "Midterm", courseId: id }, 40, 50);
     const other = await course("OTHER");
     await saveCategories(id, [
       { id: final!.id, name: " Final exam ", weight: 60, dropLowest: 0 },
@@ -266,22 +266,26 @@ describe("assignments", () => {
 
   it("records a mark: a first mark finishes the work, a later one keeps its completion time", async () => {
     const id = await insertAssignment({ title: "Quiz 2", courseId: null });
-    await recordMark({ id, title: "Quiz 2", courseId: null, status: "todo", completedAt: null }, 8, 10);
+    await recordMark({ id, title: "Quiz 2", courseId: null }, 8, 10);
     const first = (await getAssignment(id))!;
     expect(first).toMatchObject({ pointsEarned: 8, pointsPossible: 10, status: "done" });
     db.raw.exec(`UPDATE assignments SET completed_at = '2026-01-01T00:00:00Z' WHERE id = ${id}`);
-    await recordMark({ ...first, completedAt: "2026-01-01T00:00:00Z" }, 9, 10);
+    await recordMark(first, 9, 10);
     expect(await getAssignment(id)).toMatchObject({ pointsEarned: 9, completedAt: "2026-01-01T00:00:00Z" });
-    await recordMark({ id, title: "Quiz 2", courseId: null, status: "todo", completedAt: "2025-12-31T00:00:00Z" }, 7, 10);
+    // The stored row decides, not the caller's copy of it: a stale "todo" moves nothing.
+    await recordMark({ ...first, status: "todo", completedAt: null } as typeof first, 8.5, 10);
+    expect(await getAssignment(id)).toMatchObject({ pointsEarned: 8.5, status: "done", completedAt: "2026-01-01T00:00:00Z" });
+    db.raw.exec(`UPDATE assignments SET status = 'todo', completed_at = '2025-12-31T00:00:00Z' WHERE id = ${id}`);
+    await recordMark({ id, title: "Quiz 2", courseId: null }, 7, 10);
     expect(await getAssignment(id)).toMatchObject({ pointsEarned: 7, status: "done", completedAt: "2025-12-31T00:00:00Z" });
-    await recordMark({ id, title: "Quiz 2", courseId: null, status: "todo", completedAt: null }, null, 12);
+    await recordMark({ id, title: "Quiz 2", courseId: null }, null, 12);
     expect(await getAssignment(id)).toMatchObject({ pointsEarned: null, pointsPossible: 12, status: "done" });
-    expect(activity().map((r) => r.kind)).toEqual(["created", "graded", "graded", "graded"]);
+    expect(activity().map((r) => r.kind)).toEqual(["created", "graded", "graded", "graded", "graded"]);
   });
 
   it("leaves the database unchanged when a write breaks a constraint", async () => {
     const id = await insertAssignment({ title: "Essay", courseId: null });
-    await expect(recordMark({ id, title: "Essay", courseId: null, status: "todo", completedAt: null }, -1, 10)).rejects.toBeTruthy();
+    await expect(recordMark({ id, title: "Essay", courseId: null }, -1, 10)).rejects.toBeTruthy();
     expect(await getAssignment(id)).toMatchObject({ pointsEarned: null, status: "todo" });
     expect(activity()).toHaveLength(1);
   });

@@ -17,6 +17,7 @@ import { courseLabelOf, useDeleteCourse } from "./CoursesPage";
 import { listCourseDecks, listCourseQuizzes, listCourseTopics, recentSessions, studiedMinutes } from "./courseStudy";
 import { getCourse, listAssignments, listCategories, setCourseArchived } from "../../data/entities";
 import type { Assignment, Course } from "../../data/entities";
+import "../../shared/grading/grades.css";
 import "./courses.css";
 
 export const COURSE_TABS = [

@@ -2,10 +2,10 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { dateFormats } from "../../lib/dates";
-import { byText, click, key, waitFor } from "../../test/render";
+import { byText, click, key } from "../../test/render";
 import { insertCourse, setCourseArchived } from "../../data/entities";
-import { addedText, dueChipText, QUICK_ADD_HINT, QuickAddDialog } from "./QuickAddDialog";
-import { closeApp, FIXED_TODAY, openDatabase, renderApp, settle, toastTexts, typeInto, type TestApp } from "../../test/testApp";
+import { addedText, dueChipText, FOCUS_DELAY_MS, QUICK_ADD_HINT, QuickAddDialog } from "./QuickAddDialog";
+import { advance, closeApp, FIXED_TODAY, openDatabase, renderApp, settle, toastTexts, typeInto, type TestApp } from "../../test/testApp";
 
 let db: MemoryDatabase;
 let t: TestApp;
@@ -29,7 +29,8 @@ describe("QuickAddDialog", () => {
   it("previews the parsed line and adds it on Enter", async () => {
     const bio = await course("BIOL 186", "Cell Biology");
     const input = await openQuickAdd();
-    await waitFor(() => document.activeElement === input);
+    await advance(FOCUS_DELAY_MS);
+    expect(document.activeElement).toBe(input);
     expect(document.body.textContent).toContain(QUICK_ADD_HINT);
     await typeInto(input, "Lab report BIOL 186 due fri 5pm !!");
     const preview = document.querySelector(".quick-add-preview")!.textContent!;
@@ -97,7 +98,8 @@ describe("QuickAddDialog", () => {
     opener.focus();
     await act(async () => t.app().setQuickAddOpen(true));
     const input = document.querySelector<HTMLInputElement>('input[aria-label="Describe the assignment"]')!;
-    await waitFor(() => document.activeElement === input);
+    await advance(FOCUS_DELAY_MS);
+    expect(document.activeElement).toBe(input);
     const more = byText(document.body, "More options", "button")!;
     // Tab moves on inside the card; from its last control, Tab returns to the first.
     more.focus();

@@ -6,7 +6,8 @@ import { useCourses, useNavigation, useQuickAdd, useSettings } from "../../conte
 import { errorMessage } from "../../data";
 import { dateFormats, relativeDay, todayString } from "../../lib/dates";
 import { dialogKeys, useFocusLayer, useToast } from "../../ui";
-import { AssignmentEditor, type AssignmentForm } from "../../shared/editors/AssignmentEditor";
+import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
+import type { AssignmentForm } from "../../shared/editors/assignmentForm";
 import { insertAssignment } from "../../data/entities";
 import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
 import { quickParse, type ParsedQuickAdd } from "./quickParse";
@@ -14,7 +15,7 @@ import "./courses.css";
 
 export const QUICK_ADD_HINT = "Type a name, then optionally a course code, a day like “fri” or “oct 30”, and a time.";
 export const QUICK_ADD_PLACEHOLDER = "Lab report BIOL 186 due fri 5pm";
-const FOCUS_DELAY_MS = 20;
+export const FOCUS_DELAY_MS = 20;
 
 /** "Added “Essay”, due tomorrow" */
 export function addedText(title: string, dueDate: string | null, today: string): string {

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultTerm, distinctTerms, groupCourses, nextCourseColor, sortCourses, type ListedCourse } from "./courseList";
-import { COURSE_COLORS } from "../../data/entities";
+import { distinctTerms, groupCourses, sortCourses, type ListedCourse } from "./courseList";
 
 function c(id: number, code: string, name: string, term = "Fall 2026", archived = 0, instructor = ""): ListedCourse {
   return { id, code, name, term, instructor, archived };
@@ -51,18 +50,5 @@ describe("course list", () => {
 
   it("lists distinct terms", () => {
     expect(distinctTerms(COURSES)).toEqual(["Fall 2026", "Winter 2027", ""]);
-  });
-
-  it("picks the first unused palette colour, then cycles by count", () => {
-    expect(nextCourseColor([])).toBe(COURSE_COLORS[0]);
-    expect(nextCourseColor([{ color: COURSE_COLORS[0]!.toLowerCase() }, { color: COURSE_COLORS[2]! }])).toBe(COURSE_COLORS[1]);
-    const all = COURSE_COLORS.map((color) => ({ color }));
-    expect(nextCourseColor(all)).toBe(COURSE_COLORS[0]);
-    expect(nextCourseColor([...all, { color: "#000000" }, { color: "#000000" }, { color: "#000000" }])).toBe(COURSE_COLORS[3]);
-  });
-
-  it("starts a new course in the first active course's term", () => {
-    expect(defaultTerm([{ term: "Old", archived: 1 }, { term: "Fall 2026", archived: 0 }])).toBe("Fall 2026");
-    expect(defaultTerm([{ term: "Old", archived: 1 }])).toBe("");
   });
 });

@@ -1,5 +1,4 @@
-// The course list's filtering, sorting and grouping, and the defaults of a new course.
-import { COURSE_COLORS } from "../../data/entities";
+// The course list's filtering, sorting and grouping.
 
 export interface ListedCourse {
   id: number;
@@ -91,16 +90,4 @@ export function groupCourses<T extends ListedCourse>(
   const result = [...groups].map(([title, list]) => ({ title, courses: list }));
   if (archived.length > 0) result.push({ title: ARCHIVED_GROUP, courses: archived });
   return result;
-}
-
-/** The first palette colour no course uses yet; with all in use, the palette cycles by count. */
-export function nextCourseColor(courses: readonly { color: string }[]): string {
-  const used = new Set(courses.map((c) => c.color.toLowerCase()));
-  const free = COURSE_COLORS.find((color) => !used.has(color.toLowerCase()));
-  return free ?? COURSE_COLORS[courses.length % COURSE_COLORS.length]!;
-}
-
-/** A new course starts in the term of the first active course. */
-export function defaultTerm(courses: readonly { term: string; archived: number }[]): string {
-  return courses.find((c) => !c.archived)?.term ?? "";
 }

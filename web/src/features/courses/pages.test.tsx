@@ -52,9 +52,11 @@ describe("Assignments page", () => {
     await renderApp(db, <AssignmentsPage />);
     expect(document.body.textContent).toContain("No assignments yet");
     expect(button("Quick add (Ctrl+N)")).not.toBeNull();
-    await insertAssignment({ title: "Done already", courseId: null });
-    await db.execute("UPDATE assignments SET status = 'done'");
-    await act(async () => undefined);
+    await act(async () => {
+      await insertAssignment({ title: "Done already", courseId: null });
+      await db.execute("UPDATE assignments SET status = 'done'");
+    });
+    await settle();
     await click(button("Done"));
     await settle();
     await click(byText(document.body, /^Overdue/, "button"));
@@ -203,7 +205,7 @@ describe("Course page tabs", () => {
     ]);
     const [labs] = db.raw.exec({ sql: "SELECT id FROM grade_categories WHERE name = 'Labs'", rowMode: "object", returnValue: "resultRows" }) as { id: number }[];
     const lab = await insertAssignment({ title: "Lab 1", courseId: id, categoryId: labs!.id, pointsPossible: 20 });
-    await recordMark({ id: lab, title: "Lab 1", courseId: id, status: "todo", completedAt: null }, 17, 20);
+    await recordMark({ id: lab, title: "Lab 1", courseId: id }, 17, 20);
     await renderApp(db, <CoursePage id={id} />);
     await waitFor(() => document.body.textContent!.includes("Grading"));
     const rows = [...document.querySelectorAll(".group .row")].filter((r) => /Labs|Final/.test(r.textContent!));

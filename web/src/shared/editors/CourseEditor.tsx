@@ -1,71 +1,42 @@
-// The dialog that creates or edits a course with its grading categories.
+// The dialog that creates or edits a course with its grading categories. The form's rules are in
+// ./courseForm, the loading and saving in ./useEditorSession.
 import { X } from "lucide-react";
-import { useEffect, useId, useState, type FormEvent } from "react";
+import { useId, type FormEvent } from "react";
 import { useCourses } from "../../context";
-import { errorMessage, useAutosave } from "../../data";
-import { roundTo } from "../../engines/grading/round";
-import { clearDraftStatement, DRAFT_RESTORED_TEXT, loadDraft, useEditorDraft } from "../../settings";
-import { Button, Field, IconButton, Input, Modal, NumberInput, Select, Textarea, cls, useToast } from "../../ui";
-import { defaultTerm, nextCourseColor } from "../../features/courses/courseList";
+import { COURSE_COLORS, insertCourse, listCategories, saveCourse, type Course } from "../../data/entities";
+import { DRAFT_RESTORED_TEXT } from "../../settings";
+import { Button, Field, IconButton, Input, Modal, NumberInput, Select, Textarea, cls } from "../../ui";
 import {
-  insertCourse,
-  listCategories,
-  saveCourse,
-  type CategoryDraft,
-  type CourseForm,
-} from "../../data/entities";
-import { COURSE_COLORS } from "../../data/entities";
-import { targetError, unitsError, weightError } from "./numberChecks";
+  adoptStoredIds,
+  categoryTotal,
+  COURSE_DRAFT_NAME,
+  courseFormErrors,
+  courseFormOf,
+  courseFormValid,
+  courseNameErrors,
+  hasCourseDraft,
+  NEW_COURSE_TEXT,
+  newCourseForm,
+  restoreCourseDraft,
+  storedCategories,
+  storedCourseFields,
+  totalIsOff,
+  type CategoryLineValues,
+  type CourseFormValues,
+} from "./courseForm";
+import { weightError } from "./numberChecks";
 import { SaveStatus } from "./SaveStatus";
-import type { Course, GradeCategory } from "../../data/entities";
-import "../../features/courses/courses.css";
-
-/** The editor always holds every field the new-course form can set. */
-export type CourseFormValues = Required<CourseForm>;
-
-export const COURSE_DRAFT_NAME = "new-course";
-export const COURSE_NAME_ERROR = "Add the course name.";
-export const CATEGORY_NAME_ERROR = "Every category needs a name.";
-export const NEW_COURSE_TEXT = "You can add assignments, grading and materials after creating it.";
-
-export function categoryTotal(cats: readonly { weight: number | null }[]): number {
-  return roundTo(
-    cats.reduce((s, c) => s + (c.weight ?? 0), 0),
-    2,
-  );
-}
-
-/** A weight left empty counts as 0; one typed below 0 is refused, never raised to 0. */
-export interface CategoryLineValues extends Omit<CategoryDraft, "weight"> {
-  weight: number | null;
-}
-
-export interface CourseFormErrors {
-  credits: string | null;
-  targetGrade: string | null;
-  weights: string | null;
-}
-
-export function courseFormErrors(form: CourseFormValues, cats: readonly Pick<CategoryLineValues, "weight">[]): CourseFormErrors {
-  return {
-    credits: unitsError(form.credits),
-    targetGrade: targetError(form.targetGrade),
-    weights: cats.map((c) => weightError(c.weight)).find((e) => e !== null) ?? null,
-  };
-}
-
-export function courseFormValid(form: CourseFormValues, cats: readonly Pick<CategoryLineValues, "name" | "weight">[]): boolean {
-  const errors = courseFormErrors(form, cats);
-  return form.name.trim() !== "" && cats.every((c) => c.name.trim() !== "") && Object.values(errors).every((e) => e === null);
-}
-
-/** The lines as stored: an empty weight is 0. */
-export function storedCategories(cats: readonly CategoryLineValues[]): CategoryDraft[] {
-  return cats.map((c) => ({ id: c.id ?? null, name: c.name, weight: c.weight ?? 0, dropLowest: c.dropLowest }));
-}
+import { useEditorSession } from "./useEditorSession";
+import "./editors.css";
 
 interface CategoryLine extends CategoryLineValues {
   key: number;
+}
+
+/** The form as the editor holds it: the fields, and the category lines with keys for the screen. */
+interface CourseEditorForm {
+  fields: CourseFormValues;
+  cats: CategoryLine[];
 }
 
 let nextKey = 1;
@@ -77,18 +48,7 @@ const line = (c: Partial<CategoryLineValues> = {}): CategoryLine => ({
   dropLowest: c.dropLowest ?? 0,
 });
 
-function formOf(course: Course): CourseFormValues {
-  return {
-    code: course.code,
-    name: course.name,
-    term: course.term,
-    instructor: course.instructor,
-    credits: course.credits,
-    color: course.color,
-    targetGrade: course.targetGrade,
-    syllabus: course.syllabus,
-  };
-}
+const withoutKeys = (cats: readonly CategoryLine[]): CategoryLineValues[] => cats.map(({ key: _key, ...c }) => c);
 
 export interface CourseEditorProps {
   open: boolean;
@@ -100,147 +60,68 @@ export interface CourseEditorProps {
 
 export function CourseEditor({ open, onClose, course = null, onCreated }: CourseEditorProps) {
   const { courses } = useCourses();
-  const toast = useToast();
   const id = useId();
-  const isNew = course === null;
-  const [form, setForm] = useState<CourseFormValues>(() => newCourseForm());
-  const [cats, setCats] = useState<CategoryLine[]>([]);
-  const [session, setSession] = useState(0);
-  const [restored, setRestored] = useState(false);
-  const [attempted, setAttempted] = useState(false);
-  const [creating, setCreating] = useState(false);
-  // An existing course saves only once its stored categories are in the form: saving before
-  // would take the empty list for a wish to remove them all.
-  const [ready, setReady] = useState(false);
 
-  function newCourseForm(): CourseFormValues {
-    return {
-      code: "",
-      name: "",
-      term: defaultTerm(courses),
-      instructor: "",
-      credits: 1.5,
-      color: nextCourseColor(courses),
-      targetGrade: null,
-      syllabus: "",
-    };
-  }
-
-  useEffect(() => {
-    if (!open) return;
-    let live = true;
-    setAttempted(false);
-    setRestored(false);
-    setCreating(false);
-    setReady(false);
-    draft.start();
-    if (course) {
-      setForm(formOf(course));
-      setCats([]);
-      listCategories(course.id)
-        .then((stored: GradeCategory[]) => {
-          if (!live) return;
-          setCats(stored.map((c) => line(c)));
-          setSession((n) => n + 1);
-          setReady(true);
-        })
-        .catch((e: unknown) => toast.show(errorMessage(e), { tone: "error" }));
-    } else {
-      setForm(newCourseForm());
-      setCats([]);
-      setSession((n) => n + 1);
-      loadDraft<{ f?: Partial<CourseFormValues>; cats?: Partial<CategoryDraft>[] }>(COURSE_DRAFT_NAME)
-        .then((draft) => {
-          const f = draft?.f;
-          if (!live || !f || !((f.name ?? "").trim() || (f.code ?? "").trim())) return;
-          setForm({ ...newCourseForm(), ...f });
-          setCats((Array.isArray(draft.cats) ? draft.cats : []).map((c) => line({ ...c, id: null })));
-          setRestored(true);
-          setSession((n) => n + 1);
-        })
-        .catch(() => undefined);
-    }
-    return () => {
-      live = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [open, course?.id]);
+  const session = useEditorSession({
+    open,
+    item: course,
+    itemId: course?.id ?? null,
+    draftName: COURSE_DRAFT_NAME,
+    blank: (): CourseEditorForm => ({ fields: newCourseForm(courses), cats: [] }),
+    restoresDraft: true,
+    restore: (draft) => {
+      const back = restoreCourseDraft(draft, newCourseForm(courses));
+      return back && { fields: back.form, cats: back.cats.map((c) => line(c)) };
+    },
+    hasDraft: (form) => hasCourseDraft(form.fields),
+    fromItem: (item) => ({ fields: courseFormOf(item), cats: [] }),
+    completeItem: async (item) => {
+      const stored = await listCategories(item.id);
+      return (form) => ({ ...form, cats: stored.map((c) => line(c)) });
+    },
+    valid: (form) => courseFormValid(form.fields, form.cats),
+    editValue: (form) => ({ form: form.fields, cats: withoutKeys(form.cats) }),
+    // The stored draft's shape: the fields under "f", the lines under "cats".
+    draftValue: (form) => ({ f: form.fields, cats: withoutKeys(form.cats) }),
+    saveEdit: async (item, value, setForm) => {
+      // The course and its categories as one write, handed over before the first await.
+      await saveCourse(item.id, storedCourseFields(value.form), storedCategories(value.cats));
+      if (value.cats.some((c) => typeof c.id !== "number")) {
+        const stored = await listCategories(item.id);
+        setForm((form) => ({ ...form, cats: adoptStoredIds(form.cats, stored) }));
+      }
+    },
+    add: (form, alongside) => insertCourse(form.fields, storedCategories(form.cats), { alongside }),
+    onAdded: onCreated,
+    onClose,
+  });
+  const { isNew, edit, close, setForm } = session;
+  const form = session.form.fields;
+  const cats = session.form.cats;
 
   const valid = courseFormValid(form, cats);
   const errors = courseFormErrors(form, cats);
-  const showErrors = attempted || !isNew;
-  const nameError = showErrors && form.name.trim() === "" ? COURSE_NAME_ERROR : null;
-  const catError = showErrors && cats.some((c) => c.name.trim() === "") ? CATEGORY_NAME_ERROR : null;
+  const showErrors = session.attempted || !isNew;
+  const { name: nameError, categories: catError } = courseNameErrors(form, cats, showErrors);
+  const hasDraft = hasCourseDraft(form);
 
-  const edit = useAutosave(
-    { form, cats: cats.map(({ key: _key, ...c }) => c) },
-    async (value: { form: CourseFormValues; cats: CategoryLineValues[] }) => {
-      if (!course) return;
-      // The course and its categories as one write, handed over before the first await.
-      await saveCourse(course.id, { ...value.form, code: value.form.code.trim(), name: value.form.name.trim() }, storedCategories(value.cats));
-      if (value.cats.some((c) => typeof c.id !== "number")) {
-        const stored = await listCategories(course.id);
-        setCats((list) => list.map((c, i) => (typeof c.id === "number" || !stored[i] ? c : { ...c, id: stored[i]!.id })));
-      }
-    },
-    { enabled: open && ready && !isNew && valid, baselineKey: `edit:${course?.id ?? ""}:${session}` },
-  );
-
-  const hasDraft = form.name.trim() !== "" || form.code.trim() !== "";
-  const draft = useEditorDraft(
-    COURSE_DRAFT_NAME,
-    { f: form, cats: cats.map(({ key: _key, ...c }) => c) },
-    { enabled: open && isNew && hasDraft, session },
-  );
-
-  const close = () => {
-    edit.flush();
-    draft.flush();
-    onClose();
-  };
-
-  const create = async () => {
-    setAttempted(true);
-    if (!valid || creating) return;
-    setCreating(true);
-    draft.end();
-    try {
-      // The draft goes in the same write: a failure leaves nothing, so creating again makes one course.
-      const newId = await insertCourse(form, storedCategories(cats), { alongside: [clearDraftStatement(COURSE_DRAFT_NAME)] });
-      setCreating(false);
-      onCreated?.(newId);
-      onClose();
-    } catch (e) {
-      draft.resume();
-      setCreating(false);
-      toast.show(errorMessage(e), { tone: "error" });
-    }
-  };
-
-  const discard = async () => {
-    try {
-      await draft.discard();
-    } catch (e) {
-      toast.show(errorMessage(e), { tone: "error" });
-    }
-    onClose();
-  };
-
-  const set = <K extends keyof CourseFormValues>(key: K, value: CourseFormValues[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const set = <K extends keyof CourseFormValues>(key: K, value: CourseFormValues[K]) =>
+    setForm((f) => ({ ...f, fields: { ...f.fields, [key]: value } }));
+  const setCats = (change: (list: CategoryLine[]) => CategoryLine[]) => setForm((f) => ({ ...f, cats: change(f.cats) }));
   const setCat = (key: number, patch: Partial<CategoryLineValues>) =>
     setCats((list) => list.map((c) => (c.key === key ? { ...c, ...patch } : c)));
   const total = categoryTotal(cats);
-  const off = Math.abs(total - 100) > 0.01;
+  const off = totalIsOff(total);
   const f = (name: string) => `${id}-${name}`;
 
   const footer = isNew ? (
     <>
       {hasDraft && <span className="save-status">Draft kept if you close this</span>}
       <span className="spacer" />
-      <Button variant="ghost" onClick={() => void discard()}>
+      <Button variant="ghost" onClick={() => void session.discard()}>
         Discard
       </Button>
-      <Button variant="primary" busy={creating} onClick={() => void create()}>
+      <Button variant="primary" busy={session.adding} onClick={() => void session.add()}>
         Create course
       </Button>
     </>
@@ -259,7 +140,7 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
       onClose={close}
       size="wide"
       title={isNew ? "New course" : "Edit course"}
-      description={isNew ? (restored ? DRAFT_RESTORED_TEXT : NEW_COURSE_TEXT) : undefined}
+      description={isNew ? (session.restored ? DRAFT_RESTORED_TEXT : NEW_COURSE_TEXT) : undefined}
       footer={footer}
     >
       <form
@@ -267,7 +148,7 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
         noValidate
         onSubmit={(e: FormEvent) => {
           e.preventDefault();
-          if (isNew) void create();
+          if (isNew) void session.add();
         }}
       >
         <Field label="Course code" htmlFor={f("code")}>

@@ -2,13 +2,15 @@ import { act, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { byText, click, key, waitFor } from "../../test/render";
-import { AssignmentEditor, MAX_ERROR, NAME_ERROR } from "./AssignmentEditor";
-import { CourseEditor, COURSE_NAME_ERROR, CATEGORY_NAME_ERROR } from "./CourseEditor";
+import { AssignmentEditor } from "./AssignmentEditor";
+import { MAX_ERROR, NAME_ERROR } from "./assignmentForm";
+import { CourseEditor } from "./CourseEditor";
+import { COURSE_NAME_ERROR, CATEGORY_NAME_ERROR } from "./courseForm";
 import { MARK_ERROR, MINUTES_ERROR, TARGET_ERROR, UNITS_ERROR, WEIGHT_ERROR } from "./numberChecks";
 import { FIX_TO_SAVE } from "./SaveStatus";
 import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories, setCourseArchived } from "../../data/entities";
 import { COURSE_COLORS } from "../../data/entities";
-import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import { advance, closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import type { Assignment, Course } from "../../data/entities";
 
 let db: MemoryDatabase;
@@ -19,7 +21,6 @@ afterEach(() => closeApp(db));
 
 const field = (placeholder: string) => document.querySelector<HTMLInputElement>(`[placeholder="${placeholder}"]`);
 const button = (label: string) => byText(document.body, label, "button");
-const wait = (ms: number) => act(async () => new Promise((r) => setTimeout(r, ms)));
 
 function Host({ assignment, course }: { assignment?: Assignment | null; course?: Course | null }) {
   const [open, setOpen] = useState(true);
@@ -54,7 +55,7 @@ describe("AssignmentEditor", () => {
   it("keeps a draft of a new assignment and restores it, until discarded", async () => {
     const first = await renderApp(db, <Host />);
     await typeInto(field("e.g. Lab report 3"), "Essay plan");
-    await wait(700);
+    await advance(700);
     expect(first.rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([{ key: "draft.new-assignment" }]);
     await first.view.unmount();
     await renderApp(db, <Host />);
@@ -70,7 +71,7 @@ describe("AssignmentEditor", () => {
     const id = await insertAssignment({ title: "Lab 2", courseId: null, pointsPossible: 20 });
     const t = await renderApp(db, <Host assignment={(await getAssignment(id))!} />);
     await typeInto(field("Not graded"), "15");
-    await wait(900);
+    await advance(900);
     expect(await getAssignment(id)).toMatchObject({ pointsEarned: 15, status: "done" });
     expect((await getAssignment(id))!.completedAt).toMatch(/Z$/);
     await typeInto(field("e.g. Lab report 3"), "");
@@ -115,7 +116,7 @@ describe("AssignmentEditor", () => {
     const id = await insertAssignment({ title: "Lab 3", courseId: null, pointsPossible: 10 });
     await renderApp(db, <Host assignment={(await getAssignment(id))!} />);
     await typeInto(field("Not graded"), "-5");
-    await wait(900);
+    await advance(900);
     expect(document.body.textContent).toContain(MARK_ERROR);
     expect(document.body.textContent).toContain(FIX_TO_SAVE);
     await click(button("Done"));
@@ -128,7 +129,7 @@ describe("AssignmentEditor", () => {
     await typeInto(field("e.g. Lab report 3"), "Quiz 1");
     await typeInto(field("Not graded"), "8");
     await typeInto(field("e.g. 50"), "10");
-    await wait(700);
+    await advance(700);
     expect(t.rows("SELECT key FROM settings WHERE key LIKE 'draft.%'")).toEqual([{ key: "draft.new-assignment" }]);
     // The last step of adding, the draft's removal, fails.
     db.raw.exec("CREATE TEMP TRIGGER stuck_draft BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'settings are read-only'); END");
@@ -204,11 +205,11 @@ describe("CourseEditor", () => {
     await click(button("Add category"));
     const names = document.querySelectorAll<HTMLInputElement>('[placeholder="Category"]');
     await typeInto(names[1]!, "Final");
-    await wait(900);
+    await advance(900);
     await settle();
     expect((await listCategories(id)).map((c) => c.name)).toEqual(["Labs", "Final"]);
     await typeInto(document.querySelectorAll<HTMLInputElement>('[placeholder="Category"]')[1]!, "Final exam");
-    await wait(900);
+    await advance(900);
     await settle();
     expect((await listCategories(id)).map((c) => c.name)).toEqual(["Labs", "Final exam"]);
     expect(document.body.textContent).toContain("Removing a category keeps its marks; those assessments become uncategorised.");
@@ -236,7 +237,7 @@ describe("CourseEditor refusals", () => {
     await settle();
     await typeInto(field("e.g. 85"), "150");
     await typeInto(document.querySelector('input[step="0.5"]'), "-2");
-    await wait(900);
+    await advance(900);
     expect(document.body.textContent).toContain(TARGET_ERROR);
     expect(document.body.textContent).toContain(UNITS_ERROR);
     expect(document.body.textContent).toContain(FIX_TO_SAVE);

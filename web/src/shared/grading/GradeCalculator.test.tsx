@@ -1,35 +1,18 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories, updateAssignment } from "../../data/entities";
-import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import { getAssignment, getCourse, insertCourse, updateAssignment } from "../../data/entities";
+import { workedGradeExample } from "../../test/fixtures";
+import { advance, closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { byText, click, waitFor } from "../../test/render";
 import { GradeCalculator, MARK_ERROR, SETUP_TEXT, targetNote } from "./GradeCalculator";
 import type { GradeResult } from "../../engines/grading/gradeMath";
-import Grades, { gpaSubtitle } from "../../features/grades/GradesPage";
 
 let db: MemoryDatabase;
 beforeEach(async () => {
   db = await openDatabase();
 });
 afterEach(() => closeApp(db));
-
-async function workedExample() {
-  const id = await insertCourse({ code: "BIOL 186", name: "Cell Biology", term: "", instructor: "", credits: 3, color: "#1F7A89" }, [
-    { name: "Labs", weight: 20, dropLowest: 0 },
-    { name: "Midterm", weight: 30, dropLowest: 0 },
-    { name: "Final", weight: 50, dropLowest: 0 },
-  ]);
-  const [labs, midterm, final] = await listCategories(id);
-  await insertAssignment({ title: "Lab 1", courseId: id, categoryId: labs!.id, pointsPossible: 10 });
-  await insertAssignment({ title: "Lab 2", courseId: id, categoryId: labs!.id, pointsPossible: 10 });
-  await insertAssignment({ title: "Midterm", courseId: id, categoryId: midterm!.id, pointsPossible: 100 });
-  await insertAssignment({ title: "Final", courseId: id, categoryId: final!.id, pointsPossible: 100 });
-  await db.execute("UPDATE assignments SET points_earned = 8, status = 'done' WHERE title = 'Lab 1'");
-  await db.execute("UPDATE assignments SET points_earned = 9, status = 'done' WHERE title = 'Lab 2'");
-  await db.execute("UPDATE courses SET target_grade = 80");
-  return id;
-}
 
 const figures = () => [...document.querySelectorAll(".figure")].map((f) => f.textContent);
 const markField = (title: string) => document.querySelector<HTMLInputElement>(`[aria-label="Mark for ${title}"]`)!;
@@ -44,7 +27,7 @@ async function leave(input: HTMLInputElement) {
 
 describe("GradeCalculator", () => {
   it("shows the worked example to the decimal", async () => {
-    const id = await workedExample();
+    const id = await workedGradeExample(db);
     await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
     await waitFor(() => document.querySelector(".figures") !== null);
     const [current, secured, projected, target] = figures();
@@ -61,7 +44,7 @@ describe("GradeCalculator", () => {
   });
 
   it("records a mark and the grade follows", async () => {
-    const id = await workedExample();
+    const id = await workedGradeExample(db);
     const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
     await waitFor(() => document.querySelector(".figures") !== null);
     await typeInto(markField("Midterm"), "70");
@@ -79,7 +62,7 @@ describe("GradeCalculator", () => {
   });
 
   it("keeps a maximum being typed when the row's mark is saved meanwhile", async () => {
-    const id = await workedExample();
+    const id = await workedGradeExample(db);
     const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
     await waitFor(() => document.querySelector(".figures") !== null);
     const outOf = document.querySelector<HTMLInputElement>('[aria-label="Out of for Midterm"]')!;
@@ -88,6 +71,55 @@ describe("GradeCalculator", () => {
     await act(() => updateAssignment(midterm, { pointsEarned: 70 }));
     await waitFor(() => markField("Midterm").value === "70");
     expect(outOf.value).toBe("120");
+    await advance(800);
+    await settle();
+    expect(await getAssignment(midterm)).toMatchObject({ pointsEarned: 70, pointsPossible: 120 });
+  });
+
+  it("saves a mark typed and not left by itself, and at once when the page goes", async () => {
+    const id = await workedGradeExample(db);
+    const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
+    await waitFor(() => document.querySelector(".figures") !== null);
+    const stored = (title: string) => t.rows(`SELECT points_earned AS earned, status FROM assignments WHERE title = '${title}'`)[0];
+    await typeInto(markField("Midterm"), "7");
+    await typeInto(markField("Midterm"), "70");
+    await advance(799);
+    expect(stored("Midterm")).toEqual({ earned: null, status: "todo" });
+    await advance(1);
+    await settle();
+    expect(stored("Midterm")).toEqual({ earned: 70, status: "done" });
+    expect(t.rows("SELECT summary FROM activity WHERE kind = 'graded'")).toEqual([{ summary: "Recorded a mark for “Midterm”" }]);
+
+    await typeInto(markField("Final"), "88");
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    await settle();
+    expect(stored("Final")).toEqual({ earned: 88, status: "done" });
+  });
+
+  it("saves the target once typing pauses and when the calculator closes, and never a refused one", async () => {
+    const id = await workedGradeExample(db);
+    const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
+    await waitFor(() => document.querySelector(".figures") !== null);
+    const target = () => document.querySelector<HTMLInputElement>(`#target-${id}`)!;
+    const stored = () => t.rows(`SELECT target_grade AS target FROM courses WHERE id = ${id}`)[0]!.target;
+    await typeInto(target(), "8");
+    await typeInto(target(), "85");
+    expect(stored()).toBe(80);
+    await advance(800);
+    await settle();
+    expect(stored()).toBe(85);
+
+    await typeInto(target(), "150");
+    expect(document.querySelector('.figure [role="alert"]')!.textContent).toBe("Enter a target between 0 and 110%.");
+    await advance(2000);
+    await act(async () => window.dispatchEvent(new Event("blur")));
+    await settle();
+    expect(stored()).toBe(85);
+
+    await typeInto(target(), "90");
+    await t.view.unmount();
+    await settle();
+    expect(stored()).toBe(90);
   });
 
   it.each([
@@ -95,7 +127,7 @@ describe("GradeCalculator", () => {
     ["Within a category", "mean", "categoryMode"],
     ["Round to", "2", "gradeRounding"],
   ] as const)("writes the %s option straight to the course", async (label, value, field) => {
-    const id = await workedExample();
+    const id = await workedGradeExample(db);
     await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
     await waitFor(() => document.querySelector(".course-options") !== null);
     const labelEl = [...document.querySelectorAll(".course-options label")].find((l) => l.textContent === label)!;
@@ -128,30 +160,5 @@ describe("targetNote", () => {
     [{ kind: "unreachable", percent: 104.5 } as const, 2, "Would need 104.50% on the remaining work."],
   ])("%j at %d decimals", (need, decimals, text) => {
     expect(targetNote(need, result, decimals)).toBe(text);
-  });
-});
-
-describe("Grades page", () => {
-  it("shows the term GPA over the courses with a grade", async () => {
-    const id = await workedExample();
-    await insertCourse({ code: "ART 1", name: "Art", term: "", instructor: "", credits: 1, color: "#B23A5A" }, []);
-    await renderApp(db, <Grades />);
-    await waitFor(() => (document.querySelector(".page-header")?.textContent ?? "").includes("Term GPA"));
-    expect(document.querySelector(".page-header")!.textContent).toContain("Term GPA 8.00 of 9, from current grades in 1 course");
-    expect([...document.querySelectorAll('[role="tab"]')].map((t) => t.textContent)).toEqual(["BIOL 18685%", "ART 1—"]);
-    expect(id).toBeGreaterThan(0);
-  });
-
-  it.each([
-    [null, 9, 0, "Record marks as you get them back"],
-    [3.456, 4, 2, "Term GPA 3.46 of 4, from current grades in 2 courses"],
-    [4.33, 4.33, 1, "Term GPA 4.33 of 4.33, from current grades in 1 course"],
-  ])("subtitle for %s", (gpa, max, n, text) => {
-    expect(gpaSubtitle(gpa, max, n)).toBe(text);
-  });
-
-  it("sends the student to Courses when there is nothing to grade", async () => {
-    await renderApp(db, <Grades />);
-    expect(document.body.textContent).toContain("No courses to grade yet");
   });
 });

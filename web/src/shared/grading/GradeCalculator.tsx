@@ -1,10 +1,11 @@
 // One course's grade: the current grade, what is secured, the projection, what a target needs,
 // the course's grading options and every assessment with its mark.
 import { useEffect, useState } from "react";
-import { errorMessage, useQuery } from "../../data";
-import { AssignmentEditor, type AssignmentForm } from "../editors/AssignmentEditor";
+import { errorMessage, useAutosavedFields, useQuery } from "../../data";
+import { AssignmentEditor } from "../editors/AssignmentEditor";
+import type { AssignmentForm } from "../editors/assignmentForm";
 import { CourseEditor } from "../editors/CourseEditor";
-import { getAssignment, listAssignments, listCategories, recordMark, updateCourse, type CoursePatch } from "../../data/entities";
+import { listAssignments, listCategories, recordMark, updateCourse, type CoursePatch } from "../../data/entities";
 import { averageError, CALCULATOR_RANGE, MARK_ERROR, markIsValid, targetError } from "../editors/numberChecks";
 import type { Assignment, Course } from "../../data/entities";
 import { dateFormats, todayString } from "../../lib/dates";
@@ -141,27 +142,36 @@ function AssessmentRow({
   onOpen: (a: Assignment) => void;
 }) {
   const toast = useToast();
-  const [earned, setEarned] = useState<number | null>(assignment.pointsEarned);
-  const [possible, setPossible] = useState<number | null>(assignment.pointsPossible);
-  // Each field follows its own stored value, so saving one field never overwrites what is being
-  // typed in the other.
-  useEffect(() => setEarned(assignment.pointsEarned), [assignment.pointsEarned]);
-  useEffect(() => setPossible(assignment.pointsPossible), [assignment.pointsPossible]);
+  // The two halves of the mark save together, by themselves while typing and at once on leaving a
+  // field, like every editor: a mark typed and not left is not lost when the page goes.
+  const mark = useAutosavedFields(
+    {
+      id: assignment.id,
+      title: assignment.title,
+      courseId: assignment.courseId,
+      earned: assignment.pointsEarned,
+      possible: assignment.pointsPossible,
+    },
+    (v) =>
+      recordMark(v, v.earned, v.possible).catch((e: unknown) => {
+        toast.show(errorMessage(e), { tone: "error" });
+        throw e;
+      }),
+    { valid: (v) => markIsValid(v.earned, v.possible), recordKey: assignment.id },
+  );
+  const { earned, possible } = mark.value;
+  const setEarned = (v: number | null) => mark.setValue((m) => ({ ...m, earned: v }));
+  const setPossible = (v: number | null) => mark.setValue((m) => ({ ...m, possible: v }));
 
-  const commit = async (nextEarned: number | null, nextPossible: number | null) => {
-    if (nextEarned === assignment.pointsEarned && nextPossible === assignment.pointsPossible) return;
-    if (!markIsValid(nextEarned, nextPossible)) {
+  /** Leaving a field saves the mark now; a refused one goes back to the stored mark. */
+  const leave = () => {
+    if (earned === assignment.pointsEarned && possible === assignment.pointsPossible) return;
+    if (!markIsValid(earned, possible)) {
       toast.show(MARK_ERROR, { tone: "error" });
-      setEarned(assignment.pointsEarned);
-      setPossible(assignment.pointsPossible);
+      mark.revert();
       return;
     }
-    try {
-      const stored = (await getAssignment(assignment.id)) ?? assignment;
-      await recordMark(stored, nextEarned, nextPossible);
-    } catch (e) {
-      toast.show(errorMessage(e), { tone: "error" });
-    }
+    void mark.autosave.flush();
   };
 
   const status = row.status === "graded" ? null : ASSESSMENT_STATUS_LABELS[row.status];
@@ -196,7 +206,7 @@ function AssessmentRow({
           value={earned}
           onChange={setEarned}
           onKeyDown={leaveOnEnter}
-          onBlur={() => void commit(earned, possible)}
+          onBlur={leave}
         />
         <span className="faint">/</span>
         <NumberInput
@@ -206,7 +216,7 @@ function AssessmentRow({
           value={possible}
           onChange={setPossible}
           onKeyDown={leaveOnEnter}
-          onBlur={() => void commit(earned, possible)}
+          onBlur={leave}
         />
       </div>
       <span className={cls("assessment-percent", FAINT_STATUSES.has(row.status) && "faint")} title={exactPercent(row.percent)}>
@@ -282,10 +292,20 @@ export function GradeCalculator({ course }: { course: Course }) {
   );
   const [assumption, setAssumption] = useState<"pace" | "custom">("pace");
   const [assumed, setAssumed] = useState<number | null>(DEFAULT_ASSUMED_AVERAGE);
-  const [target, setTarget] = useState<number | null>(course.targetGrade);
+  // The target saves like every editor: a moment after the last keystroke, and at once when the
+  // page goes or the calculator closes. One statement, handed over before anything is awaited.
+  const targetField = useAutosavedFields(
+    { courseId: course.id, targetGrade: course.targetGrade },
+    (v) =>
+      updateCourse(v.courseId, { targetGrade: v.targetGrade }).catch((e: unknown) => {
+        toast.show(errorMessage(e), { tone: "error" });
+        throw e;
+      }),
+    { valid: (v) => !targetError(v.targetGrade, CALCULATOR_RANGE), recordKey: course.id },
+  );
+  const target = targetField.value.targetGrade;
   const [editingCourse, setEditingCourse] = useState(false);
   const [editor, setEditor] = useState<{ assignment: Assignment | null; defaults?: Partial<AssignmentForm> } | null>(null);
-  useEffect(() => setTarget(course.targetGrade), [course.id, course.targetGrade]);
 
   const write = (patch: CoursePatch) => updateCourse(course.id, patch).catch((e: unknown) => toast.show(errorMessage(e), { tone: "error" }));
   const decimals = course.gradeRounding;
@@ -387,10 +407,7 @@ export function GradeCalculator({ course }: { course: Course }) {
             placeholder="e.g. 85"
             aria-invalid={badTarget ? true : undefined}
             value={target}
-            onChange={(v) => {
-              setTarget(v);
-              if (!targetError(v, CALCULATOR_RANGE)) void write({ targetGrade: v });
-            }}
+            onChange={(v) => targetField.setValue((t) => ({ ...t, targetGrade: v }))}
           />
           <span className={cls("figure-note", badTarget && "field-error")} role={badTarget ? "alert" : undefined}>
             {badTarget ??

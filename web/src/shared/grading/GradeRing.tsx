@@ -1,6 +1,7 @@
 // A ring in the course colour filled to the grade, with the letter inside.
 import { shortPercent } from "../../engines/grading/round";
 import { letterFor, type ScaleRow } from "../../engines/grading/scales";
+import "./grades.css";
 
 export function GradeRing({
   grade,
