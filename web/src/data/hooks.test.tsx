@@ -108,7 +108,7 @@ describe("useAutosave", () => {
     let setValue: (v: string) => void = () => {};
     let setKey: (k: unknown) => void = () => {};
     return {
-      hook: () => {
+      useEditor: () => {
         const [value, set] = useStateish(initial);
         const [baselineKey, setK] = useStateish(key);
         setValue = set;
@@ -128,7 +128,7 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     expect(result.current.state).toBe("idle");
     await e.change("ab");
     expect(result.current.state).toBe("pending");
@@ -146,7 +146,7 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const e = editor("a", save);
-    const { view } = await renderHook(e.hook);
+    const { view } = await renderHook(e.useEditor);
     await e.change("changed");
     await view.unmount();
     await waitFor(() => save.mock.calls.length === 1);
@@ -157,7 +157,7 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn().mockRejectedValueOnce("disk full").mockResolvedValue(undefined);
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.change("b");
     await act(async () => vi.advanceTimersByTime(800));
     await waitFor(() => result.current.state === "error");
@@ -174,7 +174,7 @@ describe("useAutosave", () => {
     let finish: () => void = () => {};
     const save = vi.fn((v: string) => (v === "b" ? new Promise<void>((r) => (finish = r)) : Promise.resolve()));
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.change("b");
     await act(async () => vi.advanceTimersByTime(800));
     expect(result.current.state).toBe("saving");
@@ -194,7 +194,7 @@ describe("useAutosave", () => {
     const db = trackSaves(fakeAdapter());
     const save = vi.fn((v: string) => db.execute("UPDATE t SET v = ?1", [v]));
     const e = editor("a", save);
-    await renderHook(e.hook);
+    await renderHook(e.useEditor);
     await e.change("typed just before leaving");
     // Dispatched outside act(): nothing of React's and no promise callback runs before the checks.
     window.dispatchEvent(new Event("pagehide"));
@@ -209,7 +209,7 @@ describe("useAutosave", () => {
     let finish: () => void = () => {};
     const save = vi.fn(() => new Promise<void>((r) => (finish = r)));
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.change("b");
     window.dispatchEvent(new Event("blur"));
     Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
@@ -228,8 +228,8 @@ describe("useAutosave", () => {
     const save = () => new Promise<void>((resolve, reject) => finishers.push((ok) => (ok ? resolve() : reject("disk full"))));
     const one = editor("a", save);
     const two = editor("x", save);
-    const first = await renderHook(one.hook);
-    await renderHook(two.hook);
+    const first = await renderHook(one.useEditor);
+    await renderHook(two.useEditor);
     await one.change("b");
     await two.change("y");
     let settled = false;
@@ -249,7 +249,7 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const e = editor("first", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.switchTo(2, "second item");
     await act(async () => vi.advanceTimersByTime(2000));
     await act(async () => flushAllAutosaves());
@@ -262,7 +262,7 @@ describe("useAutosave", () => {
     let finish: () => void = () => {};
     const save = vi.fn((v: string) => (v === "first, edited" ? new Promise<void>((r) => (finish = r)) : Promise.resolve()));
     const e = editor("first", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.change("first, edited");
     await act(async () => window.dispatchEvent(new Event("blur")));
     await e.switchTo(2, "second item");
@@ -281,7 +281,7 @@ describe("useAutosavedFields", () => {
   function fields(initial: Mark, save: (v: Mark) => Promise<unknown>) {
     let setStored: (v: Mark) => void = () => {};
     return {
-      hook: () => {
+      useFields: () => {
         const [stored, set] = useStateish(initial);
         setStored = set;
         return useAutosavedFields(stored, save, { valid: (v) => (v.earned ?? 0) >= 0, recordKey: 1 });
@@ -295,7 +295,7 @@ describe("useAutosavedFields", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const f = fields({ earned: null, possible: 10 }, save);
-    const { result } = await renderHook(f.hook);
+    const { result } = await renderHook(f.useFields);
     await f.store({ earned: 4, possible: 10 });
     expect(result.current.value).toEqual({ earned: 4, possible: 10 });
     await act(async () => result.current.setValue((m) => ({ ...m, earned: 7 })));
@@ -310,7 +310,7 @@ describe("useAutosavedFields", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const f = fields({ earned: null, possible: 10 }, save);
-    const { result } = await renderHook(f.hook);
+    const { result } = await renderHook(f.useFields);
     await act(async () => result.current.setValue((m) => ({ ...m, possible: 12 })));
     await f.store({ earned: 9, possible: 10 });
     expect(result.current.value).toEqual({ earned: 9, possible: 12 });
@@ -327,7 +327,7 @@ describe("useAutosavedFields", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const f = fields({ earned: 5, possible: 10 }, save);
-    const { result } = await renderHook(f.hook);
+    const { result } = await renderHook(f.useFields);
     await act(async () => result.current.setValue((m) => ({ ...m, earned: -3 })));
     await act(async () => vi.advanceTimersByTime(2000));
     await act(async () => result.current.autosave.flush());
@@ -342,7 +342,7 @@ describe("useAutosavedFields", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const f = fields({ earned: null, possible: 10 }, save);
-    const { result, view } = await renderHook(f.hook);
+    const { result, view } = await renderHook(f.useFields);
     await act(async () => result.current.setValue((m) => ({ ...m, earned: 8 })));
     await view.unmount();
     expect(save.mock.calls).toEqual([[{ earned: 8, possible: 10 }]]);

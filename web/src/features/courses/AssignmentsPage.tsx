@@ -30,6 +30,7 @@ import "./courses.css";
 export const NO_ASSIGNMENTS_TEXT =
   "Add deadlines from your course outlines. Quick add understands things like “Lab report BIOL 186 due fri 5pm”.";
 const UNCOURSED_COLOR = "var(--caramel)";
+const NO_ASSIGNMENTS: Assignment[] = [];
 
 export function assignmentsSubtitle(list: readonly Pick<Assignment, "status" | "dueDate" | "courseId" | "kind">[], today: string): string {
   const open = list.filter((a) => a.status !== "done").length;
@@ -68,7 +69,7 @@ export default function Assignments() {
   const [editor, setEditor] = useState<{ assignment: Assignment | null } | null>(null);
 
   const query = useQuery(["assignments", "courses"], () => listAssignments({ search }), [search]);
-  const all = query.data ?? [];
+  const all = query.data ?? NO_ASSIGNMENTS;
   // A chosen course that has since been deleted falls back to all courses instead of hiding everything.
   const courseShown = courseId !== null && courseById.has(courseId) ? courseId : null;
   const filtered = useMemo(() => filterByCourseAndKind(all, { courseId: courseShown, kind }), [all, courseShown, kind]);

@@ -22,7 +22,7 @@ export function NotificationsSection() {
 
   const toggle = async (on: boolean) => {
     if (on) {
-      let allowed = false;
+      let allowed: boolean;
       try {
         allowed = await notifications.request();
       } catch {

@@ -1,4 +1,4 @@
-import { act, useState } from "react";
+import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { byText, click, key, waitFor } from "../../test/render";

@@ -1,6 +1,6 @@
 // One course's grade: the current grade, what is secured, the projection, what a target needs,
 // the course's grading options and every assessment with its mark.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { errorMessage, useAutosavedFields, useQuery } from "../../data";
 import { AssignmentEditor } from "../editors/AssignmentEditor";
 import type { AssignmentForm } from "../editors/assignmentForm";
