@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native
 # suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a short round of crash trials and of fuzzing, the interface's unit tests and
-# the browser tests.
+# a short round of crash trials and of fuzzing, the interface's lint (its layer check and
+# ESLint), its unit tests and the browser tests.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh || exit 1
@@ -36,6 +36,7 @@ step "fuzzing" ./scripts/fuzz.sh 20
 
 step "asset generator tests" node --test native/tools/embed_assets.test.mjs
 if [[ -f web/package.json ]]; then
+  step "interface lint" bash -c 'cd web && npm run --silent lint'
   step "interface unit tests" bash -c 'cd web && npm test --silent'
   if [[ -f web/package.json ]] && grep -q '"test:browser"' web/package.json; then
     step "browser tests" bash -c 'cd web && npm run --silent test:browser'

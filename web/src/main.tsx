@@ -1,7 +1,7 @@
 import { boot } from "./app/boot";
-import { isDesktopShell } from "./data/db";
-import { installShellFacilities } from "./shell/install";
+import { pageSaveActivity } from "./data/saves";
+import { installShellFacilities, isDesktopShell } from "./platform";
 import "./styles/app.css";
 
-if (isDesktopShell()) installShellFacilities();
+if (isDesktopShell()) installShellFacilities(pageSaveActivity);
 void boot();

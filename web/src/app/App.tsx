@@ -1,27 +1,47 @@
 import { MotionConfig } from "motion/react";
-import type { ReactNode } from "react";
-import { ConfirmProvider } from "../ui/Confirm";
-import { ToastProvider } from "../ui/Toasts";
-import { reducedMotionFor } from "./appearance";
-import { AppProvider } from "./AppProvider";
-import { useApp } from "./context";
+import { useEffect, type ReactNode } from "react";
+import { AppProvider, useSettings } from "../context";
+import { dragRegion, setWindowTheme } from "../platform";
+import { EmptyStateCompanion } from "../shared/companion/EmptyStateCompanion";
+import { ConfirmProvider, KitProvider, ToastProvider, type KitSlots } from "../ui";
+import { applyAppearance, reducedMotionFor } from "./appearance";
 import { Shell } from "./Shell";
 
-function Motion({ children }: { children?: ReactNode }) {
-  const { settings } = useApp();
-  return <MotionConfig reducedMotion={reducedMotionFor(settings.appearance.motion)}>{children}</MotionConfig>;
+/** What the kit draws from the application: window drags from page headers, the companion in empty states. */
+const KIT_SLOTS: KitSlots = {
+  dragRegion,
+  emptyArt: (art) => <EmptyStateCompanion {...art} />,
+};
+
+/** The appearance settings on the document, the native window and the animation library. */
+function Appearance({ children }: { children?: ReactNode }) {
+  const { appearance } = useSettings().settings;
+  useEffect(() => {
+    const theme = applyAppearance(document.documentElement, appearance);
+    void setWindowTheme(theme);
+  }, [appearance]);
+  return <MotionConfig reducedMotion={reducedMotionFor(appearance.motion)}>{children}</MotionConfig>;
 }
 
-export function App({ isDesktop }: { isDesktop: boolean }) {
+/** Every provider the screens need, outermost first. */
+export function AppProviders({ isDesktop, children }: { isDesktop: boolean; children?: ReactNode }) {
   return (
     <ToastProvider>
       <ConfirmProvider>
         <AppProvider isDesktop={isDesktop}>
-          <Motion>
-            <Shell />
-          </Motion>
+          <KitProvider slots={KIT_SLOTS}>
+            <Appearance>{children}</Appearance>
+          </KitProvider>
         </AppProvider>
       </ConfirmProvider>
     </ToastProvider>
+  );
+}
+
+export function App({ isDesktop }: { isDesktop: boolean }) {
+  return (
+    <AppProviders isDesktop={isDesktop}>
+      <Shell />
+    </AppProviders>
   );
 }

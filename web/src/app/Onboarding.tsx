@@ -1,13 +1,13 @@
 import { useState } from "react";
-import { CompanionFigure } from "../companion/CompanionFigure";
+import { CompanionFigure } from "../shared/companion/CompanionFigure";
 import { errorMessage } from "../data/errors";
 import { Button } from "../ui/controls";
 import { useToast } from "../ui/Toasts";
-import { useApp } from "./context";
+import { useSettings } from "../context";
 
 /** The first start. The guided set-up arrives in a coming update; until then this starts the app. */
 export function Onboarding() {
-  const { settings, updateSettings } = useApp();
+  const { settings, updateSettings } = useSettings();
   const toast = useToast();
   const [busy, setBusy] = useState(false);
   const start = async () => {

@@ -1,11 +1,10 @@
 import { useEffect, useState } from "react";
-import { CompanionFigure } from "../companion/CompanionFigure";
+import { CompanionFigure } from "../shared/companion/CompanionFigure";
 import { errorMessage } from "../data/errors";
-import { native, pickFile } from "../native/bridge";
-import type { AppInfo, BackupEntry } from "../native/types";
+import { native, pickFile, type AppInfo, type BackupEntry } from "../platform";
 import { Button } from "../ui/controls";
 import { ErrorBanner } from "../ui/layout";
-import { formatDateTime } from "./time";
+import { formatDateTime } from "../lib/relativeTime";
 
 export const RECOVERY_LIST_LIMIT = 12;
 

@@ -1,12 +1,12 @@
 import { motion, useReducedMotion } from "motion/react";
 import { Suspense, useEffect } from "react";
-import { dragRegion } from "../native/shellFacilities";
-import { QuickAddDialog } from "../courses/QuickAddDialog";
+import { dragRegion } from "../platform";
+import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { Skeleton } from "../ui/layout";
-import { useApp } from "./context";
+import { useNavigation, useQuickAdd, useSettings } from "../context";
 import { Onboarding } from "./Onboarding";
 import { PageFor } from "./pages";
-import { routeKey } from "./routes";
+import { routeKey } from "../context/routes";
 import { isEditableTarget, shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { TabBar } from "./TabBar";
@@ -14,7 +14,8 @@ import { TabBar } from "./TabBar";
 /** The app's keyboard shortcuts; off while `enabled` is false (first start), so keys pressed there
  * neither move the hidden route nor leave quick add waiting to open. */
 function useShortcuts(enabled: boolean) {
-  const { navigate, goBack, setQuickAddOpen } = useApp();
+  const { navigate, goBack } = useNavigation();
+  const { setQuickAddOpen } = useQuickAdd();
   useEffect(() => {
     if (!enabled) return;
     const onKey = (event: KeyboardEvent) => {
@@ -41,7 +42,8 @@ export function PageLoading() {
 }
 
 export function Shell() {
-  const { route, settings } = useApp();
+  const { route } = useNavigation();
+  const { settings } = useSettings();
   const reduce = useReducedMotion();
   const onboarded = settings.onboarding.completedAt !== null;
   useShortcuts(onboarded);

@@ -1,12 +1,13 @@
 import { Download } from "lucide-react";
 import { motion } from "motion/react";
 import { useQuery } from "../data/useQuery";
-import { dragRegion } from "../native/shellFacilities";
+import { dragRegion } from "../platform";
 import { cls } from "../ui/cls";
 import { countDueAssignments, hasLiveFocusSession } from "./appData";
-import { useApp, type Course } from "./context";
+import { useCourses, useEdition, useNavigation } from "../context";
+import type { Course } from "../data/entities";
 import { NAV_ITEMS, SETTINGS_ITEM, shortcutLabel } from "./nav";
-import type { Route } from "./routes";
+import type { Route } from "../context/routes";
 import { BackupLine, SaveStatusLine } from "./StatusLines";
 
 const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;
@@ -20,7 +21,9 @@ export function activeCourses(courses: readonly Course[]): Course[] {
 }
 
 export function Sidebar() {
-  const { route, navigate, courses, isDesktop } = useApp();
+  const { route, navigate } = useNavigation();
+  const { courses } = useCourses();
+  const { isDesktop } = useEdition();
   const due = useQuery(["assignments", "courses"], () => countDueAssignments(), []);
   const live = useQuery(["focus_sessions"], hasLiveFocusSession, []);
   const active = activeCourses(courses);

@@ -2,7 +2,7 @@ import { CircleAlert, Check, Loader2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useSaveState } from "../data/saves";
 import { cls } from "../ui/cls";
-import { useApp } from "./context";
+import { useBackupState, useEdition, useNavigation } from "../context";
 import { desktopBackupLine, saveLine, webSyncLine, type Dot } from "./statusText";
 
 /** Ticks every 30 seconds so that relative times move on. */
@@ -38,7 +38,9 @@ function DotMark({ dot }: { dot: Dot }) {
 }
 
 export function BackupLine() {
-  const { isDesktop, backupState, navigate } = useApp();
+  const { navigate } = useNavigation();
+  const { backupState } = useBackupState();
+  const { isDesktop } = useEdition();
   const now = useNow();
   const line = isDesktop ? desktopBackupLine(backupState, Math.max(now, Date.now())) : webSyncLine(null);
   return (

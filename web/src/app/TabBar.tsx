@@ -2,13 +2,15 @@ import { Download, Ellipsis } from "lucide-react";
 import { useState } from "react";
 import { Modal } from "../ui/Modal";
 import { cls } from "../ui/cls";
-import { useApp } from "./context";
+import { useCourses, useEdition, useNavigation } from "../context";
 import { NAV_ITEMS, SETTINGS_ITEM, TAB_ROUTES } from "./nav";
-import type { Route } from "./routes";
+import type { Route } from "../context/routes";
 import { activeCourses } from "./Sidebar";
 
 export function TabBar() {
-  const { route, navigate, courses, isDesktop } = useApp();
+  const { route, navigate } = useNavigation();
+  const { courses } = useCourses();
+  const { isDesktop } = useEdition();
   const [moreOpen, setMoreOpen] = useState(false);
   const onTab = TAB_ROUTES.includes(route.name as (typeof TAB_ROUTES)[number]);
   const others = NAV_ITEMS.filter((n) => !TAB_ROUTES.includes(n.route));

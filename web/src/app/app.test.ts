@@ -3,10 +3,11 @@ import { DEFAULT_SETTINGS } from "../settings/defaults";
 import { applyAppearance, reducedMotionFor } from "./appearance";
 import { NAV_ITEMS, TAB_ROUTES } from "./nav";
 import { reasonLabel } from "./Recovery";
-import { HOME, MAX_STACK, navReducer, routeKey, type Route } from "./routes";
+import { HOME, MAX_STACK, navReducer, routeKey, type Route } from "../context/routes";
 import { isEditableTarget, shortcutFor } from "./shortcuts";
-import { backupFailed, desktopBackupLine, saveLine, webSyncLine } from "./statusText";
-import { formatDateTime, timeAgo } from "./time";
+import { backupFailed } from "../engines/backupStatus";
+import { desktopBackupLine, saveLine, webSyncLine } from "./statusText";
+import { formatDateTime, timeAgo } from "../lib/relativeTime";
 
 describe("navReducer", () => {
   it("leaves one entry when navigating to the current route twice", () => {

@@ -1,17 +1,8 @@
-// The reads the frame itself needs: the course list and the sidebar's counts.
+// The reads the sidebar needs beyond the app context: its counts.
 
 import { liveCourseFilter } from "../data/rows";
-import { select, one } from "../data/queries";
+import { one } from "../data/queries";
 import { todayString } from "../lib/dates";
-import type { Course } from "./context";
-
-/** Live courses, archived ones included: archived last, then by their order, code and name. */
-export function listAllCourses(): Promise<Course[]> {
-  return select<Course>(
-    "SELECT * FROM courses WHERE deleted_at IS NULL " +
-      "ORDER BY archived, sort_order, code COLLATE NOCASE, name COLLATE NOCASE",
-  );
-}
 
 /** Open assignments due today or earlier. */
 export async function countDueAssignments(today: string = todayString()): Promise<number> {

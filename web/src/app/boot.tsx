@@ -4,8 +4,7 @@
 
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
-import { native } from "../native/bridge";
-import type { AppInfo } from "../native/types";
+import { native, type AppInfo } from "../platform";
 
 export interface BootOptions {
   /** Wraps the desktop adapter before it is installed (the desktop cloud sync hears of every write). */

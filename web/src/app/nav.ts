@@ -13,7 +13,7 @@ import {
   Timer,
   type LucideIcon,
 } from "lucide-react";
-import type { RouteName } from "./routes";
+import type { RouteName } from "../context/routes";
 
 export type NavRoute = Exclude<RouteName, "course" | "settings">;
 

@@ -3,7 +3,7 @@
 
 import { lazy } from "react";
 import { Home } from "./Home";
-import type { Route } from "./routes";
+import type { Route } from "../context/routes";
 
 const Focus = lazy(() => import("./pages/Focus"));
 const Courses = lazy(() => import("./pages/Courses"));

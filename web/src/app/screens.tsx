@@ -3,7 +3,7 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import type { AppInfo } from "../native/types";
+import type { AppInfo } from "../platform";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
 

@@ -2,26 +2,17 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetDatabaseForTests, setDatabase } from "../data/db";
 import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabase";
-import { configureShellFacilities, resetShellFacilities } from "../native/shellFacilities";
-import { byText, cleanup, click, flushAsync, key, render, waitFor } from "../test/render";
-import { ConfirmProvider } from "../ui/Confirm";
-import { ToastProvider } from "../ui/Toasts";
-import { App } from "./App";
-import { AppProvider } from "./AppProvider";
-import { useApp, type AppContextValue } from "./context";
+import { configureShellFacilities, resetShellFacilities } from "../platform";
+import { byText, cleanup, click, key, render, waitFor } from "../test/render";
+import { settle } from "../test/testApp";
+import { useApp, type AppContextValue } from "../context";
+import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
 import { Recovery } from "./Recovery";
 import { Shell } from "./Shell";
 
 let db: MemoryDatabase;
 
-async function settle() {
-  // lazy page chunks and queries resolve over several turns
-  for (let i = 0; i < 6; i++) {
-    await flushAsync();
-    await act(async () => new Promise((r) => setTimeout(r, 0)));
-  }
-}
 
 beforeEach(async () => {
   db = await createMemoryDatabase();
@@ -94,14 +85,10 @@ describe("Shell", () => {
   async function mount() {
     await completeOnboarding();
     const r = await render(
-      <ToastProvider>
-        <ConfirmProvider>
-          <AppProvider isDesktop>
-            <Probe />
-            <Shell />
-          </AppProvider>
-        </ConfirmProvider>
-      </ToastProvider>,
+      <AppProviders isDesktop>
+        <Probe />
+        <Shell />
+      </AppProviders>,
     );
     await settle();
     return r;

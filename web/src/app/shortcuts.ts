@@ -1,5 +1,5 @@
 import { NAV_ITEMS } from "./nav";
-import type { Route } from "./routes";
+import type { Route } from "../context/routes";
 
 export type ShortcutAction = { type: "quick-add" } | { type: "back" } | { type: "navigate"; route: Route };
 

@@ -1,6 +1,7 @@
 import type { SaveState } from "../data/saves";
-import type { BackupState } from "../native/types";
-import { timeAgo } from "./time";
+import type { BackupState } from "../platform";
+import { backupFailed } from "../engines/backupStatus";
+import { timeAgo } from "../lib/relativeTime";
 
 export type Dot = "warn" | "amber" | "plain";
 
@@ -17,12 +18,6 @@ export function saveLine(state: SaveState, now: number = Date.now()): SaveLine {
     return { icon: "check", text: `All changes saved ${timeAgo(new Date(state.lastSavedAt).toISOString(), now)}` };
   }
   return { icon: "check", text: "All changes saved" };
-}
-
-/** A failure counts while no success is newer (the UTC texts compare in time order). */
-export function backupFailed(state: BackupState | null): boolean {
-  if (!state?.lastFailureAt) return false;
-  return !state.lastSuccessAt || state.lastSuccessAt < state.lastFailureAt;
 }
 
 export function desktopBackupLine(state: BackupState | null, now: number = Date.now()): { text: string; dot: Dot } {

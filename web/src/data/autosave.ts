@@ -69,6 +69,8 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
   latest.current = { value, serialized, save, enabled };
 
   const baseline = useRef(serialized);
+  // Counts the baselines: a save that ends after another item was loaded says nothing about it.
+  const epoch = useRef(0);
   // The save under way: leaving the page fires blur, visibilitychange and pagehide one after the
   // other, and the same value must not be written three times.
   const inFlight = useRef<{ serialized: string; done: Promise<void> } | null>(null);
@@ -97,8 +99,10 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
     } catch (e) {
       started = Promise.reject(e);
     }
+    const startedIn = epoch.current;
     const done = started.then(
       () => {
+        if (epoch.current !== startedIn) return;
         baseline.current = s;
         if (!mounted.current) return;
         setError(null);
@@ -120,6 +124,7 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
 
   // A new item (or the first render) is taken as saved.
   useEffect(() => {
+    epoch.current += 1;
     baseline.current = latest.current.serialized;
     stopTimer();
     setState("idle");

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createDesktopAdapter, getDatabase, ref, resetDatabaseForTests, resolveRefs, setDatabase } from "./db";
-import { fakeAdapter } from "./testing";
+import { fakeAdapter } from "../test/fakeAdapter";
 
 afterEach(() => resetDatabaseForTests());
 

@@ -2,7 +2,10 @@
 // installs its in-browser database. Screens never see the adapter directly: they use the helpers of
 // this folder.
 
-import { invoke as shellInvoke, pageToken, shellTransport, WINDOW_PROTOCOL } from "../shell/commands";
+import { invoke as shellInvoke } from "../platform";
+
+// The edition is the platform's to tell; the data layer hands it on with the adapter helpers.
+export { isDesktopShell } from "../platform";
 
 export type SqlValue = null | boolean | number | string;
 export interface StatementRef {
@@ -32,28 +35,6 @@ export interface DbAdapter {
 
 export const NOT_INITIALISED = "Database not initialised";
 export const LATER_REFERENCE = "Statement references a later statement";
-
-declare global {
-  interface Window {
-    /** Set by the desktop window's start-up script. */
-    __QUILLBEE_SHELL__?: unknown;
-  }
-}
-
-/**
- * Whether the page runs inside the desktop program: the window's own scheme or its injected object,
- * or the headless shell (which hands the page its token in the address).
- */
-export function isDesktopShell(): boolean {
-  if (typeof window === "undefined") return false;
-  if (window.__QUILLBEE_SHELL__ !== undefined) return true;
-  try {
-    if (window.location.protocol === WINDOW_PROTOCOL) return true;
-    return shellTransport(window.location.protocol) === "headless" && pageToken() !== null;
-  } catch {
-    return false;
-  }
-}
 
 let installed: DbAdapter | null = null;
 

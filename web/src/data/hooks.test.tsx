@@ -1,9 +1,10 @@
 import { act, useState as useStateish } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, flushAsync, renderHook } from "../test/render";
+import { cleanup, flushAsync, renderHook, waitFor } from "../test/render";
 import { autosaveLabel, flushAllAutosaves, useAutosave } from "./autosave";
+import { useAutosavedFields } from "./autosavedFields";
 import { getSaveState, resetSaveStateForTests, trackSaves } from "./saves";
-import { fakeAdapter } from "./testing";
+import { fakeAdapter } from "../test/fakeAdapter";
 import { useQuery } from "./useQuery";
 import { invalidate } from "./versions";
 
@@ -18,13 +19,13 @@ describe("useQuery", () => {
     const notes = vi.fn(async () => "notes");
     const a = await renderHook(() => useQuery(["courses", "assignments"], courses));
     const b = await renderHook(() => useQuery(["notes"], notes));
-    await flushAsync();
+    await waitFor(() => !a.result.current.loading && !b.result.current.loading);
     expect(a.result.current).toMatchObject({ data: "courses", loading: false, error: null });
     expect(courses).toHaveBeenCalledTimes(1);
     expect(notes).toHaveBeenCalledTimes(1);
 
     await act(async () => invalidate("assignments"));
-    await flushAsync();
+    await waitFor(() => courses.mock.calls.length === 2 && !a.result.current.loading);
     expect(courses).toHaveBeenCalledTimes(2);
     expect(notes).toHaveBeenCalledTimes(1);
     expect(b.result.current.data).toBe("notes");
@@ -40,15 +41,15 @@ describe("useQuery", () => {
         return n;
       }),
     );
-    await flushAsync();
+    await waitFor(() => result.current.data === 1);
     expect(result.current.data).toBe(1);
     fail = true;
     await act(async () => invalidate("settings"));
-    await flushAsync();
+    await waitFor(() => result.current.error !== null);
     expect(result.current).toMatchObject({ data: 1, error: "disk I/O error", loading: false });
     fail = false;
     await act(async () => result.current.reload());
-    await flushAsync();
+    await waitFor(() => result.current.error === null && !result.current.loading);
     expect(result.current).toMatchObject({ data: 3, error: null, loading: false });
   });
 
@@ -107,7 +108,7 @@ describe("useAutosave", () => {
     let setValue: (v: string) => void = () => {};
     let setKey: (k: unknown) => void = () => {};
     return {
-      hook: () => {
+      useEditor: () => {
         const [value, set] = useStateish(initial);
         const [baselineKey, setK] = useStateish(key);
         setValue = set;
@@ -127,7 +128,7 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     expect(result.current.state).toBe("idle");
     await e.change("ab");
     expect(result.current.state).toBe("pending");
@@ -136,7 +137,7 @@ describe("useAutosave", () => {
     await act(async () => vi.advanceTimersByTime(799));
     expect(save).not.toHaveBeenCalled();
     await act(async () => vi.advanceTimersByTime(1));
-    await flushAsync();
+    await waitFor(() => result.current.state === "saved");
     expect(save.mock.calls).toEqual([["abc"]]);
     expect(result.current.state).toBe("saved");
   });
@@ -145,10 +146,10 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const e = editor("a", save);
-    const { view } = await renderHook(e.hook);
+    const { view } = await renderHook(e.useEditor);
     await e.change("changed");
     await view.unmount();
-    await flushAsync();
+    await waitFor(() => save.mock.calls.length === 1);
     expect(save.mock.calls).toEqual([["changed"]]);
   });
 
@@ -156,14 +157,14 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn().mockRejectedValueOnce("disk full").mockResolvedValue(undefined);
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.change("b");
     await act(async () => vi.advanceTimersByTime(800));
-    await flushAsync();
+    await waitFor(() => result.current.state === "error");
     expect(result.current).toMatchObject({ state: "error", error: "disk full" });
     expect(autosaveLabel(result.current.state, result.current.error)).toBe("Not saved: disk full");
     await act(async () => window.dispatchEvent(new Event("blur")));
-    await flushAsync();
+    await waitFor(() => result.current.state === "saved");
     expect(save.mock.calls).toEqual([["b"], ["b"]]);
     expect(result.current.state).toBe("saved");
   });
@@ -173,16 +174,16 @@ describe("useAutosave", () => {
     let finish: () => void = () => {};
     const save = vi.fn((v: string) => (v === "b" ? new Promise<void>((r) => (finish = r)) : Promise.resolve()));
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.change("b");
     await act(async () => vi.advanceTimersByTime(800));
     expect(result.current.state).toBe("saving");
     await e.change("c");
     await act(async () => finish());
-    await flushAsync();
+    await waitFor(() => result.current.state === "pending");
     expect(result.current.state).toBe("pending");
     await act(async () => vi.advanceTimersByTime(800));
-    await flushAsync();
+    await waitFor(() => result.current.state === "saved");
     expect(save.mock.calls).toEqual([["b"], ["c"]]);
     expect(result.current.state).toBe("saved");
   });
@@ -193,13 +194,13 @@ describe("useAutosave", () => {
     const db = trackSaves(fakeAdapter());
     const save = vi.fn((v: string) => db.execute("UPDATE t SET v = ?1", [v]));
     const e = editor("a", save);
-    await renderHook(e.hook);
+    await renderHook(e.useEditor);
     await e.change("typed just before leaving");
     // Dispatched outside act(): nothing of React's and no promise callback runs before the checks.
     window.dispatchEvent(new Event("pagehide"));
     expect(save.mock.calls).toEqual([["typed just before leaving"]]);
     expect(getSaveState().pending).toBe(1);
-    await flushAsync();
+    await waitFor(() => getSaveState().pending === 0);
     expect(getSaveState().pending).toBe(0);
   });
 
@@ -208,7 +209,7 @@ describe("useAutosave", () => {
     let finish: () => void = () => {};
     const save = vi.fn(() => new Promise<void>((r) => (finish = r)));
     const e = editor("a", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.change("b");
     window.dispatchEvent(new Event("blur"));
     Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
@@ -217,7 +218,7 @@ describe("useAutosave", () => {
     window.dispatchEvent(new Event("pagehide"));
     expect(save).toHaveBeenCalledTimes(1);
     await act(async () => finish());
-    await flushAsync();
+    await waitFor(() => result.current.state === "saved");
     expect(result.current.state).toBe("saved");
   });
 
@@ -227,14 +228,15 @@ describe("useAutosave", () => {
     const save = () => new Promise<void>((resolve, reject) => finishers.push((ok) => (ok ? resolve() : reject("disk full"))));
     const one = editor("a", save);
     const two = editor("x", save);
-    const first = await renderHook(one.hook);
-    await renderHook(two.hook);
+    const first = await renderHook(one.useEditor);
+    await renderHook(two.useEditor);
     await one.change("b");
     await two.change("y");
     let settled = false;
     const all = flushAllAutosaves().then(() => (settled = true));
     expect(finishers).toHaveLength(2);
     await act(async () => finishers[0]!(false));
+    // nothing can be awaited for what must not happen: a few turns for it to show if it would
     await flushAsync();
     expect(settled).toBe(false);
     await act(async () => finishers[1]!(true));
@@ -247,11 +249,102 @@ describe("useAutosave", () => {
     vi.useFakeTimers();
     const save = vi.fn(async () => {});
     const e = editor("first", save);
-    const { result } = await renderHook(e.hook);
+    const { result } = await renderHook(e.useEditor);
     await e.switchTo(2, "second item");
     await act(async () => vi.advanceTimersByTime(2000));
     await act(async () => flushAllAutosaves());
     expect(save).not.toHaveBeenCalled();
     expect(result.current.state).toBe("idle");
+  });
+
+  it("keeps a newly loaded item's baseline when a save of the item before ends later", async () => {
+    vi.useFakeTimers();
+    let finish: () => void = () => {};
+    const save = vi.fn((v: string) => (v === "first, edited" ? new Promise<void>((r) => (finish = r)) : Promise.resolve()));
+    const e = editor("first", save);
+    const { result } = await renderHook(e.useEditor);
+    await e.change("first, edited");
+    await act(async () => window.dispatchEvent(new Event("blur")));
+    await e.switchTo(2, "second item");
+    await act(async () => finish());
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(save.mock.calls).toEqual([["first, edited"]]);
+    expect(result.current.state).toBe("idle");
+  });
+});
+
+describe("useAutosavedFields", () => {
+  interface Mark {
+    earned: number | null;
+    possible: number | null;
+  }
+  function fields(initial: Mark, save: (v: Mark) => Promise<unknown>) {
+    let setStored: (v: Mark) => void = () => {};
+    return {
+      useFields: () => {
+        const [stored, set] = useStateish(initial);
+        setStored = set;
+        return useAutosavedFields(stored, save, { valid: (v) => (v.earned ?? 0) >= 0, recordKey: 1 });
+      },
+      /** The record as a re-read hands it over after a change elsewhere. */
+      store: (v: Mark) => act(async () => setStored({ ...v })),
+    };
+  }
+
+  it("saves what is typed after the delay, once, and follows the record while nothing is typed", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const f = fields({ earned: null, possible: 10 }, save);
+    const { result } = await renderHook(f.useFields);
+    await f.store({ earned: 4, possible: 10 });
+    expect(result.current.value).toEqual({ earned: 4, possible: 10 });
+    await act(async () => result.current.setValue((m) => ({ ...m, earned: 7 })));
+    await act(async () => result.current.setValue((m) => ({ ...m, earned: 70 })));
+    await act(async () => vi.advanceTimersByTime(799));
+    expect(save).not.toHaveBeenCalled();
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(save.mock.calls).toEqual([[{ earned: 70, possible: 10 }]]);
+  });
+
+  it("keeps a field typed here when the record changes elsewhere, and takes the fields not typed in", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const f = fields({ earned: null, possible: 10 }, save);
+    const { result } = await renderHook(f.useFields);
+    await act(async () => result.current.setValue((m) => ({ ...m, possible: 12 })));
+    await f.store({ earned: 9, possible: 10 });
+    expect(result.current.value).toEqual({ earned: 9, possible: 12 });
+    await act(async () => vi.advanceTimersByTime(800));
+    expect(save.mock.calls).toEqual([[{ earned: 9, possible: 12 }]]);
+    // its own save coming back from the store changes nothing on screen and saves nothing more
+    await f.store({ earned: 9, possible: 12 });
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(result.current.autosave.state).not.toBe("pending");
+  });
+
+  it("never saves a refused value; revert goes back to the record", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const f = fields({ earned: 5, possible: 10 }, save);
+    const { result } = await renderHook(f.useFields);
+    await act(async () => result.current.setValue((m) => ({ ...m, earned: -3 })));
+    await act(async () => vi.advanceTimersByTime(2000));
+    await act(async () => result.current.autosave.flush());
+    expect(save).not.toHaveBeenCalled();
+    await act(async () => result.current.revert());
+    expect(result.current.value).toEqual({ earned: 5, possible: 10 });
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(save).not.toHaveBeenCalled();
+  });
+
+  it("saves what was typed when the fields unmount within the delay", async () => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const f = fields({ earned: null, possible: 10 }, save);
+    const { result, view } = await renderHook(f.useFields);
+    await act(async () => result.current.setValue((m) => ({ ...m, earned: 8 })));
+    await view.unmount();
+    expect(save.mock.calls).toEqual([[{ earned: 8, possible: 10 }]]);
   });
 });

@@ -7,3 +7,4 @@ export * from "./saves";
 export * from "./useQuery";
 export * from "./autosave";
 export * from "./activity";
+export * from "./autosavedFields";

@@ -4,7 +4,7 @@ import { ref, resetDatabaseForTests, setDatabase } from "./db";
 import { createMemoryDatabase, type MemoryDatabase } from "./memoryDatabase";
 import { one, restoreDeleted, select, softDelete, transact } from "./queries";
 import { activityRow, buildUpdate, UPDATE_WHITELISTS } from "./rows";
-import { fakeAdapter } from "./testing";
+import { fakeAdapter } from "../test/fakeAdapter";
 import { invalidate, onTablesChanged, versionOf, versionOfKeys } from "./versions";
 
 afterEach(() => resetDatabaseForTests());

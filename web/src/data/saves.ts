@@ -2,6 +2,8 @@
 // succeeded and why the last one failed.
 
 import { useSyncExternalStore } from "react";
+import type { SaveActivity } from "../platform";
+import { flushAllAutosaves } from "./autosave";
 import type { DbAdapter } from "./db";
 import { errorMessage } from "./errors";
 
@@ -60,3 +62,11 @@ export function trackSaves(adapter: DbAdapter, now: () => number = Date.now): Db
 export function useSaveState(): SaveState {
   return useSyncExternalStore(subscribeSaveState, getSaveState, getSaveState);
 }
+
+/** The page's unsaved work as the window sees it when it closes: every editor's pending save, then
+ * the writes under way. */
+export const pageSaveActivity: SaveActivity = {
+  flush: flushAllAutosaves,
+  pending: () => state.pending,
+  subscribe: subscribeSaveState,
+};

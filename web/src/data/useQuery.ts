@@ -46,6 +46,8 @@ export function useQuery<T>(
     return () => {
       current = false;
     };
+    // The caller's deps are spread in, as with an effect's own list, which the rule cannot follow;
+    // the fetcher itself is read from its ref so that a new function each render does not refetch.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [joined, version, reloads, ...deps]);
 

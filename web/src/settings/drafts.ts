@@ -1,6 +1,6 @@
 // The unsaved forms of the new-item editors, kept in the settings table under "draft.{name}".
 
-import { getDatabase } from "../data/db";
+import { getDatabase, type Statement } from "../data/db";
 import { UPSERT_SETTING_SQL } from "./settings";
 
 export type DraftName = "new-assignment" | "new-course";
@@ -9,6 +9,11 @@ export const DRAFT_RESTORED_TEXT = "Restored the draft you were working on.";
 
 function draftKey(name: string): string {
   return `draft.${name}`;
+}
+
+/** Removes the stored draft inside another write (an add that also ends the draft). */
+export function clearDraftStatement(name: DraftName | string): Statement {
+  return { sql: "DELETE FROM settings WHERE key = ?1", params: [draftKey(name)] };
 }
 
 export async function loadDraft<T = unknown>(name: DraftName | string): Promise<T | null> {

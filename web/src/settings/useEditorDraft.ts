@@ -1,7 +1,7 @@
 // The stored draft of a new-item editor: saved a moment after each change while `enabled`, and
 // ended once the item is added or the draft discarded, so that no save still on its way brings it
 // back. The editor starts it afresh each time it opens.
-import { useRef } from "react";
+import { useMemo, useRef } from "react";
 import { DRAFT_AUTOSAVE_DELAY_MS, useAutosave } from "../data/autosave";
 import { clearDraft, saveDraft, type DraftName } from "./drafts";
 
@@ -25,16 +25,21 @@ export function useEditorDraft<T>(name: DraftName, value: T, { enabled, session 
     enabled,
     baselineKey: `draft:${session}`,
   });
-  return {
-    start: () => void (ended.current = false),
-    flush: () => {
-      if (!ended.current) autosave.flush();
-    },
-    end: () => void (ended.current = true),
-    resume: () => void (ended.current = false),
-    discard: async () => {
-      ended.current = true;
-      await clearDraft(name);
-    },
-  };
+  const { flush } = autosave;
+  // One object for the editor's lifetime, so that effects may depend on it.
+  return useMemo(
+    () => ({
+      start: () => void (ended.current = false),
+      flush: () => {
+        if (!ended.current) void flush();
+      },
+      end: () => void (ended.current = true),
+      resume: () => void (ended.current = false),
+      discard: async () => {
+        ended.current = true;
+        await clearDraft(name);
+      },
+    }),
+    [flush, name],
+  );
 }

@@ -3,6 +3,15 @@
 
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
+import { vi } from "vitest";
+
+// The real clock and timer, taken before any test fakes them: waits are bounded in real time and
+// let the real event loop run (module loads, the engine's promises), whatever the test fakes.
+const realSetTimeout = globalThis.setTimeout.bind(globalThis);
+const realNow = performance.now.bind(performance);
+
+/** How long a wait lasts before it fails: well inside a test's own time-out, so a stuck test stops itself. */
+export const WAIT_TIMEOUT_MS = 10_000;
 
 export interface Rendered {
   container: HTMLElement;
@@ -77,11 +86,36 @@ export function byText(root: ParentNode, text: string | RegExp, selector = "*"):
   return all.find((el) => !all.some((other) => other !== el && el.contains(other))) ?? null;
 }
 
-/** Lets the page settle until the check passes (lazy chunks load over several turns). */
-export async function waitFor(check: () => boolean, rounds = 200): Promise<void> {
-  for (let i = 0; i < rounds; i++) {
-    if (check()) return;
-    await act(async () => new Promise((r) => setTimeout(r, 5)));
+/**
+ * One turn of the page: the real event loop runs once, and timers a test has faked run when they
+ * are due (time itself does not move on; `advance` moves it).
+ */
+export async function nextTurn(): Promise<void> {
+  await act(async () => {
+    await new Promise((resolve) => realSetTimeout(resolve, 0));
+    if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(0);
+  });
+}
+
+export interface WaitOptions {
+  /** Real milliseconds before the wait fails. */
+  timeout?: number;
+  /** What is waited for, in the failure. */
+  what?: string;
+}
+
+/** Turns the page until the check passes; fails after `timeout` real milliseconds. */
+export async function waitFor(check: () => boolean, { timeout = WAIT_TIMEOUT_MS, what = "the expected state" }: WaitOptions = {}): Promise<void> {
+  const deadline = realNow() + timeout;
+  while (!check()) {
+    if (realNow() > deadline) throw new Error(`waited ${timeout} ms for ${what}`);
+    await nextTurn();
   }
-  if (!check()) throw new Error("the page never reached the expected state");
+}
+
+/** Moves faked time on by `ms`, running what falls due on the way and the work it starts. */
+export async function advance(ms: number): Promise<void> {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
 }

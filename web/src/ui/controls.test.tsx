@@ -1,6 +1,6 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { byText, cleanup, click, key, render } from "../test/render";
+import { byText, cleanup, click, key, render, waitFor } from "../test/render";
 import { DoneToggle, FilterChip, Segmented, Switch, Tabs } from "./controls";
 import { ErrorBanner, Skeleton } from "./layout";
 import { Menu, useMenu, type MenuItem } from "./Menu";
@@ -92,8 +92,7 @@ describe("Menu", () => {
     await click(r.container.querySelector("#trigger"));
     const menu = document.querySelector('[role="menu"]')!;
     expect(menu.querySelectorAll('[role="separator"]')).toHaveLength(1);
-    await act(async () => {});
-    expect(document.activeElement?.textContent).toBe("Rename");
+    await waitFor(() => document.activeElement?.textContent === "Rename");
     await key(document.activeElement!, { key: "ArrowDown" });
     expect(document.activeElement?.textContent).toBe("Delete");
     await key(document.activeElement!, { key: "ArrowDown" });

@@ -99,8 +99,9 @@ export function useFocusLayer(ref: RefObject<HTMLElement | null>, { active = tru
       },
     };
     pushLayer(layer);
+    // The layer's own element, as it was when the layer opened (the ref is let go on unmount).
+    const root = ref.current;
     return () => {
-      const root = ref.current;
       removeLayer(layer);
       if (opener && opener !== document.body && opener.isConnected && focusIsLost(root)) opener.focus();
     };

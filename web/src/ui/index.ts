@@ -7,3 +7,4 @@ export * from "./Menu";
 export { cls } from "./cls";
 export { dialogKeys, useFocusLayer } from "./focus";
 export type { ToastOptions, ToastTone } from "./toastQueue";
+export { KitProvider, NO_SLOTS, useKitSlots, type EmptyMood, type KitSlots } from "./slots";

@@ -1,14 +1,13 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AppContext, type AppContextValue } from "../app/context";
-import { DEFAULT_SETTINGS } from "../settings/defaults";
-import { byText, cleanup, click, flushAsync, key, render } from "../test/render";
+import { byText, cleanup, click, key, render, waitFor } from "../test/render";
 import { useConfirm, ConfirmProvider, type Confirm } from "./Confirm";
 import { Button, NumberInput, parseNumberInput } from "./controls";
-import { CourseChip, EmptyState, formatBytes } from "./layout";
+import { EmptyState, formatBytes, PageHeader } from "./layout";
 import { openFocusLayers } from "./focus";
 import { anchorFor, Menu, placeMenu, useMenu } from "./Menu";
 import { Modal } from "./Modal";
+import { KitProvider, type KitSlots } from "./slots";
 import { pushToast, toastDuration, type Toast } from "./toastQueue";
 import { ToastProvider, useToast, type ToastApi } from "./Toasts";
 
@@ -186,7 +185,7 @@ describe("Modal", () => {
     await key(document.activeElement!, { key: "Tab", shiftKey: true });
     expect(document.activeElement?.id).toBe("last");
     await click(byText(dialog, "", '[aria-label="Close"]') ?? dialog.querySelector('[aria-label="Close"]'));
-    await flushAsync();
+    await waitFor(() => document.activeElement === opener);
     expect(document.activeElement).toBe(opener);
   });
 
@@ -271,7 +270,7 @@ describe("stacked overlays", () => {
     const more = document.querySelector<HTMLButtonElement>("#more")!;
     more.focus();
     await click(more);
-    await flushAsync();
+    await waitFor(() => document.activeElement?.getAttribute("role") === "menuitem");
     expect(document.activeElement?.getAttribute("role")).toBe("menuitem");
     await key(document.activeElement!, { key: "Escape" });
     expect(document.querySelector('[role="menu"]')).toBeNull();
@@ -279,14 +278,14 @@ describe("stacked overlays", () => {
     expect(document.activeElement).toBe(more);
 
     await click(more);
-    await flushAsync();
+    await waitFor(() => document.activeElement?.getAttribute("role") === "menuitem");
     const tab = await key(document.activeElement!, { key: "Tab" });
     expect(tab.defaultPrevented).toBe(true);
     expect(document.querySelector('[role="menu"]')).toBeNull();
     expect(document.activeElement).toBe(more);
 
     await key(document.activeElement!, { key: "Escape" });
-    await flushAsync();
+    await waitFor(() => document.querySelector('[role="dialog"]') === null);
     expect(document.querySelector('[role="dialog"]')).toBeNull();
     expect(document.activeElement).toBe(opener);
     expect(openFocusLayers()).toBe(0);
@@ -307,7 +306,7 @@ describe("stacked overlays", () => {
     await key(last, { key: "Tab" });
     expect(confirmation.contains(document.activeElement)).toBe(true);
     await key(document.activeElement!, { key: "Escape" });
-    await flushAsync();
+    await waitFor(() => document.querySelector("#answer")!.textContent === "false");
     expect(dialogs()).toHaveLength(1);
     expect(document.querySelector("#answer")!.textContent).toBe("false");
     expect(document.activeElement).toBe(ask);
@@ -363,35 +362,32 @@ describe("menu placement", () => {
   });
 });
 
-describe("pieces that read the app", () => {
-  const app = (show: boolean): AppContextValue =>
-    ({
-      settings: { ...DEFAULT_SETTINGS, companion: { ...DEFAULT_SETTINGS.companion, show } },
-      courseById: new Map([[3, { id: 3, code: "", name: "Biology", color: "#123456" }]]),
-    }) as unknown as AppContextValue;
-
-  it.each([
-    [true, 1],
-    [false, 0],
-  ])("an empty state with companion.show %s draws %i companions", async (show, n) => {
+describe("slots the application fills", () => {
+  it("leaves empty states without a picture and headers without a drag region by default", async () => {
     const r = await render(
-      <AppContext.Provider value={app(show)}>
+      <>
+        <PageHeader title="Courses" />
         <EmptyState title="Nothing yet">Add one.</EmptyState>
-      </AppContext.Provider>,
+      </>,
     );
-    expect(r.container.querySelectorAll("svg.companion")).toHaveLength(n);
-    expect(r.container.textContent).toContain("Nothing yet");
+    expect(r.container.querySelector(".empty-state")!.firstElementChild!.tagName).toBe("H3");
+    expect(r.container.querySelector("header")!.getAttributeNames()).toEqual(["class"]);
   });
 
-  it("shows a course chip by name when the code is empty, and nothing for unknown courses", async () => {
+  it("hands an empty state's mood and size to the picture slot, and marks the header's drag regions", async () => {
+    const slots: KitSlots = {
+      dragRegion: () => ({ "data-drag": "" }),
+      emptyArt: ({ mood, compact }) => <i className="art">{`${mood} ${compact ? "small" : "large"}`}</i>,
+    };
     const r = await render(
-      <AppContext.Provider value={app(true)}>
-        <CourseChip courseId={3} />
-        <CourseChip courseId={9} />
-        <CourseChip courseId={null} />
-      </AppContext.Provider>,
+      <KitProvider slots={slots}>
+        <PageHeader title="Courses" />
+        <EmptyState title="Nothing yet" />
+        <EmptyState title="Coming soon" mood="study" compact />
+      </KitProvider>,
     );
-    expect(r.container.querySelectorAll(".chip")).toHaveLength(1);
-    expect(r.container.textContent).toBe("Biology");
+    expect([...r.container.querySelectorAll(".art")].map((a) => a.textContent)).toEqual(["rest large", "study small"]);
+    // the header, its title block and the title itself drag the window
+    expect(r.container.querySelectorAll("[data-drag]")).toHaveLength(3);
   });
 });

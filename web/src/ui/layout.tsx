@@ -1,14 +1,11 @@
 import { TriangleAlert } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useOptionalApp } from "../app/context";
-import { CompanionFigure } from "../companion/CompanionFigure";
-import type { Mood } from "../companion/coats";
-import { dragRegion } from "../native/shellFacilities";
-import { DEFAULT_SETTINGS } from "../settings/defaults";
 import { cls } from "./cls";
 import { Button } from "./controls";
+import { useKitSlots, type EmptyMood } from "./slots";
 
 export function PageHeader({ title, subtitle, actions, back }: { title: ReactNode; subtitle?: ReactNode; actions?: ReactNode; back?: { label: string; onClick: () => void } }) {
+  const { dragRegion } = useKitSlots();
   const ref = useRef<HTMLElement>(null);
   const [scrolled, setScrolled] = useState(false);
   useEffect(() => {
@@ -44,12 +41,11 @@ export function SectionHead({ title, aside }: { title: ReactNode; aside?: ReactN
   );
 }
 
-export function EmptyState({ title, children, mood = "rest", actions, compact = false }: { title: ReactNode; children?: ReactNode; mood?: Mood; actions?: ReactNode; compact?: boolean }) {
-  const app = useOptionalApp();
-  const companion = app?.settings.companion ?? DEFAULT_SETTINGS.companion;
+export function EmptyState({ title, children, mood = "rest", actions, compact = false }: { title: ReactNode; children?: ReactNode; mood?: EmptyMood; actions?: ReactNode; compact?: boolean }) {
+  const { emptyArt } = useKitSlots();
   return (
     <div className={cls("empty-state", compact && "compact")}>
-      {companion.show && <CompanionFigure mood={mood} coat={companion.coat} wear={companion} size={compact ? 64 : 92} />}
+      {emptyArt({ mood, compact })}
       <h3>{title}</h3>
       {children && <div className="empty-text">{children}</div>}
       {actions && <div className="empty-actions">{actions}</div>}
@@ -78,19 +74,6 @@ export function Skeleton({ height = 44, count = 3 }: { height?: number; count?: 
         <div key={i} className="skeleton" style={{ height }} />
       ))}
     </div>
-  );
-}
-
-export function CourseChip({ courseId }: { courseId: number | null | undefined }) {
-  const app = useOptionalApp();
-  if (courseId === null || courseId === undefined) return null;
-  const course = app?.courseById.get(courseId);
-  if (!course) return null;
-  return (
-    <span className="chip">
-      <span className="swatch" style={{ background: course.color }} />
-      {course.code || course.name}
-    </span>
   );
 }
 

@@ -112,6 +112,23 @@ test("the draft of a new assignment typed just before a reload comes back", asyn
   await dialog.waitFor({ state: "detached" });
 });
 
+test("a mark typed in the grade calculator just before a reload reaches the database", async () => {
+  await execute("INSERT INTO courses (code, name, credits, sort_order) VALUES ('CHEM 1', 'Chemistry', 3, 0)");
+  const [{ id: chem }] = await select("SELECT id FROM courses WHERE code = 'CHEM 1'");
+  await execute("INSERT INTO assignments (title, course_id, points_possible) VALUES ('Titration lab', ?1, 20)", [chem]);
+  await page.reload();
+  await nav("Grades").click();
+  await page.getByRole("tab", { name: /CHEM 1/ }).click();
+  await page.getByLabel("Mark for Titration lab").fill("17");
+  // Neither left nor waited for: only the flush as the page goes can save it.
+  await page.reload();
+  await eventually(
+    async () => (await select("SELECT points_earned FROM assignments WHERE title = 'Titration lab'"))[0]?.points_earned === 17,
+    5_000,
+    "the mark in the database",
+  );
+});
+
 test("quick add keeps the focus while open and gives it back on Escape", async () => {
   const opener = nav("Courses");
   await opener.focus();

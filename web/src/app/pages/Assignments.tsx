@@ -1,1 +1,1 @@
-export { default } from "../../courses/AssignmentsPage";
+export { default } from "../../features/courses/AssignmentsPage";

@@ -1,1 +1,1 @@
-export { default } from "../../courses/CoursePage";
+export { default } from "../../features/courses/CoursePage";

@@ -1,1 +1,1 @@
-export { default } from "../../courses/CoursesPage";
+export { default } from "../../features/courses/CoursesPage";

@@ -1,1 +1,1 @@
-export { default } from "../../grades/GradesPage";
+export { default } from "../../features/grades/GradesPage";

@@ -1,1 +1,1 @@
-export { default } from "../../settings/SettingsPage";
+export { default } from "../../features/settings/SettingsPage";

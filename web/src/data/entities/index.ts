@@ -1,0 +1,8 @@
+// The entity data: the rows of courses, grading categories, assignments and events, their queries
+// and their writes. Features read and write these records only through this module.
+export * from "./types";
+export * from "./labels";
+export * from "./common";
+export * from "./assignments";
+export * from "./courses";
+export * from "./events";

@@ -1,0 +1,97 @@
+// One assignment in a list: done toggle, title, due label and details, priority mark, mark, menu.
+import { MoreHorizontal } from "lucide-react";
+import { formatMinutes, todayString } from "../../lib/dates";
+import { errorMessage } from "../../data";
+import { DoneToggle, IconButton, Menu, cls, useMenu, useToast } from "../../ui";
+import { CourseChip } from "../../shared/courses/CourseChip";
+import { shortPercent } from "../../engines/grading/round";
+import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
+import { dueLabel } from "./time";
+import type { Assignment } from "../../data/entities";
+import { setAssignmentStatus } from "../../data/entities";
+import { useAssignmentActions } from "../../shared/editors/useAssignmentActions";
+import "./courses.css";
+
+/** round(earned ÷ possible × 1000) ÷ 10, or null when there is no usable mark. */
+export function markPercent(a: Pick<Assignment, "pointsEarned" | "pointsPossible">): number | null {
+  if (a.pointsEarned === null || a.pointsEarned === undefined || !a.pointsPossible) return null;
+  return Math.round((a.pointsEarned / a.pointsPossible) * 1000) / 10;
+}
+
+export function AssignmentRow({
+  assignment,
+  showCourse = true,
+  onEdit,
+}: {
+  assignment: Assignment;
+  showCourse?: boolean;
+  onEdit: (assignment: Assignment) => void;
+}) {
+  const { toggleDone, remove } = useAssignmentActions();
+  const menu = useMenu();
+  const toast = useToast();
+  const done = assignment.status === "done";
+  const due = dueLabel(assignment, todayString());
+  const percent = markPercent(assignment);
+  const priority = assignment.priority >= 2 && !done ? PRIORITY_LABELS[assignment.priority] : null;
+
+  return (
+    <>
+      <div
+        className={cls("row interactive assignment-row", done && "is-done")}
+        onDoubleClick={() => onEdit(assignment)}
+        onContextMenu={menu.openAt}
+      >
+        <DoneToggle
+          done={done}
+          onToggle={() => void toggleDone(assignment)}
+          label={done ? `Mark “${assignment.title}” not done` : `Mark “${assignment.title}” done`}
+        />
+        <button type="button" className="assignment-main" onClick={() => onEdit(assignment)}>
+          <span className="assignment-title">{assignment.title}</span>
+          <span className="assignment-sub">
+            {showCourse && <CourseChip courseId={assignment.courseId} />}
+            <span className={cls("due-label", due.tone && `tone-${due.tone}`)}>{due.text}</span>
+            {assignment.kind !== "assignment" && <span>{KIND_LABELS[assignment.kind]}</span>}
+            {assignment.status === "in_progress" && <span>In progress</span>}
+            {assignment.estimatedMinutes !== null && <span>{formatMinutes(assignment.estimatedMinutes)}</span>}
+          </span>
+        </button>
+        {priority && (
+          <span
+            className={cls("priority-mark", assignment.priority === 3 ? "urgent" : "high")}
+            title={`${priority} priority`}
+            aria-label={`${priority} priority`}
+          >
+            !
+          </span>
+        )}
+        {percent !== null && <span className="assignment-mark">{shortPercent(percent, 1)}</span>}
+        <IconButton label="More" size="sm" onClick={menu.openAt}>
+          <MoreHorizontal size={16} />
+        </IconButton>
+      </div>
+      {menu.anchor && (
+        <Menu
+          anchor={menu.anchor}
+          onClose={menu.close}
+          items={[
+            { label: "Edit…", onSelect: () => onEdit(assignment) },
+            ...(assignment.status === "todo"
+              ? [
+                  {
+                    label: "Mark in progress",
+                    onSelect: () =>
+                      void setAssignmentStatus(assignment, "in_progress").catch((e: unknown) =>
+                        toast.show(errorMessage(e), { tone: "error" }),
+                      ),
+                  },
+                ]
+              : []),
+            { label: "Delete", danger: true, separatorBefore: true, onSelect: () => void remove(assignment) },
+          ]}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,65 @@
+// The Assignments page's in-memory filters and its grouping by when work is due.
+import type { AssignmentKind } from "../../data/entities";
+import { ASSIGNMENT_GROUPS, assignmentGroup, type AssignmentGroup } from "./time";
+
+export type StatusChip = "open" | "overdue" | "done" | "all";
+
+export interface ListedAssignment {
+  courseId: number | null;
+  kind: AssignmentKind;
+  status: string;
+  dueDate: string | null;
+  dueTime?: string | null;
+}
+
+export interface AssignmentListFilter {
+  courseId: number | null;
+  kind: AssignmentKind | null;
+}
+
+export function isOverdue(a: ListedAssignment, today: string): boolean {
+  return a.status !== "done" && a.dueDate !== null && a.dueDate < today;
+}
+
+export function filterByCourseAndKind<T extends ListedAssignment>(list: readonly T[], filter: AssignmentListFilter): T[] {
+  return list.filter(
+    (a) => (filter.courseId === null || a.courseId === filter.courseId) && (filter.kind === null || a.kind === filter.kind),
+  );
+}
+
+/** The chip's share of the list; done work comes most recent first (the list order reversed). */
+export function applyStatusChip<T extends ListedAssignment>(list: readonly T[], chip: StatusChip, today: string): T[] {
+  switch (chip) {
+    case "open":
+      return list.filter((a) => a.status !== "done");
+    case "overdue":
+      return list.filter((a) => isOverdue(a, today));
+    case "done":
+      return list.filter((a) => a.status === "done").reverse();
+    default:
+      return [...list];
+  }
+}
+
+export interface AssignmentSection<T> {
+  title: AssignmentGroup | "Completed";
+  items: T[];
+}
+
+export function groupAssignments<T extends ListedAssignment>(
+  list: readonly T[],
+  chip: StatusChip,
+  today: string,
+): AssignmentSection<T>[] {
+  if (chip === "done") return list.length ? [{ title: "Completed", items: [...list] }] : [];
+  const buckets = new Map<AssignmentGroup, T[]>(ASSIGNMENT_GROUPS.map((g) => [g, []]));
+  for (const a of list) buckets.get(assignmentGroup(a, today))!.push(a);
+  return ASSIGNMENT_GROUPS.filter((g) => buckets.get(g)!.length > 0).map((g) => ({ title: g, items: buckets.get(g)! }));
+}
+
+/** The empty-result texts for a filter that matched nothing. */
+export function noMatchTexts(chip: StatusChip): { title: string; text: string } {
+  if (chip === "overdue") return { title: "Nothing overdue", text: "Every open assignment is finished." };
+  if (chip === "open") return { title: "All caught up", text: "Every open assignment is finished." };
+  return { title: "Nothing matches", text: "Try a different filter." };
+}

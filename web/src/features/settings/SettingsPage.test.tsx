@@ -1,0 +1,173 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useNavigation } from "../../context";
+import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import type { MemoryDatabase } from "../../data/memoryDatabase";
+import { activeScale } from "../../engines/grading/scales";
+import { byText, click, waitFor } from "../../test/render";
+import { loadSettings } from "../../settings/settings";
+import { SettingsPage } from "./SettingsPage";
+
+let db: MemoryDatabase;
+beforeEach(async () => {
+  db = await openDatabase();
+});
+afterEach(() => closeApp(db));
+
+/** The page as the route opens it. */
+function Routed() {
+  const { route } = useNavigation();
+  return <SettingsPage section={route.name === "settings" ? route.section : undefined} />;
+}
+
+const button = (label: string, root: ParentNode = document.body) => byText(root, label, "button");
+const stored = (key: string) => {
+  const [row] = db.raw.exec({ sql: "SELECT value FROM settings WHERE key = ?", bind: [key], rowMode: "object", returnValue: "resultRows" }) as {
+    value: string;
+  }[];
+  return row ? JSON.parse(row.value) : null;
+};
+const nav = () => document.querySelector('nav[aria-label="Settings sections"]')!;
+
+describe("the page", () => {
+  it("offers the sections this build has and opens the one the route names", async () => {
+    const t = await renderApp(db, <Routed />);
+    expect([...nav().querySelectorAll("button")].map((b) => b.textContent)).toEqual([
+      "General",
+      "Appearance",
+      "Notifications",
+      "Data & backups",
+      "Recently deleted",
+      "About",
+    ]);
+    expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("General");
+    await click(button("Recently deleted", nav()));
+    await settle();
+    expect(t.app().route).toEqual({ name: "settings", section: "trash" });
+    expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("Recently deleted");
+    expect(document.body.textContent).toContain("Nothing here");
+    // A section this build lacks opens General rather than an empty page.
+    await act(async () => t.app().navigate({ name: "settings", section: "account" }));
+    await settle();
+    expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("General");
+  });
+});
+
+describe("appearance", () => {
+  it("keeps two quick changes and applies them to the document", async () => {
+    const t = await renderApp(db, <Routed />);
+    await act(async () => t.app().navigate({ name: "settings", section: "appearance" }));
+    await settle();
+    // Both clicks land before the first write comes back: the second must not undo the first.
+    await act(async () => {
+      (button("Dark") as HTMLElement).click();
+      (document.querySelector('[role="radio"][aria-label="Plum"]') as HTMLElement).click();
+    });
+    await settle();
+    expect(stored("appearance")).toEqual({ theme: "dark", accent: "#8E4F86", motion: "system", textSize: "default" });
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+    expect(document.documentElement.style.getPropertyValue("--accent")).toBe("#8E4F86");
+    expect(document.querySelector('[role="radio"][aria-label="Plum"]')!.getAttribute("aria-checked")).toBe("true");
+  });
+});
+
+describe("the grading scale", () => {
+  const letterInputs = () => [...document.querySelectorAll<HTMLInputElement>('input[aria-label="Letter"]')];
+
+  it("saves only a working custom scale; the last one stays in force after a reload", async () => {
+    const t = await renderApp(db, <Routed />);
+    await typeInto(document.querySelector('select[aria-label="Grading scale"]'), "custom");
+    await settle();
+    const first = stored("grades");
+    expect(first.preset).toBe("custom");
+    expect(first.custom).toHaveLength(10);
+    expect(letterInputs()[0]!.value).toBe("A+");
+
+    await typeInto(document.querySelector('input[aria-label="Lowest percentage for A+"]'), "95");
+    await settle();
+    expect(stored("grades").custom[0]).toEqual({ min: 95, letter: "A+", points: 9 });
+
+    // The bottom row no longer starts at 0: shown, not saved.
+    await typeInto(document.querySelector('input[aria-label="Lowest percentage for F"]'), "10");
+    await settle();
+    expect(document.querySelector(".scale-error")!.textContent).toBe(
+      "The lowest grade must start at 0%. Your last working scale is used until this is fixed.",
+    );
+    expect((button("Sort") as HTMLButtonElement).disabled).toBe(true);
+    expect(stored("grades").custom.at(-1)).toEqual({ min: 0, letter: "F", points: 0 });
+
+    await t.view.unmount();
+    await renderApp(db, <Routed />);
+    expect(document.querySelector(".scale-error")).toBeNull();
+    expect((document.querySelector('input[aria-label="Lowest percentage for F"]') as HTMLInputElement).value).toBe("0");
+    const scale = activeScale((await loadSettings()).grades as never);
+    expect(scale[0]).toEqual({ min: 95, letter: "A+", points: 9 });
+    expect(scale.at(-1)!.min).toBe(0);
+  });
+
+  it("shows a preset read-only and keeps the custom rows when going back to one", async () => {
+    await db.execute("INSERT INTO settings (key, value) VALUES ('grades', ?1)", [
+      JSON.stringify({ preset: "custom", custom: [{ min: 50, letter: "P", points: 1 }, { min: 0, letter: "F", points: 0 }] }),
+    ]);
+    await renderApp(db, <Routed />);
+    expect(letterInputs().map((i) => i.value)).toEqual(["P", "F"]);
+    expect(document.body.textContent).toContain("GPA is shown out of 1.");
+    expect((document.querySelector('button[aria-label="Remove P"]') as HTMLButtonElement).disabled).toBe(true);
+    await typeInto(document.querySelector('select[aria-label="Grading scale"]'), "four");
+    await settle();
+    expect(stored("grades")).toEqual({ preset: "four", custom: [{ min: 50, letter: "P", points: 1 }, { min: 0, letter: "F", points: 0 }] });
+    expect(letterInputs()).toHaveLength(0);
+    expect(document.querySelector(".scale-table tbody tr")!.textContent).toBe("A+90%4");
+  });
+});
+
+describe("notifications in the web edition", () => {
+  it("says the reminders need the installed app", async () => {
+    const t = await renderApp(db, <Routed />);
+    await act(async () => t.app().navigate({ name: "settings", section: "notifications" }));
+    await settle();
+    expect(document.body.textContent).toContain("Available in the installed app.");
+    expect((document.querySelector('[role="switch"][aria-label="Deadline reminders"]') as HTMLButtonElement).disabled).toBe(true);
+    await typeInto(document.querySelector('select[aria-label="Default reminder for new assignments"]'), "");
+    await settle();
+    expect(stored("notifications")).toEqual({ enabled: false, defaultReminderMinutes: null });
+  });
+});
+
+describe("recently deleted", () => {
+  it("restores one item and deletes the rest for good, promising no safety backup on the web", async () => {
+    db.raw.exec(`
+      INSERT INTO courses (id, code, name, deleted_at) VALUES (1, 'BIO 101', 'Cell Biology', '2026-10-14T08:00:00Z');
+      INSERT INTO notes (id, title, deleted_at) VALUES (1, 'Week 3', '2026-10-14T08:30:00Z');
+      INSERT INTO assignments (id, title, deleted_at) VALUES (1, 'Lab report', '2026-10-14T08:50:00Z');
+    `);
+    const t = await renderApp(db, <Routed />);
+    await act(async () => t.app().navigate({ name: "settings", section: "trash" }));
+    await settle();
+    const rowTexts = () => [...document.querySelectorAll(".trash-row .settings-row-text")].map((r) => r.textContent);
+    expect(rowTexts()).toEqual([
+      "Lab reportAssignment · Deleted 10 min ago",
+      "Week 3Note · Deleted 30 min ago",
+      "BIO 101 — Cell BiologyCourse · Deleted 1 h ago",
+    ]);
+
+    await click(button("Restore", document.querySelector(".trash-row")!));
+    await settle();
+    expect(toastTexts()).toContain("Restored “Lab report”");
+    expect(t.rows("SELECT deleted_at FROM assignments")).toEqual([{ deleted_at: null }]);
+    expect(rowTexts()).toHaveLength(2);
+
+    await click(button("Delete all permanently…"));
+    await settle();
+    const dialog = document.querySelector('[role="dialog"]')!;
+    expect(dialog.querySelector("h2")!.textContent).toBe("Permanently delete 2 items?");
+    expect(dialog.textContent).toContain("Deleting a course also deletes its assignments, events, notes and grading.");
+    expect(dialog.textContent).not.toContain("safety backup");
+    await click(button("Delete permanently", dialog));
+    await waitFor(() => toastTexts().includes("Deleted 2 items"));
+    expect(t.rows("SELECT COUNT(*) AS n FROM courses")).toEqual([{ n: 0 }]);
+    expect(t.rows("SELECT COUNT(*) AS n FROM notes")).toEqual([{ n: 0 }]);
+    await settle();
+    expect(document.body.textContent).toContain("Nothing here");
+  });
+});

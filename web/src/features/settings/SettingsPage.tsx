@@ -1,0 +1,85 @@
+// The Settings page: a sticky navigation of the sections beside the chosen section's content. The
+// route names the section, so a status line or a text elsewhere can open the right one.
+import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Trash2, type LucideIcon } from "lucide-react";
+import { motion } from "motion/react";
+import { useNavigation } from "../../context";
+import { PageHeader, cls } from "../../ui";
+import { AboutSection } from "./AboutSection";
+import { AppearanceSection } from "./AppearanceSection";
+import type { AccountState } from "./backupTexts";
+import { DataSection } from "./DataSection";
+import { GeneralSection } from "./GeneralSection";
+import { NotificationsSection } from "./NotificationsSection";
+import { sectionFor, shownSections, type SettingsPageSection } from "./sections";
+import { TrashSection } from "./TrashSection";
+import "./settings.css";
+
+const ICONS: Partial<Record<SettingsPageSection, LucideIcon>> = {
+  general: SlidersHorizontal,
+  appearance: Palette,
+  notifications: Bell,
+  data: HardDrive,
+  trash: Trash2,
+  about: Info,
+};
+
+const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;
+
+function SectionContent({ section, account }: { section: SettingsPageSection; account?: AccountState }) {
+  switch (section) {
+    case "appearance":
+      return <AppearanceSection />;
+    case "notifications":
+      return <NotificationsSection />;
+    case "data":
+      return <DataSection account={account} />;
+    case "trash":
+      return <TrashSection />;
+    case "about":
+      return <AboutSection />;
+    default:
+      return <GeneralSection />;
+  }
+}
+
+export interface SettingsPageProps {
+  section?: string;
+  /** The account as far as Data & backups needs it; none until accounts are part of the app. */
+  account?: AccountState;
+}
+
+export function SettingsPage({ section, account }: SettingsPageProps) {
+  const { navigate } = useNavigation();
+  const current = sectionFor(section);
+  return (
+    <>
+      <PageHeader title="Settings" />
+      <div className="page-body settings-page">
+        <nav className="settings-nav" aria-label="Settings sections">
+          {shownSections().map((s) => {
+            const Icon = ICONS[s.id] ?? SlidersHorizontal;
+            const active = s.id === current;
+            return (
+              <button
+                key={s.id}
+                type="button"
+                className={cls("settings-nav-item", active && "active")}
+                aria-current={active ? "page" : undefined}
+                onClick={() => navigate({ name: "settings", section: s.id })}
+              >
+                {active && <motion.span layoutId="settings-nav-active" className="settings-nav-highlight" transition={HIGHLIGHT} />}
+                <Icon size={16} aria-hidden />
+                <span>{s.label}</span>
+              </button>
+            );
+          })}
+        </nav>
+        <div key={current} className="settings-content reveal">
+          <SectionContent section={current} account={account} />
+        </div>
+      </div>
+    </>
+  );
+}
+
+export default SettingsPage;

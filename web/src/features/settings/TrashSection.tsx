@@ -1,0 +1,105 @@
+// Recently deleted: every soft-deleted item of the ten tables, to restore or to delete for good.
+import { memo, useCallback, useRef } from "react";
+import { useEdition } from "../../context";
+import { timeAgo } from "../../lib/relativeTime";
+import { useQuery } from "../../data/useQuery";
+import { native } from "../../platform";
+import { Button, ErrorBanner, Skeleton, useConfirm, useToast } from "../../ui";
+import { Group, Row, useSectionActions } from "./parts";
+import { listDeleted, purgeItems, RECENTLY_DELETED_KEYS, restoreItem, type DeletedItem } from "./recentlyDeleted";
+import { purgeConfirm, TRASH_LABELS } from "./trashTexts";
+
+export function TrashSection() {
+  const { isDesktop } = useEdition();
+  const toast = useToast();
+  const confirm = useConfirm();
+  const list = useQuery(RECENTLY_DELETED_KEYS, listDeleted);
+  const { busy, run } = useSectionActions();
+  const items = list.data ?? [];
+  const deleting = busy === "purge";
+
+  const restore = (item: DeletedItem) => run(`restore:${item.table}:${item.id}`, () => restoreItem(item), `Restored “${item.title}”`);
+
+  // The list can hold thousands of rows: they get handlers that never change, so a busy state
+  // re-renders only the rows it concerns.
+  const latest = useRef({ restore, purge: (_: DeletedItem[]) => Promise.resolve() });
+  const onRestore = useCallback((item: DeletedItem) => void latest.current.restore(item), []);
+  const onDelete = useCallback((item: DeletedItem) => void latest.current.purge([item]), []);
+
+  const purge = async (chosen: DeletedItem[]) => {
+    if (!(await confirm(purgeConfirm(chosen, { safetyBackup: isDesktop })))) return;
+    await run("purge", async () => {
+      const outcome = await purgeItems(chosen, {
+        safetyBackup: isDesktop ? () => native.backupCreate("pre-delete") : undefined,
+        removeFile: (path) => native.materialDeleteFile(path),
+      });
+      toast.show(outcome.text, outcome.ok ? undefined : { tone: "error" });
+    });
+  };
+
+  latest.current = { restore, purge };
+
+  return (
+    <Group title="Recently deleted" description="Deleted items wait here until you remove them for good. Nothing is ever deleted automatically.">
+      {list.error && (
+        <div className="row">
+          <div className="grow">
+            <ErrorBanner error={list.error} onRetry={list.reload} />
+          </div>
+        </div>
+      )}
+      {list.loading && list.data === undefined ? (
+        <div className="row">
+          <div className="grow">
+            <Skeleton count={3} />
+          </div>
+        </div>
+      ) : items.length === 0 && !list.error ? (
+        <Row label="Nothing here" hint="Things you delete can be restored from this list." />
+      ) : (
+        items.map((item) => (
+          <TrashRow
+            key={`${item.table}:${item.id}`}
+            item={item}
+            restoring={busy === `restore:${item.table}:${item.id}`}
+            deleting={deleting}
+            onRestore={onRestore}
+            onDelete={onDelete}
+          />
+        ))
+      )}
+      {items.length > 1 && (
+        <div className="row settings-footer-row">
+          <Button variant="quiet-danger" busy={deleting} onClick={() => void purge(items)}>
+            Delete all permanently…
+          </Button>
+        </div>
+      )}
+    </Group>
+  );
+}
+
+const TrashRow = memo(function TrashRow({
+  item,
+  restoring,
+  deleting,
+  onRestore,
+  onDelete,
+}: {
+  item: DeletedItem;
+  restoring: boolean;
+  deleting: boolean;
+  onRestore: (item: DeletedItem) => void;
+  onDelete: (item: DeletedItem) => void;
+}) {
+  return (
+    <Row className="trash-row" label={item.title} hint={`${TRASH_LABELS[item.table]} · Deleted ${timeAgo(item.deletedAt)}`}>
+      <Button size="sm" busy={restoring} onClick={() => onRestore(item)}>
+        Restore
+      </Button>
+      <Button size="sm" variant="quiet-danger" disabled={deleting} onClick={() => onDelete(item)}>
+        Delete
+      </Button>
+    </Row>
+  );
+});

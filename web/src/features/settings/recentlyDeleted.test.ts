@@ -1,0 +1,190 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { resetDatabaseForTests, setDatabase } from "../../data/db";
+import { createMemoryDatabase, type MemoryDatabase } from "../../data/memoryDatabase";
+import { onTablesChanged } from "../../data/versions";
+import { listDeleted, purgeItems, restoreItem, type DeletedItem } from "./recentlyDeleted";
+
+let db: MemoryDatabase;
+
+beforeEach(async () => {
+  db = await createMemoryDatabase();
+  setDatabase(db);
+});
+
+afterEach(() => {
+  db.close();
+  resetDatabaseForTests();
+});
+
+function rows(sql: string): Record<string, unknown>[] {
+  return db.raw.exec({ sql, rowMode: "object", returnValue: "resultRows" }) as Record<string, unknown>[];
+}
+
+function count(table: string): number {
+  return Number(db.raw.selectValue(`SELECT COUNT(*) FROM ${table}`));
+}
+
+/** One soft-deleted row in each of the ten tables, a minute apart (the course is the newest). */
+function seedTen(): void {
+  db.raw.exec(`
+    INSERT INTO courses (id, code, name, deleted_at) VALUES (1, 'BIO 101', 'Cell Biology', '2026-03-02T10:09:00Z');
+    INSERT INTO grade_categories (course_id, name, weight) VALUES (1, 'Labs', 40);
+    INSERT INTO assignments (id, title, deleted_at) VALUES (1, 'Lab report', '2026-03-02T10:08:00Z');
+    INSERT INTO events (id, title, start_at, deleted_at) VALUES (1, 'Field trip', '2026-03-05T09:00', '2026-03-02T10:07:00Z');
+    INSERT INTO study_sessions (id, title, deleted_at) VALUES (1, 'Revise mitosis', '2026-03-02T10:06:00Z');
+    INSERT INTO notes (id, title, deleted_at) VALUES (1, 'Week 3', '2026-03-02T10:05:00Z');
+    INSERT INTO materials (id, title, file_path, deleted_at) VALUES (1, 'Slides', '/data/Materials/slides.pdf', '2026-03-02T10:04:00Z');
+    INSERT INTO flashcard_decks (id, title, deleted_at) VALUES (1, 'Organelles', '2026-03-02T10:03:00Z');
+    INSERT INTO flashcards (deck_id, front, back) VALUES (1, 'Nucleus', 'Holds the DNA');
+    INSERT INTO quizzes (id, title, deleted_at) VALUES (1, 'Chapter 2', '2026-03-02T10:02:00Z');
+    INSERT INTO study_guides (id, title, body, deleted_at) VALUES (1, 'Cells guide', '…', '2026-03-02T10:01:00Z');
+    INSERT INTO goals (id, title, deleted_at) VALUES (1, 'Finish the lab book', '2026-03-02T10:00:00Z');
+    INSERT INTO notes (id, title) VALUES (2, 'Still here');
+    INSERT INTO courses (id, code, name, deleted_at) VALUES (2, '', 'Art History', NULL);
+  `);
+}
+
+const TEN = [
+  ["courses", "BIO 101 — Cell Biology"],
+  ["assignments", "Lab report"],
+  ["events", "Field trip"],
+  ["study_sessions", "Revise mitosis"],
+  ["notes", "Week 3"],
+  ["materials", "Slides"],
+  ["flashcard_decks", "Organelles"],
+  ["quizzes", "Chapter 2"],
+  ["study_guides", "Cells guide"],
+  ["goals", "Finish the lab book"],
+];
+
+describe("listing", () => {
+  it("lists the deleted rows of all ten tables, newest first, and nothing live", async () => {
+    seedTen();
+    const items = await listDeleted();
+    expect(items.map((i) => [i.table, i.title])).toEqual(TEN);
+    expect(items.find((i) => i.table === "materials")!.filePath).toBe("/data/Materials/slides.pdf");
+    expect(items.filter((i) => i.filePath !== null)).toHaveLength(1);
+  });
+
+  it("titles a course without a code by its name", async () => {
+    db.raw.exec("INSERT INTO courses (code, name, deleted_at) VALUES ('', 'Art History', '2026-03-02T10:00:00Z')");
+    expect((await listDeleted()).map((i) => i.title)).toEqual(["Art History"]);
+  });
+});
+
+describe("restoring", () => {
+  it("brings the item back with a restored activity row", async () => {
+    seedTen();
+    const changed = vi.fn();
+    const stop = onTablesChanged(changed);
+    await restoreItem({ table: "notes", id: 1, title: "Week 3" });
+    stop();
+    expect(rows("SELECT deleted_at FROM notes WHERE id = 1")).toEqual([{ deleted_at: null }]);
+    expect(rows("SELECT kind, entity, entity_id, summary FROM activity")).toEqual([
+      { kind: "restored", entity: "notes", entity_id: 1, summary: "Restored “Week 3”" },
+    ]);
+    expect(changed).toHaveBeenCalledWith(["notes", "activity"]);
+    expect((await listDeleted()).map((i) => i.table)).not.toContain("notes");
+  });
+
+  it("refuses a table outside the ten before any SQL runs", async () => {
+    const spy = vi.spyOn(db, "transaction");
+    expect(() => restoreItem({ table: "settings" as DeletedItem["table"], id: 1, title: "x" })).toThrow("can’t be deleted here");
+    expect(spy).not.toHaveBeenCalled();
+  });
+});
+
+describe("deleting permanently", () => {
+  function deps() {
+    const steps: string[] = [];
+    return {
+      steps,
+      safetyBackup: vi.fn(async () => {
+        steps.push(`backup with ${count("notes")} notes`);
+      }),
+      removeFile: vi.fn(async (path: string) => {
+        steps.push(`remove ${path} with ${count("materials")} materials`);
+      }),
+    };
+  }
+
+  it("deletes every item in one go after the safety backup, then removes the stored files", async () => {
+    seedTen();
+    const d = deps();
+    const transaction = vi.spyOn(db, "transaction");
+    const changed = vi.fn();
+    const stop = onTablesChanged(changed);
+    const outcome = await purgeItems(await listDeleted(), d);
+    stop();
+    expect(outcome).toEqual({ ok: true, text: "Deleted 10 items" });
+    expect(transaction).toHaveBeenCalledTimes(1);
+    // The backup comes before anything is deleted, the file only after the rows are gone.
+    expect(d.steps).toEqual(["backup with 2 notes", "remove /data/Materials/slides.pdf with 0 materials"]);
+    expect(await listDeleted()).toEqual([]);
+    for (const t of ["courses", "assignments", "events", "study_sessions", "materials", "flashcard_decks", "quizzes", "study_guides", "goals"]) {
+      expect(count(t)).toBe(t === "courses" ? 1 : 0);
+    }
+    expect(rows("SELECT title FROM notes")).toEqual([{ title: "Still here" }]);
+    // What hung off the deleted rows went with them.
+    expect(count("grade_categories")).toBe(0);
+    expect(count("flashcards")).toBe(0);
+    expect(rows("SELECT kind, entity, entity_id, course_id, summary FROM activity ORDER BY id")).toEqual(
+      TEN.map(([table, title]) => ({ kind: "purged", entity: table, entity_id: null, course_id: null, summary: `Permanently deleted “${title}”` })),
+    );
+    const keys = changed.mock.calls[0]![0] as string[];
+    expect(keys).toEqual(expect.arrayContaining(["courses", "assignments", "events", "study_sessions", "notes", "materials", "grade_categories", "activity"]));
+  });
+
+  it("with one failing item deletes nothing, removes no file and says so", async () => {
+    seedTen();
+    db.raw.exec("CREATE TRIGGER keep_week3 BEFORE DELETE ON notes WHEN old.id = 1 BEGIN SELECT RAISE(ABORT, 'the note is locked'); END");
+    const d = deps();
+    const before = rows("SELECT 'x' FROM activity").length;
+    const outcome = await purgeItems(await listDeleted(), d);
+    expect(outcome).toEqual({ ok: false, text: "Nothing was deleted: the note is locked" });
+    expect((await listDeleted()).map((i) => [i.table, i.title])).toEqual(TEN);
+    expect(count("grade_categories")).toBe(1);
+    expect(rows("SELECT 'x' FROM activity")).toHaveLength(before);
+    expect(d.removeFile).not.toHaveBeenCalled();
+  });
+
+  it("stops before deleting when the safety backup fails", async () => {
+    seedTen();
+    const d = deps();
+    d.safetyBackup.mockRejectedValueOnce("Could not write backup: disk is full");
+    const outcome = await purgeItems(await listDeleted(), d);
+    expect(outcome).toEqual({ ok: false, text: "Nothing was deleted: Could not write backup: disk is full" });
+    expect(await listDeleted()).toHaveLength(10);
+  });
+
+  it("keeps going when a stored file cannot be removed", async () => {
+    seedTen();
+    const items = (await listDeleted()).filter((i) => i.table === "materials");
+    const outcome = await purgeItems(items, { removeFile: async () => Promise.reject("No such file") });
+    expect(outcome).toEqual({ ok: true, text: "Deleted “Slides”" });
+    expect(count("materials")).toBe(0);
+  });
+
+  it("never deletes a live row", async () => {
+    seedTen();
+    await purgeItems([{ table: "notes", id: 2, title: "Still here", deletedAt: "", filePath: null }], { removeFile: async () => null });
+    expect(count("notes")).toBe(2);
+  });
+
+  it("refuses a table outside the ten before the backup or any SQL", async () => {
+    seedTen();
+    const d = deps();
+    const transaction = vi.spyOn(db, "transaction");
+    const outcome = await purgeItems(
+      [
+        { table: "notes", id: 1, title: "Week 3", deletedAt: "", filePath: null },
+        { table: "settings; DROP TABLE courses" as DeletedItem["table"], id: 1, title: "x", deletedAt: "", filePath: null },
+      ],
+      d,
+    );
+    expect(outcome).toEqual({ ok: false, text: "Nothing was deleted: Items of the kind “settings; DROP TABLE courses” can’t be deleted here." });
+    expect(d.safetyBackup).not.toHaveBeenCalled();
+    expect(transaction).not.toHaveBeenCalled();
+    expect(count("notes")).toBe(2);
+  });
+});

@@ -1,0 +1,93 @@
+// Recently deleted: the soft-deleted rows of the ten tables, brought back or removed for good.
+
+import { activityRow, activityText, errorMessage, restoreDeleted, select, transact, type Statement } from "../../data";
+import { isTrashTable, purgeDoneText, purgeFailedText, TRASH_TABLES, type TrashTable } from "./trashTexts";
+
+export interface DeletedItem {
+  table: TrashTable;
+  id: number;
+  title: string;
+  deletedAt: string;
+  /** The stored copy of a material's file, removed with the row. */
+  filePath: string | null;
+}
+
+const TITLE_SQL: Partial<Record<TrashTable, string>> = {
+  courses: "CASE WHEN code != '' THEN code || ' — ' || name ELSE name END",
+};
+
+/** One UNION ALL over the ten tables, newest deletion first. Table names come from the list only. */
+export const RECENTLY_DELETED_SQL =
+  TRASH_TABLES.map(
+    (table) =>
+      `SELECT '${table}' AS "table", id, ${TITLE_SQL[table] ?? "title"} AS title, deleted_at, ` +
+      `${table === "materials" ? "file_path" : "NULL"} AS file_path FROM ${table} WHERE deleted_at IS NOT NULL`,
+  ).join(" UNION ALL ") + ` ORDER BY deleted_at DESC, "table", id DESC`;
+
+/** The query keys of the list: it re-reads when any of the ten tables changes. */
+export const RECENTLY_DELETED_KEYS: readonly string[] = TRASH_TABLES;
+
+export async function listDeleted(): Promise<DeletedItem[]> {
+  const rows = await select<{ table: unknown; id: number; title: string | null; deletedAt: string; filePath: string | null }>(
+    RECENTLY_DELETED_SQL,
+  );
+  return rows
+    .filter((r) => isTrashTable(r.table))
+    .map((r) => ({
+      table: r.table as TrashTable,
+      id: r.id,
+      title: r.title || "Untitled",
+      deletedAt: r.deletedAt,
+      filePath: r.filePath || null,
+    }));
+}
+
+/** Refuses a table outside the ten before its name reaches any SQL text. */
+function checkedTable(table: string): TrashTable {
+  if (!isTrashTable(table)) throw `Items of the kind “${table}” can’t be deleted here.`;
+  return table;
+}
+
+export function restoreItem(item: Pick<DeletedItem, "table" | "id" | "title">) {
+  return restoreDeleted(checkedTable(item.table), item.id, activityText.restored(item.title));
+}
+
+// Rows that hang off a course go with it (the schema cascades), so their screens re-read too.
+const COURSE_DEPENDENTS = ["grade_categories", "study_topics", "goals", "flashcard_decks", "quizzes", "study_guides"];
+const ALWAYS_RE_READ = ["assignments", "events", "study_sessions", "notes", "materials"];
+
+export interface PurgeDeps {
+  /** The safety copy made before anything is deleted; the desktop's pre-delete backup, none on the web. */
+  safetyBackup?: () => Promise<unknown>;
+  /** Removes a stored file; a failure leaves the file and is not reported. */
+  removeFile: (path: string) => Promise<unknown>;
+}
+
+export type PurgeOutcome = { ok: true; text: string } | { ok: false; text: string };
+
+/**
+ * Deletes the items for good. Every row goes in ONE transaction with its `purged` activity row, so a
+ * failure anywhere deletes nothing and "Nothing was deleted" stays true; stored files are removed
+ * only once that transaction has committed.
+ */
+export async function purgeItems(items: readonly DeletedItem[], deps: PurgeDeps): Promise<PurgeOutcome> {
+  if (items.length === 0) return { ok: true, text: purgeDoneText(items) };
+  try {
+    const statements: Statement[] = items.flatMap((item) => {
+      const table = checkedTable(item.table);
+      return [
+        { sql: `DELETE FROM ${table} WHERE id = ?1 AND deleted_at IS NOT NULL`, params: [item.id] },
+        activityRow("purged", table, null, activityText.purged(item.title)),
+      ];
+    });
+    const tables = new Set<string>([...items.map((i) => i.table), ...ALWAYS_RE_READ]);
+    if (items.some((i) => i.table === "courses")) for (const t of COURSE_DEPENDENTS) tables.add(t);
+    if (deps.safetyBackup) await deps.safetyBackup();
+    await transact(statements, ...tables);
+  } catch (e) {
+    return { ok: false, text: purgeFailedText(errorMessage(e)) };
+  }
+  const files = items.map((i) => i.filePath).filter((p): p is string => !!p);
+  await Promise.allSettled(files.map((path) => Promise.resolve().then(() => deps.removeFile(path))));
+  return { ok: true, text: purgeDoneText(items) };
+}

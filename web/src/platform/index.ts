@@ -1,0 +1,22 @@
+// The platform seam: the native bridge (one method per native command the interface uses, with its
+// web-edition stand-in), the shell's facilities (dialogs, notifications, the window, events, file
+// URLs, drag regions) and the edition. Everything outside this folder reaches the platform through
+// this module only; the transports under ./shell load lazily behind it.
+
+export * from "./bridge";
+export * from "./texts";
+export * from "./types";
+export { isDesktopShell } from "./edition";
+export {
+  configureShellFacilities,
+  configureFileUrl,
+  configureDragRegionAttribute,
+  dragRegion,
+  resetShellFacilities,
+} from "./shellFacilities";
+export type { ShellDialogs, ShellNotifications, ShellWindow, ShellFacilityLoaders } from "./shellFacilities";
+export { configureWebEdition } from "./webEdition";
+export type { WebFiles, Backend, GenerateRequest, GenerateResult, PickFileOptions } from "./webEdition";
+export { invoke, type Invoke, type CommandArgs } from "./shell/commands";
+export { installShellFacilities } from "./shell/install";
+export type { SaveActivity } from "./shell/closeHook";

@@ -1,0 +1,63 @@
+// Every course's grade and work counts, from all live assignments and categories at once.
+import { useMemo } from "react";
+import { useQuery } from "../../data";
+import { listAllCategories, listAssignments } from "../../data/entities";
+import type { Assignment, GradeCategory } from "../../data/entities";
+import { courseGrades, type GradedCourse, type GradeResult } from "../../engines/grading/gradeMath";
+
+export interface CourseSummary {
+  result: GradeResult;
+  open: number;
+  done: number;
+  total: number;
+}
+
+export function summarizeCourses<C extends GradedCourse & { id: number }>(
+  courses: readonly C[],
+  assignments: readonly Assignment[],
+  categories: readonly GradeCategory[],
+  today: string,
+): Map<number, CourseSummary> {
+  const work = new Map<number, Assignment[]>();
+  for (const a of assignments) {
+    if (a.courseId === null) continue;
+    const list = work.get(a.courseId) ?? [];
+    list.push(a);
+    work.set(a.courseId, list);
+  }
+  const cats = new Map<number, GradeCategory[]>();
+  for (const c of categories) {
+    const list = cats.get(c.courseId) ?? [];
+    list.push(c);
+    cats.set(c.courseId, list);
+  }
+  const out = new Map<number, CourseSummary>();
+  for (const course of courses) {
+    const own = work.get(course.id) ?? [];
+    const done = own.filter((a) => a.status === "done").length;
+    out.set(course.id, {
+      result: courseGrades(course, cats.get(course.id) ?? [], own, today),
+      open: own.length - done,
+      done,
+      total: own.length,
+    });
+  }
+  return out;
+}
+
+/** All live assignments and all categories, re-read when any of them or the courses change. */
+export function useGradingData() {
+  return useQuery(["assignments", "grade_categories", "courses"], async () => {
+    const [assignments, categories] = await Promise.all([listAssignments(), listAllCategories()]);
+    return { assignments, categories };
+  });
+}
+
+export function useCourseSummaries<C extends GradedCourse & { id: number }>(courses: readonly C[], today: string) {
+  const query = useGradingData();
+  const summaries = useMemo(
+    () => (query.data ? summarizeCourses(courses, query.data.assignments, query.data.categories, today) : null),
+    [courses, query.data, today],
+  );
+  return { ...query, summaries };
+}
