@@ -1,5 +1,5 @@
 // Whole-database backups: making, listing, checking and restoring them, the
-// small status file beside them, and the durable write the exports share.
+// small status file beside them.
 // Operations on the live connection expect the caller to hold its mutex.
 #pragma once
 #include <sqlite3.h>
@@ -68,6 +68,5 @@ Status restore_backup(sqlite3* live, const std::filesystem::path& path);
 BackupSettings read_backup_settings(sqlite3* db);
 BackupState read_backup_state(const std::filesystem::path& state_file);
 void write_backup_state(const std::filesystem::path& state_file, const BackupState& state);
-Status write_file_durably(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace quillbee::backup

@@ -1,12 +1,11 @@
 // Opening the database, in order: open, busy timeout, pragmas, quick check,
-// version check, layout check, a safety backup before any upgrade, then the
-// migrations, one committed transaction per step so an interrupted upgrade
+// version check, layout check, the caller's step before any upgrade (the
+// program takes a safety backup there), then the migrations, one committed transaction per step so an interrupted upgrade
 // resumes cleanly.
 #include "lib/database.h"
 
 #include <string>
 
-#include "backup/engine.h"
 #include "lib/schema_layout.h"
 
 namespace quillbee::embedded {
@@ -68,7 +67,7 @@ Status apply_migrations(sqlite3* db, long long from_version) {
   return {};
 }
 
-Result<DatabaseHandle> open_database(const DataPaths& paths) {
+Result<DatabaseHandle> open_database(const DataPaths& paths, const BeforeUpgrade& before_upgrade) {
   auto opened = sql::open(paths.db_path.native(),
                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                               SQLITE_OPEN_NOMUTEX);
@@ -97,13 +96,7 @@ Result<DatabaseHandle> open_database(const DataPaths& paths) {
   // on the program's own writes). A new, empty file has the empty layout.
   QB_TRY(check_schema_layout(db, v));
   if (v < kSchemaVersion) {
-    if (v >= 1) {
-      auto settings = backup::read_backup_settings(db);
-      auto made = backup::create_backup(db, paths, "pre-migration", settings.keep);
-      if (!made)
-        return fail("Update paused: the safety backup before upgrading failed (" + made.error() +
-                    "). Nothing has been changed.");
-    }
+    if (v >= 1 && before_upgrade) QB_TRY(before_upgrade(db, v));
     QB_TRY(apply_migrations(db, v));
     QB_TRY(check_schema_layout(db, kSchemaVersion));
   }

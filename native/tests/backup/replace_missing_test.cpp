@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "backup_fixtures.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 
 namespace quillbee::backup {
 namespace {

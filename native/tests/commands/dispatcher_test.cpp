@@ -5,7 +5,7 @@
 #include "commands/app_state.h"
 #include "commands/command_list.h"
 #include "lib/runtime.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 #include "support/temp_dir.h"
 
 namespace quillbee {
