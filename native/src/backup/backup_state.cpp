@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "backup/engine.h"
+#include "backup/backup_state.h"
 #include "platform/durable_write.h"
 
 namespace quillbee::backup {

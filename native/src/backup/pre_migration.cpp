@@ -1,6 +1,7 @@
 #include "backup/pre_migration.h"
 
-#include "backup/engine.h"
+#include "backup/backup_settings.h"
+#include "backup/create_backup.h"
 
 namespace quillbee::backup {
 

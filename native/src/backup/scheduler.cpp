@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "backup/backup_settings.h"
 #include "backup/backup_status.h"
+#include "backup/create_backup.h"
 #include "lib/database.h"
 
 namespace quillbee::backup {

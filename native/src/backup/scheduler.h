@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "backup/engine.h"
+#include "backup/backup_state.h"
 #include "lib/database.h"
 #include "lib/event_sink.h"
 #include "platform/env.h"

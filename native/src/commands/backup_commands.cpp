@@ -4,9 +4,13 @@
 // an open database is announced with "backup-status".
 #include <system_error>
 
+#include "backup/backup_names.h"
+#include "backup/backup_settings.h"
+#include "backup/backup_state.h"
 #include "backup/backup_status.h"
 #include "backup/candidate.h"
-#include "backup/engine.h"
+#include "backup/create_backup.h"
+#include "backup/inspect.h"
 #include "backup/pre_migration.h"
 #include "backup/replace_missing.h"
 #include "backup/safety_backup.h"

@@ -1,8 +1,9 @@
 // The scheduler's due rules as plain functions, then its steps on a real data
 // folder with a fake clock, then the thread itself with a tiny period.
 // The step and thread tests need the backup engine (state file, backups).
-#include "backup/scheduler.h"
+#include "backup/backup_names.h"
 #include "backup/pre_migration.h"
+#include "backup/scheduler.h"
 
 #include <gtest/gtest.h>
 

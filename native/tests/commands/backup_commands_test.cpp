@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_data_support.h"
+#include "backup/backup_names.h"
 #include "backup/pre_migration.h"
-#include "backup/engine.h"
 #include "commands/handlers.h"
 #include "support/crafted_databases.h"
 
