@@ -8,26 +8,24 @@
 
 #include "lib/schema_layout.h"
 
-namespace quillbee::embedded {
-extern const std::array<std::string_view, 5> migration_scripts;
-}
-
 namespace quillbee {
 
-const std::array<Migration, 5>& migrations() {
-  static const std::array<Migration, 5> table = {{
-      {1, "init", embedded::migration_scripts[0]},
-      {2, "focus", embedded::migration_scripts[1]},
-      {3, "google", embedded::migration_scripts[2]},
-      {4, "fsrs", embedded::migration_scripts[3]},
-      {5, "google_calendars", embedded::migration_scripts[4]},
-  }};
+// The build checked that file i is "NNNN_name" with NNNN = i + 1.
+const std::array<Migration, kSchemaVersion>& migrations() {
+  static const std::array<Migration, kSchemaVersion> table = [] {
+    std::array<Migration, kSchemaVersion> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+      t[i] = Migration{static_cast<int>(i) + 1, embedded::migration_files[i].substr(5),
+                       embedded::migration_scripts[i]};
+    return t;
+  }();
   return table;
 }
 
 std::string newer_data_text(long long version) {
   return "This data was saved by a newer version of Quillbee (schema " + std::to_string(version) +
-         "; this version understands up to 5). Please install the latest Quillbee. "
+         "; this version understands up to " + std::to_string(kSchemaVersion) +
+         "). Please install the latest Quillbee. "
          "Nothing has been changed.";
 }
 

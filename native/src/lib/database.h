@@ -13,10 +13,12 @@
 #include "lib/data_paths.h"
 #include "lib/result.h"
 #include "lib/sqlite.h"
+#include "migrations_embedded.h"
 
 namespace quillbee {
 
-inline constexpr int kSchemaVersion = 5;
+// One migration per script in native/migrations, numbered by its file name.
+inline constexpr int kSchemaVersion = embedded::kMigrationCount;
 
 struct Migration {
   int version;
@@ -24,7 +26,7 @@ struct Migration {
   std::string_view sql;
 };
 
-const std::array<Migration, 5>& migrations();
+const std::array<Migration, kSchemaVersion>& migrations();
 
 // The shared database: its own copy of the paths and the single connection.
 // Every user holds `mutex` for the whole of one operation.
