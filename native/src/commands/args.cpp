@@ -34,7 +34,7 @@ std::string member_name(std::string_view written) {
 // twice can be reported for records that refuse them.
 struct DuplicateTracker {
   struct Frame {
-    bool is_array;
+    bool is_array = false;
     size_t index = 0;
     std::string key;
     std::set<std::string> keys;
@@ -67,7 +67,8 @@ struct DuplicateTracker {
     switch (event) {
       case E::object_start:
       case E::array_start: {
-        Frame f{event == E::array_start};
+        Frame f;
+        f.is_array = event == E::array_start;
         f.pointer = child_pointer();
         stack.push_back(std::move(f));
         break;

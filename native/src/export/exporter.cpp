@@ -7,8 +7,8 @@
 #include <map>
 #include <system_error>
 
-#include "export/json_rows.h"
 #include "export/csv.h"
+#include "export/json_rows.h"
 #include "export/pretty_json.h"
 #include "export/table_rows.h"
 #include "lib/database.h"

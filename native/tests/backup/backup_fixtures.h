@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/database.h"
 #include "backup/pre_migration.h"
+#include "lib/database.h"
 #include "lib/sqlite.h"
 #include "platform/env.h"
 #include "support/temp_dir.h"

@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "commands/app_state.h"
+#include "app/startup.h"
 #include "backup/pre_migration.h"
+#include "commands/app_state.h"
 #include "commands/command.h"
 #include "lib/database.h"
 #include "lib/runtime.h"
 #include "lib/sqlite.h"
-#include "app/startup.h"
 #include "platform/env.h"
 #include "platform/opener.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/app_state.h"
 #include "backup/pre_migration.h"
+#include "commands/app_state.h"
 #include "commands/dispatcher.h"
 #include "lib/database.h"
 #include "lib/runtime.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/durable_write.h"
 #include "backup/backup_fixtures.h"
+#include "platform/durable_write.h"
 
 namespace quillbee::platform {
 namespace {
