@@ -21,8 +21,8 @@
 #include "app/startup.h"
 #include "backup/scheduler.h"
 #include "commands/dispatcher.h"
-#include "shell/assets.h"
 #include "shell/event_hub.h"
+#include "shell/assets.h"
 #include "shell/page_assets.h"
 #include "shell/window/preview_files.h"
 
