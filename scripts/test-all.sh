@@ -17,12 +17,14 @@ step() {
 }
 
 jobs="$(nproc)"
-step "build" ./scripts/build.sh
+# Warnings fail these builds: the project's own code compiles without any.
+step "build" ./scripts/build.sh -DQUILLBEE_WERROR=ON
+step "layer check" python3 native/tools/check_layers.py
 step "native tests" ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
 
 sanitize() {
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLBEE_SANITIZE=ON \
-        -DQUILLBEE_SKIP_WEB_BUILD=ON >/dev/null &&
+        -DQUILLBEE_SKIP_WEB_BUILD=ON -DQUILLBEE_WERROR=ON >/dev/null &&
   cmake --build build-sanitize -j"$jobs" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 300

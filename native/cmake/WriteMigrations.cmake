@@ -1,8 +1,10 @@
-# Writes the migration scripts as byte arrays so any character survives unchanged.
-set(body "// Generated from native/migrations; do not edit.\n#include <string_view>\n#include <array>\nnamespace quillbee::embedded {\n")
+# Writes the migration scripts as byte arrays so any character survives unchanged,
+# with the file names they came from.
+set(body "// Generated from native/migrations; do not edit.\n#include \"migrations_embedded.h\"\nnamespace quillbee::embedded {\n")
 string(REPLACE "," ";" NAMES "${NAMES}")
 set(index 0)
 set(entries "")
+set(files "")
 foreach(n IN LISTS NAMES)
   file(READ ${DIR}/${n}.sql hex HEX)
   string(LENGTH "${hex}" hexlen)
@@ -10,8 +12,10 @@ foreach(n IN LISTS NAMES)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
   string(APPEND body "static const char script_${index}[] = {${bytes} 0};\n")
   string(APPEND entries "  std::string_view(script_${index}, ${len}),\n")
+  string(APPEND files "  \"${n}\",\n")
   math(EXPR index "${index} + 1")
 endforeach()
+string(APPEND body "extern const std::array<std::string_view, ${index}> migration_files = {\n${files}};\n")
 string(APPEND body "extern const std::array<std::string_view, ${index}> migration_scripts = {\n${entries}};\n}\n")
 file(WRITE ${OUT}.tmp "${body}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

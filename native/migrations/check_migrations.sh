@@ -6,7 +6,15 @@
 set -euo pipefail
 
 dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-scripts=(0001_init 0002_focus 0003_google 0004_fsrs 0005_google_calendars)
+# The folder is the list: NNNN_name.sql in file-name order, numbered 1, 2, 3, …
+scripts=()
+for file in "$dir"/*.sql; do
+  name="$(basename "$file" .sql)"
+  [[ "$name" =~ ^([0-9]{4})_[a-z0-9_]+$ ]] || { echo "$name.sql is not named NNNN_name.sql" >&2; exit 1; }
+  (( 10#${BASH_REMATCH[1]} == ${#scripts[@]} + 1 )) || { echo "$name.sql should be number $(( ${#scripts[@]} + 1 ))" >&2; exit 1; }
+  scripts+=("$name")
+done
+(( ${#scripts[@]} > 0 )) || { echo "no migration scripts in $dir" >&2; exit 1; }
 
 # The runner owns transactions and the schema version, so the scripts must not.
 for name in "${scripts[@]}"; do

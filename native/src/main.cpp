@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup.h"
 #include "lib/runtime.h"
-#include "lib/startup.h"
 #include "shell/headless.h"
 
 #ifdef QUILLBEE_HAVE_WINDOW

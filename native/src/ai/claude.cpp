@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "commands/command.h"
+#include "lib/decode_words.h"
 #include "lib/utf8.h"
 #include "net/crypto.h"
 #include "net/http_client.h"

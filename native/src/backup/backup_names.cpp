@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "backup/engine.h"
 #include "lib/utf8.h"
 
 namespace quillbee::backup {

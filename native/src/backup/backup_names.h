@@ -3,9 +3,14 @@
 // need nothing but the folder.
 #pragma once
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "lib/json.h"
 #include "lib/time_util.h"
 
 namespace quillbee::backup {
@@ -34,5 +39,20 @@ const Reason* find_reason(std::string_view name);
 
 // The final file name of a backup made at `when` (local time) for `reason`.
 std::string backup_file_name(SystemTime when, std::string_view reason);
+
+// One backup file as its name describes it.
+struct BackupEntry {
+  std::string file_name;
+  std::string path;
+  std::string reason;
+  std::string created_at;
+  std::uint64_t size_bytes = 0;
+  bool automatic = false;
+};
+OrderedJson to_json(const BackupEntry& e);
+
+// The backups in the folder, newest first.
+std::vector<BackupEntry> list_backups(const std::filesystem::path& backups_dir);
+std::optional<BackupEntry> parse_backup_file_name(const std::filesystem::path& path);
 
 }  // namespace quillbee::backup

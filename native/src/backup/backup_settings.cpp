@@ -2,7 +2,8 @@
 // anything unexpected there falls back to the defaults rather than failing.
 #include <algorithm>
 
-#include "backup/engine.h"
+#include "backup/backup_settings.h"
+#include "lib/json.h"
 #include "lib/sqlite.h"
 
 namespace quillbee::backup {

@@ -5,7 +5,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "backup/engine.h"
+#include "backup/backup_state.h"
+#include "platform/durable_write.h"
 
 namespace quillbee::backup {
 namespace {
@@ -60,7 +61,7 @@ void write_backup_state(const std::filesystem::path& state_file, const BackupSta
   // Texts here can carry path bytes from system errors; replace anything
   // invalid rather than fail the write.
   std::string text = to_json(state).dump(2, ' ', false, OrderedJson::error_handler_t::replace);
-  (void)write_file_durably(state_file, text);
+  (void)platform::write_file_durably(state_file, text);
 }
 
 }  // namespace quillbee::backup

@@ -1,6 +1,6 @@
 #include "backup/backup_status.h"
 
-#include "backup/engine.h"
+#include "backup/backup_state.h"
 
 namespace quillbee::backup {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/command.h"
+#include "lib/event_sink.h"
 
 namespace quillbee::backup {
 

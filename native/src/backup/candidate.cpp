@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "backup/checks.h"
-#include "backup/flush.h"
 #include "lib/database.h"
 #include "lib/schema_layout.h"
 #include "lib/sqlite.h"
+#include "platform/durable_write.h"
 
 namespace quillbee::backup {
 namespace {
@@ -81,7 +81,7 @@ Status copy_database_file(const fs::path& source, const fs::path& target,
     if (!to) return copy_failure(to.error());
     QB_TRY(copy_pages(to->get(), from->get(), pacing, after_step));
   }
-  if (auto flushed = flush_file(target); !flushed) return copy_failure(flushed.error());
+  if (auto flushed = platform::flush_file(target); !flushed) return copy_failure(flushed.error());
   return {};
 }
 
@@ -107,7 +107,7 @@ Status prepare_candidate(const fs::path& candidate) {
     if (!check) return check.failure();
     if (*check != "ok") return fail("Restored data failed its integrity check (" + *check + ").");
   }
-  if (auto flushed = flush_file(candidate); !flushed) return copy_failure(flushed.error());
+  if (auto flushed = platform::flush_file(candidate); !flushed) return copy_failure(flushed.error());
   return {};
 }
 

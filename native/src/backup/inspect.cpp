@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backup/backup_names.h"
 #include "backup/checks.h"
-#include "backup/engine.h"
+#include "backup/inspect.h"
 #include "lib/database.h"
 #include "lib/schema_layout.h"
 #include "lib/sqlite.h"

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "backup/candidate.h"
-#include "backup/flush.h"
+#include "platform/durable_write.h"
 
 namespace quillbee::backup {
 namespace {
@@ -46,7 +46,7 @@ Status keep_damaged_file(const fs::path& db_path, const fs::path& aside, bool& m
   fs::copy_file(db_path, aside, fs::copy_options::none, copy_ec);
   if (copy_ec) return aside_failure(copy_ec.message());
   made = true;
-  if (auto flushed = flush_file(aside); !flushed) return aside_failure(flushed.error());
+  if (auto flushed = platform::flush_file(aside); !flushed) return aside_failure(flushed.error());
   return {};
 }
 
@@ -101,7 +101,7 @@ Status replace_missing_database(const DataPaths& paths, const fs::path& backup,
     undo_aside();
     return logs;
   }
-  if (Status flushed = flush_folder(paths.data_dir); !flushed) {
+  if (Status flushed = platform::flush_folder(paths.data_dir); !flushed) {
     undo_aside();
     return aside_failure(flushed.error());
   }
@@ -115,7 +115,7 @@ Status replace_missing_database(const DataPaths& paths, const fs::path& backup,
   }
   // The rename has happened; a folder that cannot be flushed leaves it as
   // durable as the file system makes it.
-  (void)flush_folder(paths.data_dir);
+  (void)platform::flush_folder(paths.data_dir);
   reached(ReplaceStep::Installed);
   return {};
 }

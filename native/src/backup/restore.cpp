@@ -12,7 +12,6 @@
 
 #include "backup/candidate.h"
 #include "backup/checks.h"
-#include "backup/engine.h"
 #include "lib/database.h"
 #include "lib/schema_layout.h"
 #include "lib/sqlite.h"

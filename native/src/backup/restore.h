@@ -37,7 +37,9 @@ Status install_candidate(sqlite3* live, const std::filesystem::path& candidate,
                          const RestorePacing& pacing = {});
 
 // The whole restore of a backup file: a copy beside the live database,
-// prepared there, then installed.
+// prepared there, then installed. Refuses the live file itself; waits out a
+// busy database for about 10 s unless other pacing is given.
+Status restore_backup(sqlite3* live, const std::filesystem::path& path);
 Status restore_backup(sqlite3* live, const std::filesystem::path& path,
                       const RestorePacing& pacing);
 

@@ -2,6 +2,9 @@
 
 #include <system_error>
 
+#include "backup/backup_settings.h"
+#include "backup/create_backup.h"
+
 namespace quillbee::backup {
 
 Result<BackupEntry> make_pre_restore_backup(sqlite3* conn, const DataPaths& paths) {

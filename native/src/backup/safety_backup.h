@@ -3,11 +3,14 @@
 // a device that pulls synced data often would fill its disk with them, so the
 // newest `keep` of them are kept and older ones go.
 #pragma once
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <filesystem>
 
-#include "backup/engine.h"
+#include "backup/backup_names.h"
 #include "lib/data_paths.h"
+#include "lib/result.h"
 
 namespace quillbee::backup {
 

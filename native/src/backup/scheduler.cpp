@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "backup/backup_settings.h"
 #include "backup/backup_status.h"
+#include "backup/create_backup.h"
 #include "lib/database.h"
 
 namespace quillbee::backup {
@@ -110,9 +112,9 @@ std::int64_t count_core_rows(sqlite3* db) {
   return n ? *n : 0;
 }
 
-BackupScheduler::BackupScheduler(AppState& state, EventSink& events,
+BackupScheduler::BackupScheduler(const DatabaseSource& source, EventSink& events,
                                  std::shared_ptr<platform::Clock> clock)
-    : state_(state), events_(events), clock_(std::move(clock)) {}
+    : source_(source), events_(events), clock_(std::move(clock)) {}
 
 SystemTime BackupScheduler::now() const { return clock_ ? clock_->now() : platform::now(); }
 
@@ -135,7 +137,7 @@ WakeUp BackupScheduler::run_wake_up() {
   WakeUp out;
   const bool checkpoint_turn = wake_ups_ % 2 == 1;
   ++wake_ups_;
-  auto current = state_.current_database();
+  auto current = source_.current_database();
   if (!current) {
     out.skipped = true;
     return out;
@@ -161,10 +163,11 @@ WakeUp BackupScheduler::run_wake_up() {
   return out;
 }
 
-SchedulerThread::SchedulerThread(AppState& state, EventSink& events, SchedulerOptions options)
-    : scheduler_(state, events, std::move(options.clock)), period_(options.period) {
+SchedulerThread::SchedulerThread(const DatabaseSource& source, EventSink& events,
+                                 SchedulerOptions options)
+    : scheduler_(source, events, std::move(options.clock)), period_(options.period) {
   DatabaseHandle at_start;
-  if (auto db = state.current_database()) at_start = *db;
+  if (auto db = source.current_database()) at_start = *db;
   thread_ = std::thread([this, at_start] { run(at_start); });
 }
 
@@ -191,9 +194,10 @@ void SchedulerThread::run(DatabaseHandle db_at_start) {
   }
 }
 
-std::unique_ptr<SchedulerThread> start_backup_scheduler(AppState& state, EventSink& events,
+std::unique_ptr<SchedulerThread> start_backup_scheduler(const DatabaseSource& source,
+                                                        EventSink& events,
                                                         SchedulerOptions options) {
-  return std::make_unique<SchedulerThread>(state, events, std::move(options));
+  return std::make_unique<SchedulerThread>(source, events, std::move(options));
 }
 
 }  // namespace quillbee::backup

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "backup/engine.h"
-#include "commands/app_state.h"
-#include "commands/command.h"
+#include "backup/backup_state.h"
+#include "lib/database.h"
+#include "lib/event_sink.h"
 #include "platform/env.h"
 
 namespace quillbee::backup {
@@ -53,7 +53,8 @@ struct WakeUp {
 class BackupScheduler {
  public:
   // A null clock means the platform clock.
-  BackupScheduler(AppState& state, EventSink& events, std::shared_ptr<platform::Clock> clock);
+  BackupScheduler(const DatabaseSource& source, EventSink& events,
+                  std::shared_ptr<platform::Clock> clock);
 
   // The start-up backup; `db_at_start` is the handle that existed when the
   // scheduler started (none: nothing happens). True when one was attempted.
@@ -63,7 +64,7 @@ class BackupScheduler {
 
  private:
   SystemTime now() const;
-  AppState& state_;
+  const DatabaseSource& source_;
   EventSink& events_;
   std::shared_ptr<platform::Clock> clock_;
   std::uint64_t wake_ups_ = 0;
@@ -78,7 +79,7 @@ struct SchedulerOptions {
 // ends; destroying it (tests) stops the thread after its current step.
 class SchedulerThread {
  public:
-  SchedulerThread(AppState& state, EventSink& events, SchedulerOptions options);
+  SchedulerThread(const DatabaseSource& source, EventSink& events, SchedulerOptions options);
   ~SchedulerThread();
   SchedulerThread(const SchedulerThread&) = delete;
   SchedulerThread& operator=(const SchedulerThread&) = delete;
@@ -95,8 +96,9 @@ class SchedulerThread {
 };
 
 // Starts the scheduler thread with the database handle present now; call once,
-// after the AppState exists, with the sink that reaches the page.
-std::unique_ptr<SchedulerThread> start_backup_scheduler(AppState& state, EventSink& events,
+// after the program's state exists, with the sink that reaches the page.
+std::unique_ptr<SchedulerThread> start_backup_scheduler(const DatabaseSource& source,
+                                                        EventSink& events,
                                                         SchedulerOptions options = {});
 
 }  // namespace quillbee::backup

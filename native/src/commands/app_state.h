@@ -15,7 +15,7 @@ namespace quillbee {
 inline constexpr const char* kDataNotAvailable =
     "Your data isn’t available right now. Open Settings › Data to restore a backup.";
 
-class AppState {
+class AppState : public DatabaseSource {
  public:
   AppState(DataPaths paths, DatabaseHandle db, std::optional<std::string> startup_error)
       : paths_(std::move(paths)), db_(std::move(db)), startup_error_(std::move(startup_error)) {}
@@ -23,7 +23,7 @@ class AppState {
   const DataPaths& paths() const { return paths_; }
 
   // A new reference to the database, or the not-available text.
-  Result<DatabaseHandle> current_database() const {
+  Result<DatabaseHandle> current_database() const override {
     std::shared_lock lock(db_mutex_);
     if (!db_) return fail(kDataNotAvailable);
     return db_;

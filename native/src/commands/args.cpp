@@ -1,12 +1,11 @@
 // Argument decoding with the command channel's own texts. The wording of type
 // mismatches follows the conventional JSON-decoder phrasing that the
 // interface already shows to users ("invalid type: …, expected …").
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "commands/command.h"
+#include "lib/decode_words.h"
 #include "lib/json_nesting.h"
 #include "lib/utf8.h"
 
@@ -35,7 +34,7 @@ std::string member_name(std::string_view written) {
 // twice can be reported for records that refuse them.
 struct DuplicateTracker {
   struct Frame {
-    bool is_array;
+    bool is_array = false;
     size_t index = 0;
     std::string key;
     std::set<std::string> keys;
@@ -68,7 +67,8 @@ struct DuplicateTracker {
     switch (event) {
       case E::object_start:
       case E::array_start: {
-        Frame f{event == E::array_start};
+        Frame f;
+        f.is_array = event == E::array_start;
         f.pointer = child_pointer();
         stack.push_back(std::move(f));
         break;
@@ -92,37 +92,7 @@ struct DuplicateTracker {
   }
 };
 
-std::string float_text(double d) {
-  if (!std::isfinite(d)) return d > 0 ? "inf" : (d < 0 ? "-inf" : "NaN");
-  char buf[40];
-  for (int prec = 1; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  std::string s = buf;
-  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
-  return s;
-}
-
 }  // namespace
-
-std::string describe_unexpected(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + float_text(v.get<double>()) + "`";
-    case Json::value_t::string: return "string " + Json(v.get<std::string>()).dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
-std::string invalid_type(const Json& got, const std::string& expected) {
-  return "invalid type: " + describe_unexpected(got) + ", expected " + expected;
-}
 
 Result<CommandArgs> CommandArgs::parse(const std::string& command, bool bytes_body,
                                        const std::string& body) {

@@ -4,9 +4,14 @@
 // an open database is announced with "backup-status".
 #include <system_error>
 
+#include "backup/backup_names.h"
+#include "backup/backup_settings.h"
+#include "backup/backup_state.h"
 #include "backup/backup_status.h"
 #include "backup/candidate.h"
-#include "backup/engine.h"
+#include "backup/create_backup.h"
+#include "backup/inspect.h"
+#include "backup/pre_migration.h"
 #include "backup/replace_missing.h"
 #include "backup/safety_backup.h"
 #include "commands/app_state.h"
@@ -66,7 +71,7 @@ CommandResult restore_into_missing(CommandContext& ctx, const std::string& path)
   const std::string stamp = local_stamp(platform::now(), "%Y%m%d-%H%M%S");
   QB_TRY(backup::replace_missing_database(paths, path, stamp));
 
-  auto opened = open_database(paths);
+  auto opened = open_database(paths, backup::pre_migration_backup(paths));
   if (!opened) return opened.failure();
   ctx.state.install_database(std::move(opened).value());
   announce(ctx);

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "lib/decode_words.h"
+#include "lib/event_sink.h"
 #include "lib/json.h"
 #include "lib/result.h"
 
@@ -32,13 +34,6 @@ struct Reply {
 using CommandResult = Result<Reply>;
 // Called exactly once per handled request, possibly from a worker thread.
 using Responder = std::function<void(CommandResult)>;
-
-// Native events to the page ("backup-status", …); safe to call from any thread.
-class EventSink {
- public:
-  virtual ~EventSink() = default;
-  virtual void emit(const std::string& name, const std::string& json_payload) = 0;
-};
 
 struct CommandRequest {
   std::string name;
@@ -84,11 +79,6 @@ class CommandArgs {
   Json object_ = Json::object();
   std::set<std::pair<std::string, std::string>> duplicates_;  // (pointer, key)
 };
-
-// The JSON decoder's words for a value of the wrong type, e.g.
-// "invalid type: integer `5`, expected a string".
-std::string invalid_type(const Json& got, const std::string& expected);
-std::string describe_unexpected(const Json& v);
 
 struct CommandContext {
   AppState& state;

@@ -1,7 +1,7 @@
 #include "commands/dispatcher.h"
 
-#include <array>
-#include <vector>
+#include <iterator>
+#include <unordered_map>
 
 #include "commands/handlers.h"
 #include "lib/runtime.h"
@@ -9,21 +9,28 @@
 namespace quillbee {
 namespace {
 
-constexpr size_t kMinName = 8;
-constexpr size_t kMaxName = 22;
-
 #define QUILLBEE_SPEC(name, mode) CommandSpec{#name, QUILLBEE_MODE_##mode, &commands::name},
 #define QUILLBEE_MODE_SYNC false
 #define QUILLBEE_MODE_ASYNC true
-const CommandSpec kCommands[] = {QUILLBEE_COMMANDS(QUILLBEE_SPEC)};
+constexpr CommandSpec kCommands[] = {QUILLBEE_COMMANDS(QUILLBEE_SPEC)};
 #undef QUILLBEE_SPEC
 
-using ByLength = std::array<std::vector<const CommandSpec*>, kMaxName + 1>;
+constexpr bool names_are_unique() {
+  for (size_t i = 0; i < std::size(kCommands); ++i)
+    for (size_t j = i + 1; j < std::size(kCommands); ++j)
+      if (kCommands[i].name == kCommands[j].name) return false;
+  return true;
+}
+static_assert(names_are_unique(), "a command name appears twice in the command list");
 
-const ByLength& commands_by_length() {
-  static const ByLength table = [] {
-    ByLength t;
-    for (const CommandSpec& c : kCommands) t[c.name.size()].push_back(&c);
+// A plain map: any name, of any length, is looked up the same way.
+using ByName = std::unordered_map<std::string_view, const CommandSpec*>;
+
+const ByName& commands_by_name() {
+  static const ByName table = [] {
+    ByName t;
+    t.reserve(std::size(kCommands));
+    for (const CommandSpec& c : kCommands) t.emplace(c.name, &c);
     return t;
   }();
   return table;
@@ -44,10 +51,9 @@ CommandResult run(const CommandSpec& spec, CommandContext& ctx, const CommandReq
 }  // namespace
 
 const CommandSpec* find_command(std::string_view name) {
-  if (name.size() < kMinName || name.size() > kMaxName) return nullptr;
-  for (const CommandSpec* c : commands_by_length()[name.size()])
-    if (c->name == name) return c;
-  return nullptr;
+  const ByName& table = commands_by_name();
+  auto found = table.find(name);
+  return found == table.end() ? nullptr : found->second;
 }
 
 bool invoke_handler(CommandContext& ctx, CommandRequest request, Responder respond) {

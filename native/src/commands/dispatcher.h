@@ -14,8 +14,7 @@ struct CommandSpec {
   Handler handler;
 };
 
-// The command with exactly this name, or nothing; names are compared byte for
-// byte among those of the same length only.
+// The command with exactly this name, compared byte for byte, or nothing.
 const CommandSpec* find_command(std::string_view name);
 
 // Answers through `respond` (possibly later, from a worker thread) and returns

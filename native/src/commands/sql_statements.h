@@ -1,8 +1,7 @@
-// The interface's raw SQL: the statement guard, parameter binding from JSON,
-// rows as JSON objects (keys in ascending byte order, the rightmost of
-// same-named columns winning), single-statement execution and the statement
-// list of a transaction. Every operation runs on a connection its caller has
-// locked.
+// The interface's raw SQL: the statement guard, the authorizer and time
+// limit around its statements, single-statement execution and the statement
+// list of a transaction (binding and rows are lib/sql_rows.h). Every
+// operation runs on a connection its caller has locked.
 #pragma once
 #include <sqlite3.h>
 
@@ -11,18 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "commands/command.h"
 #include "lib/json.h"
 #include "lib/result.h"
+#include "lib/sql_rows.h"
 
 namespace quillbee {
 
-inline constexpr const char* kStatementNotPermitted =
-    "This statement is not permitted from the interface.";
-inline constexpr const char* kMultipleStatements = "Multiple statements provided";
 inline constexpr const char* kExecuteReturnedRows =
     "Execute returned results - did you mean to call query?";
 inline constexpr const char* kStatementTookTooLong = "The query took too long and was stopped.";
@@ -43,15 +39,10 @@ struct Statement {
   Json params = Json::array();
 };
 
-// A parameter as SQLite stores it: NULL, INTEGER, REAL or TEXT.
-using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
-
 // Refuses schema, pragma, attachment and transaction-control statements by
 // the first word of the text, after white space, comments and empty
 // statements.
 Status check_statement_allowed(std::string_view sql);
-
-SqlValue json_to_sql_value(const Json& value);
 
 // Keeps the interface's statements from changing the schema, the
 // connection's settings, attachments or transaction state whatever their
@@ -108,16 +99,6 @@ class StatementTimeLimit {
   std::chrono::steady_clock::time_point deadline_;
   bool reached_ = false;
 };
-
-// Runs one statement with positional parameters (a JSON array) and answers
-// its rows. No guard and no read-only check: callers decide what may run.
-Result<std::vector<Json>> query_rows(sqlite3* db, std::string_view sql,
-                                     const Json& params = Json::array());
-
-// The same rows written straight to JSON array text, byte for byte what
-// dumping query_rows' answer compactly gives, without building JSON values.
-Result<std::string> query_rows_json_text(sqlite3* db, std::string_view sql,
-                                         const Json& params = Json::array());
 
 // Guards, runs one statement that must yield no row, and answers the
 // connection's counters right after it.

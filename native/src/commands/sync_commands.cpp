@@ -9,7 +9,7 @@
 
 #include "backup/backup_status.h"
 #include "backup/candidate.h"
-#include "backup/engine.h"
+#include "backup/inspect.h"
 #include "backup/safety_backup.h"
 #include "commands/app_state.h"
 #include "commands/handlers.h"

@@ -7,13 +7,13 @@
 #include <map>
 #include <system_error>
 
-#include "backup/engine.h"
-#include "export/json_rows.h"
 #include "export/csv.h"
+#include "export/json_rows.h"
 #include "export/pretty_json.h"
 #include "export/table_rows.h"
 #include "lib/database.h"
 #include "lib/sqlite.h"
+#include "platform/durable_write.h"
 
 namespace quillbee::exports {
 namespace {
@@ -50,7 +50,7 @@ Result<fs::path> export_csv(sqlite3* db, const fs::path& dest_dir, SystemTime no
     auto rows = select_all_rows(db, table);
     if (!rows) return rows.failure();
     std::string content = csv_document(*header, *rows);
-    QB_TRY(backup::write_file_durably(*folder / (std::string(table) + ".csv"), content));
+    QB_TRY(platform::write_file_durably(*folder / (std::string(table) + ".csv"), content));
   }
   return folder;
 }
@@ -94,7 +94,7 @@ Result<std::string> export_document(sqlite3* db, SystemTime now) {
 Status export_json(sqlite3* db, const fs::path& dest, SystemTime now) {
   auto document = export_document(db, now);
   if (!document) return document.failure();
-  return backup::write_file_durably(dest, *document);
+  return platform::write_file_durably(dest, *document);
 }
 
 }  // namespace quillbee::exports

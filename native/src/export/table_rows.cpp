@@ -1,6 +1,6 @@
 #include "export/table_rows.h"
 
-#include "commands/sql_statements.h"
+#include "lib/sql_rows.h"
 #include "lib/sqlite.h"
 #include "lib/utf8.h"
 

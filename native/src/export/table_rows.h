@@ -1,4 +1,4 @@
-// Whole tables for the exports, read with the SQL commands' row reader so
+// Whole tables for the exports, read with the row reader the SQL commands use so
 // every value is exactly what `db_select` would answer for it.
 #pragma once
 #include <sqlite3.h>

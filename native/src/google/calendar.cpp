@@ -1,7 +1,7 @@
 #include "google/calendar.h"
 
-#include "commands/command.h"
 #include "google/client.h"
+#include "lib/decode_words.h"
 #include "lib/time_zone.h"
 #include "oauth/pkce.h"
 

@@ -1,34 +1,31 @@
 // Opening the database, in order: open, busy timeout, pragmas, quick check,
-// version check, layout check, a safety backup before any upgrade, then the
-// migrations, one committed transaction per step so an interrupted upgrade
+// version check, layout check, the caller's step before any upgrade (the
+// program takes a safety backup there), then the migrations, one committed transaction per step so an interrupted upgrade
 // resumes cleanly.
 #include "lib/database.h"
 
 #include <string>
 
-#include "backup/engine.h"
 #include "lib/schema_layout.h"
-
-namespace quillbee::embedded {
-extern const std::array<std::string_view, 5> migration_scripts;
-}
 
 namespace quillbee {
 
-const std::array<Migration, 5>& migrations() {
-  static const std::array<Migration, 5> table = {{
-      {1, "init", embedded::migration_scripts[0]},
-      {2, "focus", embedded::migration_scripts[1]},
-      {3, "google", embedded::migration_scripts[2]},
-      {4, "fsrs", embedded::migration_scripts[3]},
-      {5, "google_calendars", embedded::migration_scripts[4]},
-  }};
+// The build checked that file i is "NNNN_name" with NNNN = i + 1.
+const std::array<Migration, kSchemaVersion>& migrations() {
+  static const std::array<Migration, kSchemaVersion> table = [] {
+    std::array<Migration, kSchemaVersion> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+      t[i] = Migration{static_cast<int>(i) + 1, embedded::migration_files[i].substr(5),
+                       embedded::migration_scripts[i]};
+    return t;
+  }();
   return table;
 }
 
 std::string newer_data_text(long long version) {
   return "This data was saved by a newer version of Quillbee (schema " + std::to_string(version) +
-         "; this version understands up to 5). Please install the latest Quillbee. "
+         "; this version understands up to " + std::to_string(kSchemaVersion) +
+         "). Please install the latest Quillbee. "
          "Nothing has been changed.";
 }
 
@@ -68,7 +65,7 @@ Status apply_migrations(sqlite3* db, long long from_version) {
   return {};
 }
 
-Result<DatabaseHandle> open_database(const DataPaths& paths) {
+Result<DatabaseHandle> open_database(const DataPaths& paths, const BeforeUpgrade& before_upgrade) {
   auto opened = sql::open(paths.db_path.native(),
                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                               SQLITE_OPEN_NOMUTEX);
@@ -97,13 +94,7 @@ Result<DatabaseHandle> open_database(const DataPaths& paths) {
   // on the program's own writes). A new, empty file has the empty layout.
   QB_TRY(check_schema_layout(db, v));
   if (v < kSchemaVersion) {
-    if (v >= 1) {
-      auto settings = backup::read_backup_settings(db);
-      auto made = backup::create_backup(db, paths, "pre-migration", settings.keep);
-      if (!made)
-        return fail("Update paused: the safety backup before upgrading failed (" + made.error() +
-                    "). Nothing has been changed.");
-    }
+    if (v >= 1 && before_upgrade) QB_TRY(before_upgrade(db, v));
     QB_TRY(apply_migrations(db, v));
     QB_TRY(check_schema_layout(db, kSchemaVersion));
   }

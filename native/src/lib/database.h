@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,10 +13,12 @@
 #include "lib/data_paths.h"
 #include "lib/result.h"
 #include "lib/sqlite.h"
+#include "migrations_embedded.h"
 
 namespace quillbee {
 
-inline constexpr int kSchemaVersion = 5;
+// One migration per script in native/migrations, numbered by its file name.
+inline constexpr int kSchemaVersion = embedded::kMigrationCount;
 
 struct Migration {
   int version;
@@ -23,7 +26,7 @@ struct Migration {
   std::string_view sql;
 };
 
-const std::array<Migration, 5>& migrations();
+const std::array<Migration, kSchemaVersion>& migrations();
 
 // The shared database: its own copy of the paths and the single connection.
 // Every user holds `mutex` for the whole of one operation.
@@ -55,7 +58,20 @@ class Database {
 
 using DatabaseHandle = std::shared_ptr<Database>;
 
-Result<DatabaseHandle> open_database(const DataPaths& paths);
+// Whatever holds the database in use now, which a restore may replace and a
+// failed start may leave absent: what long-lived workers ask each time.
+class DatabaseSource {
+ public:
+  virtual ~DatabaseSource() = default;
+  virtual Result<DatabaseHandle> current_database() const = 0;
+};
+
+// A step run on the open connection just before the migrations upgrade data
+// that already has a schema (version 1 or above); its failure stops the
+// opening with the step's own text, with nothing changed.
+using BeforeUpgrade = std::function<Status(sqlite3* db, long long from_version)>;
+
+Result<DatabaseHandle> open_database(const DataPaths& paths, const BeforeUpgrade& before_upgrade);
 // The refusal of data whose schema version is above kSchemaVersion.
 std::string newer_data_text(long long version);
 Status apply_migrations(sqlite3* db, long long from_version);

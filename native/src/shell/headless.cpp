@@ -18,9 +18,9 @@
 #include <memory>
 #include <set>
 
+#include "app/startup.h"
 #include "backup/scheduler.h"
 #include "commands/dispatcher.h"
-#include "lib/startup.h"
 #include "shell/event_hub.h"
 #include "shell/assets.h"
 #include "shell/page_assets.h"

@@ -10,10 +10,10 @@
 #include <memory>
 #include <mutex>
 
-#include "net/service_settings.h"
 #include "../support/services/command_harness.h"
 #include "../support/services/fake_http_server.h"
 #include "../support/services/session_bus.h"
+#include "net/service_settings.h"
 
 namespace quillbee {
 namespace {
@@ -227,9 +227,10 @@ TEST_F(AiCommands, SetKeyChecksFormAndTrims) {
   for (const auto& c : cases) {
     auto a = harness_.call("ai_set_key", Json{{"key", c.key}}.dump());
     EXPECT_EQ(a.ok, c.ok) << c.key;
-    if (!c.ok)
+    if (!c.ok) {
       EXPECT_EQ(a.body,
                 "That doesn’t look like a Claude API key (Claude API keys start with “sk-ant-”).");
+    }
   }
   EXPECT_EQ(keyring_.keyring().get("Quillbee Claude API key", "anthropic").value_or(""),
             "sk-ant-1234567890123");

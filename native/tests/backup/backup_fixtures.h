@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/pre_migration.h"
 #include "lib/database.h"
 #include "lib/sqlite.h"
 #include "platform/env.h"
@@ -65,7 +66,7 @@ class ScopedClock {
 
 // A fresh database at the current schema, opened as the program opens it.
 inline DatabaseHandle open_fresh(const DataPaths& paths) {
-  auto db = open_database(paths);
+  auto db = open_database(paths, backup::pre_migration_backup(paths));
   EXPECT_TRUE(db.ok()) << db.error();
   return db.ok() ? *db : nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "backup/engine.h"
 #include "backup_fixtures.h"
 
 namespace quillbee::backup {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backup/engine.h"
+#include "backup/backup_settings.h"
 #include "backup_fixtures.h"
 
 namespace quillbee::backup {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "backup/engine.h"
+#include "backup/backup_names.h"
+#include "backup/backup_state.h"
+#include "backup/create_backup.h"
+#include "backup/inspect.h"
 #include "backup_fixtures.h"
 
 namespace quillbee::backup {

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/startup.h"
 #include "backup_fixtures.h"
-#include "lib/startup.h"
 
 namespace quillbee::backup {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "backup/engine.h"
+#include "backup/inspect.h"
 #include "backup_fixtures.h"
 
 namespace quillbee::backup {

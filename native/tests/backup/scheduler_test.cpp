@@ -1,6 +1,8 @@
 // The scheduler's due rules as plain functions, then its steps on a real data
 // folder with a fake clock, then the thread itself with a tiny period.
 // The step and thread tests need the backup engine (state file, backups).
+#include "backup/backup_names.h"
+#include "backup/pre_migration.h"
 #include "backup/scheduler.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +187,7 @@ TEST(SchedulerWithoutDatabase, SkipsUntilARestoreInstallsOne) {
   EXPECT_TRUE(scheduler.run_wake_up().skipped);
   EXPECT_TRUE(scheduler.run_wake_up().skipped);
   fs::remove(data.paths().db_path);
-  auto opened = open_database(data.paths());
+  auto opened = open_database(data.paths(), backup::pre_migration_backup(data.paths()));
   ASSERT_TRUE(opened.ok()) << opened.error();
   data.state().install_database(*opened);
   WakeUp w = scheduler.run_wake_up();  // the third: counter 2, no checkpoint

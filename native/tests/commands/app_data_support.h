@@ -17,12 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup.h"
+#include "backup/pre_migration.h"
 #include "commands/app_state.h"
 #include "commands/command.h"
 #include "lib/database.h"
 #include "lib/runtime.h"
 #include "lib/sqlite.h"
-#include "lib/startup.h"
 #include "platform/env.h"
 #include "platform/opener.h"
 
@@ -184,7 +185,7 @@ class DataFolder {
 
   // Opens the database the way start-up does and builds the state.
   void start() {
-    auto opened = open_database(paths_);
+    auto opened = open_database(paths_, backup::pre_migration_backup(paths_));
     if (opened)
       state_ = std::make_shared<AppState>(paths_, std::move(opened).value(), std::nullopt);
     else

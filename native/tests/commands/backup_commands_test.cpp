@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_data_support.h"
-#include "backup/engine.h"
+#include "backup/backup_names.h"
+#include "backup/pre_migration.h"
 #include "commands/handlers.h"
 #include "support/crafted_databases.h"
 
@@ -232,7 +233,7 @@ TEST(BackupRestore, RefusesEveryFileWithoutThisProgramsLayout) {
     EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
     EXPECT_EQ(data.count("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"), 0);
     // And the next start opens it.
-    auto reopened = open_database(data.paths());
+    auto reopened = open_database(data.paths(), backup::pre_migration_backup(data.paths()));
     EXPECT_TRUE(reopened.ok()) << reopened.error();
   }
 }

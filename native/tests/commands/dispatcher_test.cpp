@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "commands/app_state.h"
 #include "commands/command_list.h"
 #include "lib/runtime.h"
-#include "lib/startup.h"
 #include "support/temp_dir.h"
 
 namespace quillbee {

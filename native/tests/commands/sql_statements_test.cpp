@@ -89,7 +89,9 @@ TEST(StatementGuard, RefusesByFirstWordAfterBlanksCommentsAndEmptyStatements) {
   for (const GuardCase& c : cases) {
     Status s = check_statement_allowed(c.sql);
     EXPECT_EQ(s.ok(), c.allowed) << c.sql;
-    if (!s.ok()) EXPECT_EQ(s.error(), kStatementNotPermitted) << c.sql;
+    if (!s.ok()) {
+      EXPECT_EQ(s.error(), kStatementNotPermitted) << c.sql;
+    }
   }
 }
 

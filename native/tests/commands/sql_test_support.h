@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/pre_migration.h"
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
 #include "lib/database.h"
@@ -29,7 +30,7 @@ class SqlCommandsEnv {
       : paths_(DataPaths::from_data_dir(dir_.path())) {
     DatabaseHandle db;
     if (with_database) {
-      auto opened = open_database(paths_);
+      auto opened = open_database(paths_, backup::pre_migration_backup(paths_));
       if (!opened) throw std::runtime_error("open_database: " + opened.error());
       db = *opened;
     }

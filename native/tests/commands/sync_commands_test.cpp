@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "app_data_support.h"
-#include "backup/engine.h"
+#include "backup/backup_names.h"
 #include "commands/handlers.h"
 #include "support/crafted_databases.h"
 

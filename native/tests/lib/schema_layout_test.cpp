@@ -29,7 +29,9 @@ TEST(SchemaLayout, EachVersionHasExactlyTheLayoutItsScriptsMake) {
       bool same = claimed == made || (made == 0 && claimed < 0);
       auto r = check_schema_layout(conn.get(), claimed);
       EXPECT_EQ(r.ok(), same) << "made " << made << ", claimed " << claimed;
-      if (!same) EXPECT_EQ(r.error(), kNotOurLayout);
+      if (!same) {
+        EXPECT_EQ(r.error(), kNotOurLayout);
+      }
     }
   }
 }

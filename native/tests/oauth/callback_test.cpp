@@ -34,7 +34,9 @@ TEST(Callback, Decisions) {
     auto d = decide_callback(c.line, "S", "Google Calendar");
     EXPECT_EQ(d.is_callback, c.is_callback) << c.line;
     EXPECT_EQ(d.code, c.code) << c.line;
-    if (!d.code) EXPECT_EQ(d.error, c.error) << c.line;
+    if (!d.code) {
+      EXPECT_EQ(d.error, c.error) << c.line;
+    }
   }
   EXPECT_EQ(decide_callback("GET /callback?error=access_denied HTTP/1.1", "S", "Spotify").error,
             "You cancelled the Spotify connection.");

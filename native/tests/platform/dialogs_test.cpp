@@ -55,7 +55,9 @@ TEST(FileDialogRequest, RefusesWhatItCannotUse) {
   for (const char* c : cases) {
     auto request = parse_file_dialog_request(Json::parse(c));
     EXPECT_FALSE(request) << c;
-    if (!request) EXPECT_EQ(request.error(), "The dialog request is not valid.");
+    if (!request) {
+      EXPECT_EQ(request.error(), "The dialog request is not valid.");
+    }
   }
 }
 

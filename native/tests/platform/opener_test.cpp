@@ -184,7 +184,9 @@ TEST(OpenExternalUrl, TrimsAndChecksTheScheme) {
   for (const auto& c : cases) {
     Status s = open_external_url(c.text);
     EXPECT_EQ(s.ok(), c.opens) << c.text;
-    if (!c.opens) EXPECT_EQ(s.error(), kOnlyWebLinks);
+    if (!c.opens) {
+      EXPECT_EQ(s.error(), kOnlyWebLinks);
+    }
   }
   ASSERT_EQ(opener.fake().calls.size(), 4u);
   EXPECT_EQ(opener.fake().calls[1].target, "http://EXAMPLE.com");

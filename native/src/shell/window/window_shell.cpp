@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/startup.h"
 #include "backup/scheduler.h"
 #include "build_info.h"
-#include "lib/startup.h"
 #include "lib/utf8.h"
 #include "shell/assets.h"
 #include "shell/window/channel_rules.h"

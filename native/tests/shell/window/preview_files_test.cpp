@@ -65,7 +65,9 @@ TEST(PreviewFiles, ServesOnlyFilesInsideTheMaterialsFolder) {
   for (const Case& c : cases) {
     auto target = resolve_preview(materials, c.url);
     EXPECT_EQ(target.has_value(), c.served) << c.url;
-    if (target) EXPECT_EQ(target->path, fs::canonical(target->path));
+    if (target) {
+      EXPECT_EQ(target->path, fs::canonical(target->path));
+    }
   }
   EXPECT_EQ(resolve_preview(materials, address(materials / "notes 1.pdf"))->mime,
             "application/pdf");

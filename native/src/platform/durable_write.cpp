@@ -1,17 +1,17 @@
 // Replacing a file so that after a crash it holds either the old or the whole
 // new content: write a sibling, flush it to the device, rename it over the
 // target, then flush the folder so the rename itself survives.
+#include "platform/durable_write.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "backup/engine.h"
-#include "backup/flush.h"
 #include "lib/utf8.h"
 
-namespace quillbee::backup {
+namespace quillbee::platform {
 namespace {
 
 Failure path_error(const std::filesystem::path& p, int err) {
@@ -89,4 +89,4 @@ Status write_file_durably(const std::filesystem::path& target, std::string_view 
   return {};
 }
 
-}  // namespace quillbee::backup
+}  // namespace quillbee::platform

@@ -1,12 +1,14 @@
 // Forcing what was written to the storage device, for the steps whose order
 // must survive a crash or a power cut: a file's content before it is renamed
-// into place, and a folder's entries after a rename.
+// into place, a folder's entries after a rename, and the whole replacement of
+// a file that the backups' state and the exports share.
 #pragma once
 #include <filesystem>
+#include <string_view>
 
 #include "lib/result.h"
 
-namespace quillbee::backup {
+namespace quillbee::platform {
 
 // Failures read "{path}: {system error}".
 Status flush_file(const std::filesystem::path& file);
@@ -14,4 +16,9 @@ Status flush_file(const std::filesystem::path& file);
 // folder's entries then being as durable as that file system makes them.
 Status flush_folder(const std::filesystem::path& folder);
 
-}  // namespace quillbee::backup
+// Replaces `target` so that after a crash it holds either the old or the
+// whole new content: a sibling is written and flushed, renamed over the
+// target, and the folder flushed so the rename itself survives.
+Status write_file_durably(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace quillbee::platform

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "backup/engine.h"
-#include "backup_fixtures.h"
+#include "backup/backup_fixtures.h"
+#include "platform/durable_write.h"
 
-namespace quillbee::backup {
+namespace quillbee::platform {
 namespace {
 
 using testing::TempDir;
@@ -51,4 +51,4 @@ TEST(WriteFileDurably, FailedRenameNamesTheTargetAndKeepsTheSibling) {
 }
 
 }  // namespace
-}  // namespace quillbee::backup
+}  // namespace quillbee::platform

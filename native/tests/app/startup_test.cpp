@@ -1,4 +1,5 @@
-#include "lib/startup.h"
+#include "app/startup.h"
+#include "backup/pre_migration.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST(OpenDatabase, RefusesNewerSchemaAndChangesNothing) {
     auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_TRUE(sql::exec(conn->get(), "CREATE TABLE keepme(x); PRAGMA user_version = 6").ok());
   }
-  auto db = open_database(paths);
+  auto db = open_database(paths, backup::pre_migration_backup(paths));
   ASSERT_FALSE(db.ok());
   EXPECT_EQ(db.error(),
             "This data was saved by a newer version of Quillbee (schema 6; this version "
@@ -174,7 +175,7 @@ TEST(OpenDatabase, VersionZeroWithClashingTableFailsWithoutBackup) {
     auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_TRUE(sql::exec(conn->get(), "CREATE TABLE courses(x)").ok());
   }
-  auto db = open_database(paths);
+  auto db = open_database(paths, backup::pre_migration_backup(paths));
   ASSERT_FALSE(db.ok());
   // A version-0 file is a new, empty one; one that holds a table is no
   // database of this program, and no migration runs on it.
@@ -192,7 +193,7 @@ TEST(OpenDatabase, NegativeVersionRunsEveryMigrationWithoutBackup) {
     auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_TRUE(sql::exec(conn->get(), "PRAGMA user_version = -3").ok());
   }
-  auto db = open_database(paths);
+  auto db = open_database(paths, backup::pre_migration_backup(paths));
   ASSERT_TRUE(db.ok()) << db.error();
   EXPECT_EQ(*schema_version((*db)->lock()), 5);
   EXPECT_TRUE(std::filesystem::is_empty(paths.backups_dir));
@@ -210,7 +211,7 @@ TEST(OpenDatabase, VersionThreeGetsOnePreMigrationBackupThenReachesFive) {
     }
     ASSERT_TRUE(set_schema_version(conn->get(), 3).ok());
   }
-  auto db = open_database(paths);
+  auto db = open_database(paths, backup::pre_migration_backup(paths));
   ASSERT_TRUE(db.ok()) << db.error();
   EXPECT_EQ(*schema_version((*db)->lock()), 5);
   std::vector<std::string> names;
@@ -255,7 +256,7 @@ TEST(OpenDatabase, EveryEarlierVersionOpensAndMigrates) {
       ASSERT_TRUE(set_schema_version(conn->get(), version).ok());
       ASSERT_TRUE(sql::exec(conn->get(), "INSERT INTO courses (name) VALUES ('Kept')").ok());
     }
-    auto db = open_database(paths);
+    auto db = open_database(paths, backup::pre_migration_backup(paths));
     ASSERT_TRUE(db.ok()) << db.error();
     auto conn = (*db)->lock();
     EXPECT_EQ(*schema_version(conn), 5);

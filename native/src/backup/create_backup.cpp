@@ -2,12 +2,15 @@
 // checked like any backup the user might restore, then moved into place.
 // Every attempt is recorded in backup-state.json, and automatic backups are
 // pruned so that only the newest `keep` of them stay.
-#include "backup/engine.h"
+#include "backup/create_backup.h"
 
 #include <system_error>
 
 #include "backup/backup_names.h"
+#include "backup/backup_settings.h"
+#include "backup/backup_state.h"
 #include "backup/folder_lock.h"
+#include "backup/inspect.h"
 #include "lib/sqlite.h"
 #include "lib/utf8.h"
 #include "platform/env.h"

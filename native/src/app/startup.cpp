@@ -1,9 +1,10 @@
-#include "lib/startup.h"
+#include "app/startup.h"
 
 #include <cstdlib>
 #include <system_error>
 
 #include "backup/leftovers.h"
+#include "backup/pre_migration.h"
 #include "lib/utf8.h"
 
 namespace quillbee {
@@ -56,7 +57,7 @@ Result<std::shared_ptr<AppState>> setup_app(const EnvironmentView& env) {
   DataPaths paths = DataPaths::from_data_dir(*dir);
   QB_TRY(create_data_folders(paths));
   backup::remove_leftover_copies(paths);
-  auto opened = open_database(paths);
+  auto opened = open_database(paths, backup::pre_migration_backup(paths));
   if (opened) return std::make_shared<AppState>(paths, std::move(opened).value(), std::nullopt);
   return std::make_shared<AppState>(paths, nullptr, opened.error());
 }
