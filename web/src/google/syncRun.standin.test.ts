@@ -211,6 +211,45 @@ describe("a run against Google", () => {
   });
 });
 
+describe("course calendars", () => {
+  it("renames the calendar when the course's code changes, keeping its events", async () => {
+    await syncGoogleCalendar(sources());
+    const id = (await loadSettings()).google.courseCalendars["1"]!.id;
+    await db.execute("UPDATE courses SET code = 'BIO 202' WHERE id = 1");
+    expect(await syncGoogleCalendar(sources())).toEqual({ created: 0, updated: 2, deleted: 0, failed: 0 });
+    expect(google.state.calendars.get(id)!.summary).toBe("Quillbee · BIO 202");
+    expect(google.liveEvents(id).map((e) => e.summary)).toEqual(["Due: BIO 202 · Lab report", "BIO 202 · Lecture"]);
+  });
+
+  it("makes a calendar deleted in Google anew and sends its events again", async () => {
+    await syncGoogleCalendar(sources());
+    const old = (await loadSettings()).google.courseCalendars["1"]!.id;
+    google.state.calendars.delete(old);
+    google.state.calendarList.delete(old);
+    google.state.events.delete(old);
+    expect(await syncGoogleCalendar(sources())).toEqual({ created: 2, updated: 0, deleted: 0, failed: 0 });
+    const entry = (await loadSettings()).google.courseCalendars["1"]!;
+    expect(entry.id).not.toBe(old);
+    expect(entry.exact).toBe(true);
+    expect(google.liveEvents(entry.id)).toHaveLength(2);
+  });
+
+  it("settles on the oldest of two app calendars with the course's name and removes the other", async () => {
+    const make = (id: string) => {
+      google.state.calendars.set(id, { id, summary: "Quillbee · BIO 201", description: "Managed by the app", timeZone: "UTC" });
+      google.state.calendarList.set(id, { id, summary: "Quillbee · BIO 201", description: "… Managed by the app — changes here may be overwritten.", accessRole: "owner" });
+      google.state.events.set(id, new Map());
+    };
+    make("b-second@group.calendar.google.com");
+    make("a-first@group.calendar.google.com");
+    await syncGoogleCalendar(sources());
+    const entry = (await loadSettings()).google.courseCalendars["1"]!;
+    expect(entry).toMatchObject({ id: "a-first@group.calendar.google.com", exact: true });
+    expect(google.state.calendars.has("b-second@group.calendar.google.com")).toBe(false);
+    expect(google.liveEvents(entry.id)).toHaveLength(2);
+  });
+});
+
 describe("failures that end a run", () => {
   it("fails with the token service's text and keeps it as the last error, lastSyncAt unchanged", async () => {
     const reconnect = "Google Calendar needs to be reconnected (Settings › Account & sync).";
