@@ -93,7 +93,7 @@ describe("CalendarSyncSection", () => {
   ])("removes the calendars from Google (answer %i) before disconnecting", async (status, removed) => {
     await syncing({ calendarId: "main-id", courseCalendars: { "1": { id: "c1", name: "Quillbee · BIO", color: "#1F7A89", exact: true, colorError: null } } });
     await db.execute("INSERT INTO google_sync (key, event_id, hash, day, calendar) VALUES ('a:1', 'qb1', 'h', '2026-10-14', 'course:1')");
-    const fetch = vi.fn(async () => ({ status, json: status === 204 ? null : { error: { message: "Backend Error" } } }));
+    const fetch = vi.fn(async (_method: string, _path: string) => ({ status, json: status === 204 ? null : { error: { message: "Backend Error" } } }));
     const p = props({ api: { timeZone: "UTC", fetch } });
     await renderApp(db, <CalendarSyncSection {...p} />);
     await click(button("Disconnect…"));
