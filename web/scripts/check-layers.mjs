@@ -20,6 +20,7 @@ export const LAYERS = [
   { name: "engines", dirs: ["engines"], about: "pure engines several features use (grading, …)" },
   { name: "data", dirs: ["data"], about: "database adapter, queries, hooks, autosave, entity data" },
   { name: "settings", dirs: ["settings"], about: "the settings model and the editors' drafts" },
+  { name: "google", dirs: ["google"], about: "the Google Calendar mirror: API client, calendars, runs and their schedule" },
   { name: "context", dirs: ["context"], about: "app context hooks: route, settings, courses, app info…" },
   { name: "shared", dirs: ["shared"], about: "pieces several features show (editors, grade views, …)" },
   { name: "features", dirs: ["features"], about: "one folder per feature; features never import each other" },

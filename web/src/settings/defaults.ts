@@ -48,7 +48,7 @@ export interface AppSettings {
     dailyPlan: boolean;
     dailyPlanTime: string;
     dueReminders: number[];
-    classReminder: number;
+    classReminder: number | null;
     courseCalendars: Record<string, CourseCalendar>;
     lastSyncAt: string | null;
     lastError: string | null;
