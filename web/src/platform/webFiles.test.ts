@@ -168,7 +168,7 @@ describe("reading stored files", () => {
 
   it("refuses a desktop path first, then asks for a sign-in", async () => {
     await expect(files.webReadText("/home/ada/Materials/a.txt")).rejects.toBe(
-      "This file was added in the Mac app and lives only on that Mac.",
+      "This file was added in the desktop app and lives only on that computer.",
     );
     files.setFileOwner(null);
     await expect(files.webReadText("/home/ada/Materials/a.txt")).rejects.toBe(webFileTexts.desktopOnly);

@@ -22,7 +22,7 @@ export const webFileTexts = {
   signIn: "Sign in to add files.",
   tooLarge: (name: string) => `“${name}” is larger than 50 MB.`,
   uploadFailed: (message: string) => `Upload failed: ${message}`,
-  desktopOnly: "This file was added in the Mac app and lives only on that Mac.",
+  desktopOnly: "This file was added in the desktop app and lives only on that computer.",
   downloadFailed: "Couldn’t download this file.",
   offline: "You’re offline and this file isn’t on this device yet.",
   pickGone: "That file is no longer available. Choose it again.",
