@@ -218,7 +218,7 @@ export function Library({ courseId }: { courseId?: number }) {
   );
 
   const body = (
-    <div className="library">
+    <div className={cls("library", nothingAtAll && "library-empty")}>
       <div className="library-side stack gap-12">
         <div className="library-toolbar stack gap-8">
           <div className="library-search">
@@ -250,7 +250,7 @@ export function Library({ courseId }: { courseId?: number }) {
         </div>
         {list}
       </div>
-      <div className="library-pane panel panel-pad">{pane}</div>
+      {!nothingAtAll && <div className="library-pane panel panel-pad">{pane}</div>}
     </div>
   );
 
@@ -267,7 +267,7 @@ export function Library({ courseId }: { courseId?: number }) {
     return (
       <div className="stack gap-12 library-embedded">
         {!nothingAtAll && <div className="hstack gap-8 library-actions">{actions}</div>}
-        {nothingAtAll ? list : body}
+        {body}
         {dialog}
       </div>
     );
@@ -275,7 +275,7 @@ export function Library({ courseId }: { courseId?: number }) {
   return (
     <>
       <PageHeader title={LIBRARY_TEXTS.title} subtitle={LIBRARY_TEXTS.subtitle} actions={actions} />
-      <div className="page-body">{nothingAtAll ? list : body}</div>
+      <div className="page-body">{body}</div>
       {dialog}
     </>
   );
