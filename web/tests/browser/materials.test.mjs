@@ -88,7 +88,7 @@ test("the PDF previews in a frame from the Materials folder and the text file as
   await row("week 1").click();
   const text = page.locator("pre.material-text");
   await text.waitFor();
-  assert.equal(await text.innerText(), TEXT.trimEnd());
+  assert.equal(await text.textContent(), TEXT);
   assert.equal(await page.evaluate(() => window.__ran ?? false), false);
   assert.deepEqual(s.errors, []);
 });
@@ -98,7 +98,7 @@ test("a note shows “Saving…” while it is typed and “Saved” once it is 
   const status = page.locator(".note-editor .save-status");
   await status.getByText("Saved", { exact: true }).waitFor();
   await page.getByLabel("Note title").fill("Membranes");
-  await page.getByRole("textbox", { name: "Note" }).pressSequentially("# Lipids\n- bilayer", { delay: 20 });
+  await page.getByRole("textbox", { name: "Note", exact: true }).pressSequentially("# Lipids\n- bilayer", { delay: 20 });
   await status.getByText("Saving…").waitFor();
   await status.getByText("Saved", { exact: true }).waitFor();
   await eventually(async () => {
