@@ -160,10 +160,11 @@ const PAGES = [
             notes.push(
               await timed(s.page, () => s.page.locator(".library-chips button", { hasText: "Notes" }).click(), ".library-row", LIBRARY.notes),
             );
-            await s.page.locator(".library-chips button", { hasText: "All" }).click();
-            // "Material 1999", "Note 199": one row each.
+            // Each step starts from a page that has finished the one before.
+            await timed(s.page, () => s.page.locator(".library-chips button", { hasText: "All" }).click(), ".library-row", total);
+            // Only "Material 1999" holds this text.
             search.push(await timed(s.page, () => s.page.getByLabel("Search").fill("l 1999"), ".library-row", 1));
-            await s.page.getByLabel("Search").fill("");
+            await timed(s.page, () => s.page.getByLabel("Search").fill(""), ".library-row", total);
             // The core's copies only: the command the Add files button sends, once per file.
             const start = performance.now();
             for (const path of files.paths) await s.call("material_import", { src: path });
