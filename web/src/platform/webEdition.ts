@@ -86,3 +86,8 @@ export function resetWebEdition(): void {
 
 export const webFiles = (): WebFiles => files;
 export const webBackend = (): Backend => backend;
+
+/** The signed-in user whose storage holds the web edition's files (the account's boot sets it). */
+export function setFileOwner(id: string | null): void {
+  files.setFileOwner(id);
+}
