@@ -173,6 +173,24 @@ describe("materials", () => {
     expect(t.rows("SELECT title, tags FROM materials")).toEqual([{ title: "Slides", tags: "midterm, lecture" }]);
   });
 
+  it("previews a picture and the first 20,000 characters of a text file", async () => {
+    await insertMaterial({ courseId: null, title: "Diagram", kind: "image", filePath: "cloud:u/files/x-d.png" });
+    await insertMaterial({ courseId: null, title: "Transcript", kind: "text", filePath: "cloud:u/files/x-t.txt" });
+    configureWebEdition({
+      files: {
+        webFileUrl: async (path: string) => `blob:test/${path}`,
+        webReadText: async () => "a".repeat(19_999) + "bc" + "d".repeat(5000),
+      },
+    });
+    await renderApp(db, signedIn(<Library />));
+    await click(byText(document.body, "Diagram", ".library-row-title"));
+    await settle();
+    expect(document.querySelector<HTMLImageElement>("img.material-image")!.getAttribute("src")).toBe("blob:test/cloud:u/files/x-d.png");
+    await click(byText(document.body, "Transcript", ".library-row-title"));
+    await settle();
+    expect(document.querySelector("pre.material-text")!.textContent).toBe("a".repeat(19_999) + "b");
+  });
+
   it("deletes with Undo and deselects", async () => {
     await insertMaterial({ courseId: null, title: "Reading", kind: "pdf" });
     await insertNote(null, "Kept", "");
