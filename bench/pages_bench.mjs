@@ -163,8 +163,10 @@ const PAGES = [
             // Each step starts from a page that has finished the one before.
             await timed(s.page, () => s.page.locator(".library-chips button", { hasText: "All" }).click(), ".library-row", total);
             // Only "Material 1999" holds this text.
-            search.push(await timed(s.page, () => s.page.getByLabel("Search").fill("l 1999"), ".library-row", 1));
-            await timed(s.page, () => s.page.getByLabel("Search").fill(""), ".library-row", total);
+            // A plain selector: a label query would weigh the accessible names of all the rows.
+            const field = s.page.locator('.library-search input[aria-label="Search"]');
+            search.push(await timed(s.page, () => field.fill("l 1999"), ".library-row", 1));
+            await timed(s.page, () => field.fill(""), ".library-row", total);
             // The core's copies only: the command the Add files button sends, once per file.
             const start = performance.now();
             for (const path of files.paths) await s.call("material_import", { src: path });
