@@ -1,11 +1,18 @@
 // The student's library: files, links and notes in one list, with the selected one beside it. The
 // Materials page shows it whole; a course page embeds it fixed to that course.
 import { FileImage, FilePen, FileText, File as FileIcon, Link2, NotebookPen, Plus, Presentation, Search, Upload } from "lucide-react";
-import { useMemo, useState, type ReactNode } from "react";
+import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
 import { useCourses, useFeatures } from "../../context";
 import { errorMessage, useQuery } from "../../data";
-import { insertMaterial, insertNote, listMaterials, listNotes, UNTITLED_NOTE, type Material, type Note } from "../../data/entities";
-import { LIBRARY_CHIPS, MATERIAL_KIND_LABELS, libraryItems, type LibraryChip, type LibraryKind } from "../../engines/materials/library";
+import { insertMaterial, insertNote, listMaterials, listNotes, UNTITLED_NOTE, type Course, type Material, type Note } from "../../data/entities";
+import {
+  LIBRARY_CHIPS,
+  MATERIAL_KIND_LABELS,
+  libraryItems,
+  type LibraryChip,
+  type LibraryItem,
+  type LibraryKind,
+} from "../../engines/materials/library";
 import { withoutExtension } from "../../lib/fileNames";
 import { timeAgo } from "../../lib/relativeTime";
 import { native, pickFile } from "../../platform";
@@ -56,6 +63,43 @@ interface ImportedRecord {
 
 type Selection = { type: "material" | "note"; id: number } | null;
 
+/** One row; a change of selection re-renders only the two rows it concerns, not the whole list. */
+const LibraryRow = memo(function LibraryRow({
+  item,
+  course,
+  showCourse,
+  selected,
+  onSelect,
+}: {
+  item: LibraryItem<Material, Note>;
+  course: Course | undefined;
+  showCourse: boolean;
+  selected: boolean;
+  onSelect: (type: "material" | "note", id: number) => void;
+}) {
+  const title = item.material?.title ?? item.note?.title ?? "";
+  const line = [MATERIAL_KIND_LABELS[item.kind], showCourse && course ? course.code || course.name : "", item.material?.topic ?? "", timeAgo(item.at)].filter(
+    Boolean,
+  );
+  return (
+    <button
+      type="button"
+      role="listitem"
+      className={cls("row interactive library-row", selected && "selected")}
+      aria-current={selected || undefined}
+      onClick={() => onSelect(item.note ? "note" : "material", item.note?.id ?? item.material!.id)}
+    >
+      <span className={cls("library-icon", !course && "faint")} style={course ? { color: course.color } : undefined} aria-hidden>
+        {KIND_ICONS[item.kind]}
+      </span>
+      <span className="stack grow library-row-text">
+        <span className="library-row-title">{title}</span>
+        <span className="faint library-row-line">{line.join(" · ")}</span>
+      </span>
+    </button>
+  );
+});
+
 export function Library({ courseId }: { courseId?: number }) {
   const embedded = courseId !== undefined;
   const { courses, courseById } = useCourses();
@@ -65,6 +109,7 @@ export function Library({ courseId }: { courseId?: number }) {
   const [chip, setChip] = useState<LibraryChip>("all");
   const [courseFilter, setCourseFilter] = useState<number | null>(null);
   const [selected, setSelected] = useState<Selection>(null);
+  const select = useCallback((type: "material" | "note", id: number) => setSelected({ type, id }), []);
   const [linking, setLinking] = useState(false);
   const [adding, setAdding] = useState(false);
 
@@ -173,33 +218,17 @@ export function Library({ courseId }: { courseId?: number }) {
       <div className="group library-list" role="list">
         {items.map((item) => {
           const courseOf = item.material?.courseId ?? item.note?.courseId ?? null;
-          const course = courseOf === null ? undefined : courseById.get(courseOf);
-          const title = item.material?.title ?? item.note?.title ?? "";
-          const isSelected =
-            selected !== null && selected.type === (item.note ? "note" : "material") && selected.id === (item.note?.id ?? item.material?.id);
-          const line = [
-            MATERIAL_KIND_LABELS[item.kind],
-            !embedded && course ? course.code || course.name : "",
-            item.material?.topic ?? "",
-            timeAgo(item.at),
-          ].filter(Boolean);
+          const id = item.note?.id ?? item.material!.id;
+          const type = item.note ? "note" : "material";
           return (
-            <button
+            <LibraryRow
               key={item.key}
-              type="button"
-              role="listitem"
-              className={cls("row interactive library-row", isSelected && "selected")}
-              aria-current={isSelected || undefined}
-              onClick={() => setSelected({ type: item.note ? "note" : "material", id: item.note?.id ?? item.material!.id })}
-            >
-              <span className={cls("library-icon", !course && "faint")} style={course ? { color: course.color } : undefined} aria-hidden>
-                {KIND_ICONS[item.kind]}
-              </span>
-              <span className="stack grow library-row-text">
-                <span className="library-row-title">{title}</span>
-                <span className="faint library-row-line">{line.join(" · ")}</span>
-              </span>
-            </button>
+              item={item}
+              course={courseOf === null ? undefined : courseById.get(courseOf)}
+              showCourse={!embedded}
+              selected={selected !== null && selected.type === type && selected.id === id}
+              onSelect={select}
+            />
           );
         })}
       </div>
