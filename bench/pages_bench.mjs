@@ -9,7 +9,10 @@
 // the section mounts and reads afresh each time.
 import { performance } from "node:perf_hooks";
 import { launchChromium, openApp } from "../web/tests/browser/support/app-page.mjs";
+import { readdirSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
+import { fileFolder, seedLibrary } from "./seed/materials.mjs";
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -19,6 +22,8 @@ const RUNS = Math.max(5, Number(option("--runs", 5)));
 const ONLY = option("--only", null);
 
 const BACKUPS = 200;
+const LIBRARY = { materials: 2000, notes: 1000 };
+const IMPORTS = { count: 200, bytes: 1024 * 1024 };
 const DELETED_ROWS = 5000;
 
 const median = (values) => {
@@ -78,7 +83,7 @@ async function withApp(browser, body) {
   const s = await openApp(browser, data.dir);
   try {
     await s.onboard();
-    return await body(s);
+    return await body(s, data.dir);
   } finally {
     await s.close();
     data.remove();
@@ -133,6 +138,50 @@ const PAGES = [
         return [
           [`open the section (${DELETED_ROWS} rows)`, open],
           [`“Delete all permanently” (${DELETED_ROWS} items)`, purge],
+        ];
+      });
+    },
+  },
+  {
+    name: "materials",
+    title: `Materials with ${LIBRARY.materials} materials and ${LIBRARY.notes} notes; ${IMPORTS.count} files of 1 MB imported`,
+    async run(browser) {
+      return withApp(browser, async (s, dataDir) => {
+        const total = await seedLibrary(s, LIBRARY);
+        const files = fileFolder(IMPORTS.count, IMPORTS.bytes);
+        const open = [];
+        const notes = [];
+        const search = [];
+        const imports = [];
+        try {
+          for (let r = 0; r < RUNS; r++) {
+            await goHome(s.page);
+            open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Materials\b/ }).click(), ".library-row", total));
+            notes.push(
+              await timed(s.page, () => s.page.locator(".library-chips button", { hasText: "Notes" }).click(), ".library-row", LIBRARY.notes),
+            );
+            // Each step starts from a page that has finished the one before.
+            await timed(s.page, () => s.page.locator(".library-chips button", { hasText: "All" }).click(), ".library-row", total);
+            // Only "Material 1999" holds this text.
+            // A plain selector: a label query would weigh the accessible names of all the rows.
+            const field = s.page.locator('.library-search input[aria-label="Search"]');
+            search.push(await timed(s.page, () => field.fill("l 1999"), ".library-row", 1));
+            await timed(s.page, () => field.fill(""), ".library-row", total);
+            // The core's copies only: the command the Add files button sends, once per file.
+            const start = performance.now();
+            for (const path of files.paths) await s.call("material_import", { src: path });
+            imports.push(performance.now() - start);
+            const stored = join(dataDir, "Materials");
+            for (const name of readdirSync(stored)) rmSync(join(stored, name));
+          }
+        } finally {
+          files.remove();
+        }
+        return [
+          [`open the page (${total} rows)`, open],
+          [`“Notes” chip (${LIBRARY.notes} rows)`, notes],
+          ["search narrowing to one row", search],
+          [`import ${IMPORTS.count} files of 1 MB through the core`, imports],
         ];
       });
     },

@@ -8,3 +8,4 @@ export { useQuickAdd, type QuickAddValue } from "./quickAdd";
 export { useEdition } from "./edition";
 export { useApp, type AppContextValue } from "./useApp";
 export { HOME, MAX_STACK, navReducer, routeKey, type NavAction, type Route, type RouteName } from "./routes";
+export { useFeatures, featuresFor, SignedInContext, type Features } from "./features";

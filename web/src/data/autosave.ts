@@ -35,6 +35,15 @@ export function flushAllAutosaves(): Promise<void> {
   return Promise.all([...flushes].map((flush) => flush())).then(() => undefined);
 }
 
+/**
+ * Adds a save of an editor that keeps its own timer (the note editor) to those flushed when the window
+ * loses focus, the page is hidden or left, or the window closes. Returns the function that removes it.
+ */
+export function registerFlush(flush: () => Promise<void>): () => void {
+  flushes.add(flush);
+  return () => void flushes.delete(flush);
+}
+
 if (typeof window !== "undefined") {
   const flushNow = () => void flushAllAutosaves();
   window.addEventListener("blur", flushNow);

@@ -185,6 +185,6 @@ describe("shell facilities", () => {
     });
     await expect(desktop().setWindowTheme("dark")).resolves.toBeUndefined();
     configureFileUrl((p) => `quillbee-file://localhost${encodeURI(p)}`);
-    expect(desktop().assetUrl("/m/a b.png")).toBe("quillbee-file://localhost/m/a%20b.png");
+    expect(await desktop().assetUrl("/m/a b.png")).toBe("quillbee-file://localhost/m/a%20b.png");
   });
 });

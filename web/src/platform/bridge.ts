@@ -150,7 +150,7 @@ export function createShellFacilities(options: Pick<NativeOptions, "desktop"> = 
       );
     },
     /** A URL the web view may load for a file (previews of materials). */
-    assetUrl: (path: string): string => (desktop() ? shellFileUrl(path) : webFiles().webFileUrl(path)),
+    assetUrl: async (path: string): Promise<string> => (desktop() ? shellFileUrl(path) : webFiles().webFileUrl(path)),
     /** The native window's appearance; null follows the system. Failures are ignored. */
     setWindowTheme: async (theme: "light" | "dark" | null): Promise<void> => {
       if (!desktop()) return;

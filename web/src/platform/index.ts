@@ -15,7 +15,20 @@ export {
   resetShellFacilities,
 } from "./shellFacilities";
 export type { ShellDialogs, ShellNotifications, ShellWindow, ShellFacilityLoaders } from "./shellFacilities";
-export { configureWebEdition } from "./webEdition";
+export { configureWebEdition, resetWebEdition, setFileOwner } from "./webEdition";
+export {
+  createWebFiles,
+  blobTypeFor,
+  MAX_FILE_BYTES,
+  CLOUD_PREFIX,
+  webFileTexts,
+  type WebFilesDeps,
+  type WebFilesModule,
+  type StorageClient,
+  type StorageBucket,
+  type KeyValueCache,
+  type ImportedMaterial,
+} from "./webFiles";
 export type { WebFiles, Backend, GenerateRequest, GenerateResult, PickFileOptions } from "./webEdition";
 export { invoke, type Invoke, type CommandArgs } from "./shell/commands";
 export { installShellFacilities } from "./shell/install";

@@ -18,7 +18,9 @@ export interface WebFiles {
   webReadBytes(path: string): Promise<Uint8Array>;
   webOpenFile(path: string): Promise<unknown>;
   pickWebFiles(options: PickFileOptions): Promise<string[]>;
-  webFileUrl(path: string): string;
+  webFileUrl(path: string): Promise<string>;
+  /** The signed-in user whose storage the files live in; null when signed out. */
+  setFileOwner(id: string | null): void;
 }
 
 export interface GenerateRequest {
@@ -54,7 +56,8 @@ const defaultFiles: WebFiles = {
   webReadBytes: refuse,
   webOpenFile: refuse,
   pickWebFiles: async () => [],
-  webFileUrl: () => "",
+  webFileUrl: refuse,
+  setFileOwner: () => {},
 };
 
 export const NO_BACKEND = "The Quillbee service isn’t reachable right now.";
@@ -83,3 +86,8 @@ export function resetWebEdition(): void {
 
 export const webFiles = (): WebFiles => files;
 export const webBackend = (): Backend => backend;
+
+/** The signed-in user whose storage holds the web edition's files (the account's boot sets it). */
+export function setFileOwner(id: string | null): void {
+  files.setFileOwner(id);
+}

@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Materials() {
-  return <ComingSoon title="Materials" />;
-}
+export { default } from "../../features/materials/MaterialsPage";

@@ -7,3 +7,5 @@ export * from "./assignments";
 export * from "./courses";
 export * from "./events";
 export * from "./googleSync";
+export * from "./notes";
+export * from "./materials";

@@ -1,4 +1,5 @@
 // Row records of the course tables as the data layer hands them over (camelCase keys).
+import type { MaterialKind } from "../../engines/materials/library";
 import type { AssignmentKind } from "./labels";
 
 export type AssignmentStatus = "todo" | "in_progress" | "done";
@@ -75,6 +76,34 @@ export interface CalendarEvent {
   externalSource: string | null;
   externalId: string | null;
   externalEtag: string | null;
+  createdAt: string;
+  updatedAt: string;
+  deletedAt: string | null;
+}
+
+export interface Note {
+  id: number;
+  courseId: number | null;
+  title: string;
+  body: string;
+  createdAt: string;
+  updatedAt: string;
+  deletedAt: string | null;
+}
+
+export interface Material {
+  id: number;
+  courseId: number | null;
+  assignmentId: number | null;
+  title: string;
+  kind: MaterialKind;
+  topic: string;
+  tags: string;
+  /** The stored copy: a path in the Materials folder (desktop) or "cloud:" and its storage path (web). */
+  filePath: string | null;
+  originalName: string | null;
+  url: string | null;
+  sizeBytes: number | null;
   createdAt: string;
   updatedAt: string;
   deletedAt: string | null;

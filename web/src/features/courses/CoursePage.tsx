@@ -1,10 +1,11 @@
-// One course: overview, its assignments, its grades, and what exists of its materials and study.
+// One course: overview, its assignments, its grades, its materials and notes, and its study.
 import { MoreHorizontal, Pencil, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useNavigation } from "../../context";
 import { errorMessage, useQuery } from "../../data";
 import { GradeCalculator } from "../../shared/grading/GradeCalculator";
 import { GradeRing } from "../../shared/grading/GradeRing";
+import { Library } from "../../shared/materials/Library";
 import { courseGrades, roundTo, shortPercent } from "../../engines/grading/gradeMath";
 import { letterFor } from "../../engines/grading/scales";
 import { useLetterScale } from "../../shared/grading/useLetterScale";
@@ -184,16 +185,6 @@ function AssignmentsTab({ course, onEdit }: { course: Course; onEdit: (a: Assign
           ))}
         </div>
       )}
-    </div>
-  );
-}
-
-function MaterialsTab() {
-  return (
-    <div className="panel">
-      <EmptyState title="Coming soon" mood="study">
-        Materials arrives in a coming update of Quillbee.
-      </EmptyState>
     </div>
   );
 }
@@ -393,7 +384,7 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
           {current === "overview" && <Overview course={course} onTab={setCurrent} onEdit={openEditor} />}
           {current === "assignments" && <AssignmentsTab course={course} onEdit={openEditor} />}
           {current === "grades" && <GradeCalculator course={course} />}
-          {current === "materials" && <MaterialsTab />}
+          {current === "materials" && <Library courseId={course.id} />}
           {current === "study" && <StudyTab course={course} />}
         </div>
       </div>

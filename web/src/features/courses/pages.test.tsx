@@ -7,7 +7,7 @@ import AssignmentsPage from "./AssignmentsPage";
 import CoursePage from "./CoursePage";
 import Courses from "./CoursesPage";
 import { invalidate } from "../../data/versions";
-import { deleteCourse, insertAssignment, insertCourse, recordMark, setAssignmentStatus, setCourseArchived } from "../../data/entities";
+import { deleteCourse, insertAssignment, insertCourse, insertNote, recordMark, setAssignmentStatus, setCourseArchived } from "../../data/entities";
 import { closeApp, openDatabase, renderApp, settle, toastAction, toastTexts, typeInto } from "../../test/testApp";
 
 let db: MemoryDatabase;
@@ -184,6 +184,22 @@ describe("Course page", () => {
     expect(document.body.textContent).toContain("This course isn’t available");
     await click(button("Open Recently deleted"));
     expect(missing.app().route).toEqual({ name: "settings", section: "trash" });
+  });
+
+  it("embeds the library of this course in its Materials tab", async () => {
+    const id = await course("BIOL 186", "Cell Biology");
+    const other = await course("MATH 200", "Linear Algebra");
+    await insertNote(other, "Vectors");
+    const t = await renderApp(db, <CoursePage id={id} tab="materials" />);
+    expect(document.body.textContent).toContain("Your library is empty");
+    expect(document.querySelector('select[aria-label="Course"]')).toBeNull();
+    await click(button("New note"));
+    await settle();
+    expect(t.rows("SELECT course_id, title FROM notes ORDER BY id")).toEqual([
+      { course_id: other, title: "Vectors" },
+      { course_id: id, title: "Untitled note" },
+    ]);
+    expect([...document.querySelectorAll(".library-row-line")].map((l) => l.textContent)).toEqual(["Note · just now"]);
   });
 });
 

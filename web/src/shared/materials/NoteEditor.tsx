@@ -1,0 +1,161 @@
+// A note, edited in place. It keeps its own 600 ms timer rather than the editors' autosave: the body
+// may be long, and a save also runs when the body loses focus, on switching to Read and on leaving.
+import { Trash2 } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useCourses } from "../../context";
+import { errorMessage, registerFlush, restoreDeleted } from "../../data";
+import { deleteNote, UNTITLED_NOTE, updateNote, type Note } from "../../data/entities";
+import { Button, Segmented, Select, Textarea, cls, useToast } from "../../ui";
+import { MarkdownView } from "./MarkdownView";
+
+export const NOTE_SAVE_DELAY_MS = 600;
+
+export type NoteStatus = "saved" | "saving" | "error";
+
+export const NOTE_STATUS_TEXT: Readonly<Record<NoteStatus, string>> = {
+  saved: "Saved",
+  saving: "Saving…",
+  error: "Not saved",
+};
+
+export const NOTE_PLACEHOLDER = "Write or paste lecture notes. Markdown headings and lists are fine.";
+
+/** Key the editor by the note's id: each note starts from its stored text. */
+export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => void }) {
+  const { courses } = useCourses();
+  const toast = useToast();
+  const [title, setTitle] = useState(note.title);
+  const [body, setBody] = useState(note.body);
+  const [status, setStatus] = useState<NoteStatus>("saved");
+  const [view, setView] = useState<"write" | "read">("write");
+
+  const latest = useRef({ title, body });
+  latest.current = { title, body };
+  /** What the database holds, as far as this editor knows. */
+  const stored = useRef({ title: note.title, body: note.body });
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const mounted = useRef(true);
+
+  const save = useCallback((): Promise<void> => {
+    if (timer.current !== null) {
+      clearTimeout(timer.current);
+      timer.current = null;
+    }
+    const next = { title: latest.current.title.trim() || UNTITLED_NOTE, body: latest.current.body };
+    if (next.title === stored.current.title && next.body === stored.current.body) {
+      if (mounted.current) setStatus("saved");
+      return Promise.resolve();
+    }
+    // Handed to the database before anything is awaited: a page that goes may not run a callback.
+    return updateNote(note.id, next).then(
+      () => {
+        stored.current = next;
+        if (!mounted.current) return;
+        const now = latest.current;
+        const changedSince = (now.title.trim() || UNTITLED_NOTE) !== next.title || now.body !== next.body;
+        if (!changedSince) setStatus("saved");
+      },
+      (e: unknown) => {
+        toast.show(`Couldn’t save the note: ${errorMessage(e)}`, { tone: "error" });
+        if (mounted.current) setStatus("error");
+      },
+    );
+  }, [note.id, toast]);
+
+  useEffect(() => {
+    mounted.current = true;
+    const unregister = registerFlush(save);
+    return () => {
+      unregister();
+      mounted.current = false;
+      void save();
+    };
+  }, [save]);
+
+  const edited = (change: () => void) => {
+    change();
+    setStatus("saving");
+    if (timer.current !== null) clearTimeout(timer.current);
+    timer.current = setTimeout(() => void save(), NOTE_SAVE_DELAY_MS);
+  };
+
+  const setCourse = (value: string) =>
+    void updateNote(note.id, { courseId: value ? Number(value) : null }).catch((e: unknown) =>
+      toast.show(errorMessage(e), { tone: "error" }),
+    );
+
+  const remove = async () => {
+    await save();
+    const label = stored.current.title;
+    try {
+      await deleteNote({ id: note.id, title: label });
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+      return;
+    }
+    onDeleted();
+    toast.show(`Moved note “${label}” to Recently deleted`, {
+      action: {
+        label: "Undo",
+        run: () =>
+          void restoreDeleted("notes", note.id, `Restored “${label}”`).catch((e: unknown) =>
+            toast.show(errorMessage(e), { tone: "error" }),
+          ),
+      },
+    });
+  };
+
+  return (
+    <div className="note-editor stack gap-12">
+      <div className="hstack gap-8 note-bar">
+        <Select aria-label="Course" value={note.courseId ?? ""} onChange={(e) => setCourse(e.target.value)}>
+          <option value="">No course</option>
+          {courses.map((c) => (
+            <option key={c.id} value={c.id}>
+              {c.code || c.name}
+            </option>
+          ))}
+        </Select>
+        <Segmented
+          label="Note view"
+          value={view}
+          onChange={(v) => {
+            if (v === "read") void save();
+            setView(v);
+          }}
+          options={[
+            { value: "write", label: "Write" },
+            { value: "read", label: "Read" },
+          ]}
+        />
+        <span className={cls("save-status grow", status === "error" && "bad")} aria-live="polite">
+          {NOTE_STATUS_TEXT[status]}
+        </span>
+        <Button variant="quiet-danger" size="sm" icon={<Trash2 size={14} />} onClick={() => void remove()}>
+          Delete
+        </Button>
+      </div>
+      <input
+        className="note-title"
+        aria-label="Note title"
+        value={title}
+        placeholder={UNTITLED_NOTE}
+        onChange={(e) => edited(() => setTitle(e.target.value))}
+      />
+      {view === "write" ? (
+        <Textarea
+          className="note-body"
+          aria-label="Note"
+          placeholder={NOTE_PLACEHOLDER}
+          value={body}
+          onChange={(e) => edited(() => setBody(e.target.value))}
+          onBlur={() => void save()}
+        />
+      ) : body.trim() === "" ? (
+        <p className="faint">Nothing written yet.</p>
+      ) : (
+        <MarkdownView text={body} />
+      )}
+    </div>
+  );
+}

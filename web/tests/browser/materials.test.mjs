@@ -1,0 +1,133 @@
+// Materials and notes in Chromium against the headless shell: files chosen through the shell's
+// file dialog (its prompt, answered here with the paths a person would pick), previews served from
+// the Materials folder, a note that saves as it is typed, the chips, and delete with Undo. The tests
+// run in order on one data folder: each builds on the last.
+import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { launchChromium, openApp } from "./support/app-page.mjs";
+import { eventually, filesIn, freshDataDir } from "./support/program.mjs";
+
+const PDF = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+const TEXT = "Week 1: the cell membrane is a lipid bilayer.\n<script>window.__ran = true</script>\n";
+
+let browser;
+let data;
+let originals;
+let s;
+let page;
+
+before(async () => {
+  data = freshDataDir();
+  originals = mkdtempSync(join(tmpdir(), "quillbee-originals-"));
+  writeFileSync(join(originals, "Reading 1.pdf"), PDF);
+  writeFileSync(join(originals, "week 1.txt"), TEXT);
+  browser = await launchChromium();
+  s = await openApp(browser, data.dir);
+  page = s.page;
+  await s.onboard();
+});
+
+after(async () => {
+  await browser?.close();
+  if (s) assert.equal(await s.app.stop(), 0);
+  data?.remove();
+  if (originals) rmSync(originals, { recursive: true, force: true });
+});
+
+const nav = (label) => page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const header = () => page.locator(".page-header");
+const row = (title) => page.locator(".library-row", { hasText: title });
+const rowTitles = () => page.locator(".library-row-title").allInnerTexts();
+const toast = (text) => page.locator(".toast", { hasText: text });
+
+/** Answers the next file dialog (the headless shell's prompt) with `answer`; resolves to what it asked. */
+function answerDialog(answer) {
+  return new Promise((done) =>
+    page.once("dialog", async (dialog) => {
+      const asked = dialog.message();
+      await dialog.accept(answer);
+      done(asked);
+    }),
+  );
+}
+
+test("a PDF and a text file are imported through the file dialog", async () => {
+  await nav("Materials").click();
+  await page.getByText("Your library is empty").waitFor();
+  const asked = answerDialog(JSON.stringify([join(originals, "Reading 1.pdf"), join(originals, "week 1.txt")]));
+  await header().getByRole("button", { name: "Add files" }).click();
+  assert.match(await asked, /^Add study materials\n/);
+  await toast("Added 2 files. Copies are kept in your Quillbee library.").waitFor();
+  const stored = filesIn(join(data.dir, "Materials")).sort();
+  assert.equal(stored.length, 2);
+  assert.match(stored[0], /^\d{8}-\d{6}-\d{3}-Reading 1\.pdf$/);
+  assert.match(stored[1], /^\d{8}-\d{6}-\d{3}-week 1\.txt$/);
+  const rows = await s.select("SELECT title, kind, original_name, size_bytes FROM materials ORDER BY id");
+  assert.deepEqual(rows, [
+    { title: "Reading 1", kind: "pdf", original_name: "Reading 1.pdf", size_bytes: Buffer.byteLength(PDF) },
+    { title: "week 1", kind: "text", original_name: "week 1.txt", size_bytes: Buffer.byteLength(TEXT) },
+  ]);
+});
+
+test("the PDF previews in a frame from the Materials folder and the text file as text", async () => {
+  await row("Reading 1").click();
+  const frame = page.locator("iframe.material-frame");
+  await frame.waitFor();
+  const src = await frame.getAttribute("src");
+  assert.match(src, /^\/preview\/.+Reading%201\.pdf\?token=/);
+  const served = await page.evaluate(async (url) => {
+    const r = await fetch(url);
+    return { status: r.status, type: r.headers.get("Content-Type"), start: (await r.text()).slice(0, 5) };
+  }, src);
+  assert.deepEqual(served, { status: 200, type: "application/pdf", start: "%PDF-" });
+  assert.ok((await frame.boundingBox()).height >= 420);
+
+  await row("week 1").click();
+  const text = page.locator("pre.material-text");
+  await text.waitFor();
+  assert.equal(await text.textContent(), TEXT);
+  assert.equal(await page.evaluate(() => window.__ran ?? false), false);
+  assert.deepEqual(s.errors, []);
+});
+
+test("a note shows “Saving…” while it is typed and “Saved” once it is stored", async () => {
+  await header().getByRole("button", { name: "New note" }).click();
+  const status = page.locator(".note-editor .save-status");
+  await status.getByText("Saved", { exact: true }).waitFor();
+  await page.getByLabel("Note title").fill("Membranes");
+  await page.getByRole("textbox", { name: "Note", exact: true }).pressSequentially("# Lipids\n- bilayer", { delay: 20 });
+  await status.getByText("Saving…").waitFor();
+  await status.getByText("Saved", { exact: true }).waitFor();
+  await eventually(async () => {
+    const [note] = await s.select("SELECT title, body FROM notes");
+    return note?.title === "Membranes" && note.body === "# Lipids\n- bilayer";
+  }, 10_000, "the note to be stored");
+  await page.getByRole("group", { name: "Note view" }).getByRole("button", { name: "Read" }).click();
+  assert.equal(await page.locator(".prose h1").innerText(), "Lipids");
+  assert.equal(await page.locator(".prose li").innerText(), "bilayer");
+});
+
+test("the chips keep one kind", async () => {
+  await page.getByRole("button", { name: "Notes", exact: true }).click();
+  await eventually(async () => JSON.stringify(await rowTitles()) === JSON.stringify(["Membranes"]), 5_000, "notes only");
+  await page.getByRole("button", { name: "PDFs", exact: true }).click();
+  await eventually(async () => JSON.stringify(await rowTitles()) === JSON.stringify(["Reading 1"]), 5_000, "PDFs only");
+  await page.getByRole("button", { name: "All", exact: true }).click();
+  await eventually(async () => (await rowTitles()).length === 3, 5_000, "everything");
+});
+
+test("a deleted file comes back with Undo", async () => {
+  await row("Reading 1").click();
+  await page.locator(".material-viewer").getByRole("button", { name: "Delete" }).click();
+  await toast("Moved “Reading 1” to Recently deleted").waitFor();
+  await eventually(async () => !(await rowTitles()).includes("Reading 1"), 5_000, "the row to go");
+  await toast("Moved “Reading 1” to Recently deleted").getByRole("button", { name: "Undo" }).click();
+  await eventually(async () => (await rowTitles()).includes("Reading 1"), 5_000, "the row to come back");
+  const [material] = await s.select("SELECT deleted_at FROM materials WHERE title = 'Reading 1'");
+  assert.equal(material.deleted_at, null);
+  assert.equal(filesIn(join(data.dir, "Materials")).length, 2, "the stored copy stays");
+  assert.deepEqual(s.errors, []);
+});
