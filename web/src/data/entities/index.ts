@@ -6,3 +6,5 @@ export * from "./common";
 export * from "./assignments";
 export * from "./courses";
 export * from "./events";
+export * from "./quizzes";
+export * from "./guides";
