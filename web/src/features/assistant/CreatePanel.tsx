@@ -113,12 +113,6 @@ export function CreatePanel({ onSaved }: { onSaved: (tab: AssistantTab) => void 
   const note = notes.find((n) => n.id === noteId) ?? null;
   const file = files.find((f) => f.id === fileId) ?? null;
 
-  const setTool = (next: Tool) => {
-    setToolState(next);
-    setReply(null);
-    if (next === "explain") setSourceState("none");
-    else if (source === "none") setSourceState("note");
-  };
   const setCourse = (next: number | null) => {
     setCourseIdState(next);
     setNoteId(null);
@@ -130,6 +124,12 @@ export function CreatePanel({ onSaved }: { onSaved: (tab: AssistantTab) => void 
     setFileId(null);
   };
 
+  const setTool = (next: Tool) => {
+    setToolState(next);
+    setReply(null);
+    if (next === "explain") setSource("none");
+    else if (source === "none") setSource("note");
+  };
   const generate = async () => {
     setError(null);
     const failed = checkCreateForm({ tool, source, note, material: file, pasted, concept });
