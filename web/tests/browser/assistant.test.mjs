@@ -41,11 +41,11 @@ test("a quiz written by hand is saved with only its filled choices", async () =>
   await main().getByText("No quizzes yet").waitFor();
   await main().getByRole("button", { name: "Write a quiz" }).click();
   const dialog = page.getByRole("dialog", { name: "Write a quiz" });
-  await dialog.getByLabel("Title").fill("Neurons");
+  await dialog.getByLabel("Title", { exact: true }).fill("Neurons");
   await dialog.getByLabel("Question 1", { exact: true }).fill("What carries a signal away from the cell body?");
-  await dialog.getByLabel("Topic").fill("Neuron anatomy");
-  await dialog.getByLabel("Choice B of question 1").fill("Dendrite");
-  await dialog.getByLabel("Choice C of question 1").fill("Axon");
+  await dialog.getByLabel("Topic", { exact: true }).fill("Neuron anatomy");
+  await dialog.getByLabel("Choice B of question 1", { exact: true }).fill("Dendrite");
+  await dialog.getByLabel("Choice C of question 1", { exact: true }).fill("Axon");
   await dialog.getByLabel("Correct answer: choice C of question 1").check();
   await dialog.getByRole("button", { name: "Save 1 question" }).click();
   await dialog.waitFor({ state: "detached" });
