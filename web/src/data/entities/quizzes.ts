@@ -45,12 +45,14 @@ function liveQuizzes(courseId: number | null | undefined, params: SqlParam[]): s
 
 export function listQuizzes(courseId?: number | null): Promise<QuizSummary[]> {
   const params: SqlParam[] = [];
+  // Counted per quiz in one pass over each table, rather than once per quiz row.
   return select<QuizSummary>(
-    `SELECT q.*,
-            (SELECT COUNT(*) FROM quiz_questions x WHERE x.quiz_id = q.id) AS question_count,
-            (SELECT MAX(t.score * 100.0 / t.total) FROM quiz_attempts t WHERE t.quiz_id = q.id AND t.total > 0) AS best_score,
-            (SELECT COUNT(*) FROM quiz_attempts t WHERE t.quiz_id = q.id) AS attempts
-     FROM quizzes q WHERE ${liveQuizzes(courseId, params)}
+    `SELECT q.*, COALESCE(x.n, 0) AS question_count, t.best AS best_score, COALESCE(t.n, 0) AS attempts
+     FROM quizzes q
+     LEFT JOIN (SELECT quiz_id, COUNT(*) AS n FROM quiz_questions GROUP BY quiz_id) x ON x.quiz_id = q.id
+     LEFT JOIN (SELECT quiz_id, COUNT(*) AS n, MAX(CASE WHEN total > 0 THEN score * 100.0 / total END) AS best
+                FROM quiz_attempts GROUP BY quiz_id) t ON t.quiz_id = q.id
+     WHERE ${liveQuizzes(courseId, params)}
      ORDER BY q.created_at DESC, q.id DESC`,
     params,
   );
