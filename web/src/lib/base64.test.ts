@@ -10,8 +10,8 @@ describe("bytesToBase64", () => {
     expect(bytesToBase64(new Uint8Array(bytes))).toBe(text);
   });
 
-  it("agrees with Node's encoder across slice boundaries", () => {
+  it("agrees with a byte-at-a-time encoding across slice boundaries", () => {
     const bytes = new Uint8Array(BASE64_CHUNK * 2 + 7).map((_, i) => (i * 31) % 256);
-    expect(bytesToBase64(bytes)).toBe(Buffer.from(bytes).toString("base64"));
+    expect(bytesToBase64(bytes)).toBe(btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join("")));
   });
 });
