@@ -25,6 +25,9 @@ const BACKUPS = 200;
 const LIBRARY = { materials: 2000, notes: 1000 };
 const IMPORTS = { count: 200, bytes: 1024 * 1024 };
 const DELETED_ROWS = 5000;
+const QUIZZES = 300;
+const QUESTIONS_PER_QUIZ = 10;
+const ATTEMPTS_PER_QUIZ = 5;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -76,6 +79,21 @@ async function seedDeleted(s, total) {
       `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${per}) INSERT INTO ${table} (${columns}) SELECT ${values} FROM n`,
     );
   }
+}
+
+/** Quizzes with questions over twenty topics and attempts that answer about half of them right. */
+async function seedQuizzes(s) {
+  const n = (limit) => `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${limit})`;
+  await s.sql(`${n(QUIZZES)} INSERT INTO quizzes (title) SELECT 'Quiz ' || i FROM n`);
+  await s.sql(
+    `${n(QUESTIONS_PER_QUIZ)} INSERT INTO quiz_questions (quiz_id, prompt, choices, answer_index, topic, sort_order)
+     SELECT q.id, 'Question ' || i, '["a","b","c","d"]', i % 4, 'Topic ' || ((q.id + i) % 20), i - 1 FROM quizzes q, n`,
+  );
+  const answers = `'[' || ${Array.from({ length: QUESTIONS_PER_QUIZ }, (_, k) => `((q.id + i + ${k}) % 2 * ${(k + 1) % 4})`).join(" || ',' || ")} || ']'`;
+  await s.sql(
+    `${n(ATTEMPTS_PER_QUIZ)} INSERT INTO quiz_attempts (quiz_id, score, total, answers)
+     SELECT q.id, (q.id + i) % ${QUESTIONS_PER_QUIZ + 1}, ${QUESTIONS_PER_QUIZ}, ${answers} FROM quizzes q, n`,
+  );
 }
 
 async function withApp(browser, body) {
@@ -182,6 +200,28 @@ const PAGES = [
           [`“Notes” chip (${LIBRARY.notes} rows)`, notes],
           ["search narrowing to one row", search],
           [`import ${IMPORTS.count} files of 1 MB through the core`, imports],
+        ];
+      });
+    },
+  },
+  {
+    name: "assistant",
+    title: `Study assistant with ${QUIZZES} quizzes, ${QUIZZES * QUESTIONS_PER_QUIZ} questions and ${QUIZZES * ATTEMPTS_PER_QUIZ} attempts`,
+    async run(browser) {
+      return withApp(browser, async (s) => {
+        await seedQuizzes(s);
+        const openAssistant = () => mainNav(s.page).getByRole("button", { name: /^Study assistant\b/ }).click();
+        const create = [];
+        const quizzes = [];
+        for (let r = 0; r < RUNS; r++) {
+          await goHome(s.page);
+          // Create reads the accuracy of every topic over all attempts for its "Topics to revisit".
+          create.push(await timed(s.page, openAssistant, ".assistant-create .chip.red, .assistant-create .chip.amber", 5));
+          quizzes.push(await timed(s.page, () => s.page.getByRole("tab", { name: "Quizzes" }).click(), ".quiz-row", QUIZZES));
+        }
+        return [
+          ["open Create (topic accuracy over every attempt)", create],
+          [`the Quizzes tab (${QUIZZES} rows)`, quizzes],
         ];
       });
     },

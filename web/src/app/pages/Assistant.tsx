@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Assistant() {
-  return <ComingSoon title="Study assistant" />;
-}
+export { default } from "../../features/assistant/AssistantPage";

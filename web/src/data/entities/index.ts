@@ -9,3 +9,5 @@ export * from "./events";
 export * from "./googleSync";
 export * from "./notes";
 export * from "./materials";
+export * from "./quizzes";
+export * from "./guides";

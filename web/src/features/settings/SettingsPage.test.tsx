@@ -37,6 +37,7 @@ describe("the page", () => {
       "Appearance",
       "Notifications",
       "Data & backups",
+      "AI study tools",
       "Recently deleted",
       "About",
     ]);

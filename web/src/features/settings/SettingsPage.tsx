@@ -1,10 +1,11 @@
 // The Settings page: a sticky navigation of the sections beside the chosen section's content. The
 // route names the section, so a status line or a text elsewhere can open the right one.
-import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Trash2, type LucideIcon } from "lucide-react";
+import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Sparkles, Trash2, type LucideIcon } from "lucide-react";
 import { motion } from "motion/react";
 import { useNavigation } from "../../context";
 import { PageHeader, cls } from "../../ui";
 import { AboutSection } from "./AboutSection";
+import { AiSection, type AiStatusSource } from "./AiSection";
 import { AppearanceSection } from "./AppearanceSection";
 import type { AccountState } from "./backupTexts";
 import { DataSection } from "./DataSection";
@@ -19,13 +20,14 @@ const ICONS: Partial<Record<SettingsPageSection, LucideIcon>> = {
   appearance: Palette,
   notifications: Bell,
   data: HardDrive,
+  ai: Sparkles,
   trash: Trash2,
   about: Info,
 };
 
 const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;
 
-function SectionContent({ section, account }: { section: SettingsPageSection; account?: AccountState }) {
+function SectionContent({ section, account, aiStatus }: { section: SettingsPageSection; account?: AccountState; aiStatus?: AiStatusSource }) {
   switch (section) {
     case "appearance":
       return <AppearanceSection />;
@@ -33,6 +35,8 @@ function SectionContent({ section, account }: { section: SettingsPageSection; ac
       return <NotificationsSection />;
     case "data":
       return <DataSection account={account} />;
+    case "ai":
+      return <AiSection aiStatus={aiStatus} />;
     case "trash":
       return <TrashSection />;
     case "about":
@@ -46,9 +50,11 @@ export interface SettingsPageProps {
   section?: string;
   /** The account as far as Data & backups needs it; none until accounts are part of the app. */
   account?: AccountState;
+  /** The hosted backend's AI record for the usage row; none until accounts are part of the app. */
+  aiStatus?: AiStatusSource;
 }
 
-export function SettingsPage({ section, account }: SettingsPageProps) {
+export function SettingsPage({ section, account, aiStatus }: SettingsPageProps) {
   const { navigate } = useNavigation();
   const current = sectionFor(section);
   return (
@@ -75,7 +81,7 @@ export function SettingsPage({ section, account }: SettingsPageProps) {
           })}
         </nav>
         <div key={current} className="settings-content reveal">
-          <SectionContent section={current} account={account} />
+          <SectionContent section={current} account={account} aiStatus={aiStatus} />
         </div>
       </div>
     </>

@@ -1,5 +1,5 @@
 // The sections of the Settings page, in navigation order. Sections whose screens are not part of
-// this build (the account, music, calendar and AI sections) are listed but not offered, so that a
+// this build (the account, music and calendar sections) are listed but not offered, so that a
 // route naming one opens General instead of an empty page.
 
 export type SettingsPageSection =
@@ -29,7 +29,7 @@ export const SETTINGS_PAGE_SECTIONS: readonly SectionEntry[] = [
   { id: "calendar", label: "Calendar sync", built: false },
   { id: "notifications", label: "Notifications", built: true },
   { id: "data", label: "Data & backups", built: true },
-  { id: "ai", label: "AI study tools", built: false },
+  { id: "ai", label: "AI study tools", built: true },
   { id: "trash", label: "Recently deleted", built: true },
   { id: "about", label: "About", built: true },
 ];

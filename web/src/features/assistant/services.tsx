@@ -1,0 +1,64 @@
+// What the assistant needs from outside its own tables, as one set of functions: the backend's AI
+// status and request, the library's sources, and the flashcard store. The page takes them from
+// context so that the account and flashcard code can be plugged in where they live, and tests can
+// answer for them.
+import { createContext, useContext, type ComponentType } from "react";
+import { invalidate } from "../../data";
+import type { AiStatus, Card } from "../../engines/assistant";
+import { native, type GenerateRequest, type GenerateResult } from "../../platform";
+import { listSources, type Sources } from "./sources";
+
+export interface AssistantServices {
+  /**
+   * The hosted backend's AI record ("status" action); null when it cannot be asked. Read under the
+   * "connections" key, which a request invalidates so the day's usage refreshes.
+   */
+  aiStatus(): Promise<AiStatus | null>;
+  listSources(courseId: number | null): Promise<Sources>;
+  /** A stored text file's content. */
+  readText(path: string): Promise<string>;
+  /** One request through the backend's "ai.generate", with the stored PDF's bytes when one is named. */
+  generate(request: GenerateRequest, pdfPath: string | null): Promise<GenerateResult>;
+  /** Stores a generated deck (source "ai") and answers its id. */
+  saveDeck(courseId: number | null, title: string, cards: readonly Card[]): Promise<number>;
+  /** Whether this edition offers the way to AI set-up. */
+  editionHasAi(isDesktop: boolean): boolean;
+  /** Shows Markdown text. */
+  Markdown: ComponentType<{ text: string }>;
+}
+
+export const DECKS_NOT_CONNECTED = "Saving flashcard decks isn’t connected in this build yet.";
+
+/** Until a Markdown renderer is plugged in, the text is shown as written, line breaks kept. */
+function PlainText({ text }: { text: string }) {
+  return <div className="prose assistant-plain">{text}</div>;
+}
+
+export const DEFAULT_SERVICES: AssistantServices = {
+  // No account in this build: the backend cannot be asked.
+  aiStatus: async () => null,
+  listSources,
+  readText: async (path) => String(await native.materialReadText(path)),
+  generate: async (request, pdfPath) => {
+    try {
+      return await native.aiGenerate(request, pdfPath);
+    } finally {
+      invalidate("connections");
+    }
+  },
+  saveDeck: async () => {
+    throw DECKS_NOT_CONNECTED;
+  },
+  editionHasAi: (isDesktop) => isDesktop,
+  Markdown: PlainText,
+};
+
+const ServicesContext = createContext<AssistantServices>(DEFAULT_SERVICES);
+
+export function AssistantServicesProvider({ services, children }: { services: Partial<AssistantServices>; children?: React.ReactNode }) {
+  return <ServicesContext.Provider value={{ ...DEFAULT_SERVICES, ...services }}>{children}</ServicesContext.Provider>;
+}
+
+export function useAssistantServices(): AssistantServices {
+  return useContext(ServicesContext);
+}
