@@ -6,6 +6,7 @@ import { createContext, useContext, type ComponentType } from "react";
 import { invalidate } from "../../data";
 import type { AiStatus, Card } from "../../engines/assistant";
 import { native, type GenerateRequest, type GenerateResult } from "../../platform";
+import { MarkdownView } from "../../shared/materials/MarkdownView";
 import { listSources, type Sources } from "./sources";
 
 export interface AssistantServices {
@@ -29,11 +30,6 @@ export interface AssistantServices {
 
 export const DECKS_NOT_CONNECTED = "Saving flashcard decks isn’t connected in this build yet.";
 
-/** Until a Markdown renderer is plugged in, the text is shown as written, line breaks kept. */
-function PlainText({ text }: { text: string }) {
-  return <div className="prose assistant-plain">{text}</div>;
-}
-
 export const DEFAULT_SERVICES: AssistantServices = {
   // No account in this build: the backend cannot be asked.
   aiStatus: async () => null,
@@ -50,7 +46,7 @@ export const DEFAULT_SERVICES: AssistantServices = {
     throw DECKS_NOT_CONNECTED;
   },
   editionHasAi: (isDesktop) => isDesktop,
-  Markdown: PlainText,
+  Markdown: MarkdownView,
 };
 
 const ServicesContext = createContext<AssistantServices>(DEFAULT_SERVICES);
