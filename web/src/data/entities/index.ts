@@ -6,3 +6,4 @@ export * from "./common";
 export * from "./assignments";
 export * from "./courses";
 export * from "./events";
+export * from "./focus";
