@@ -20,6 +20,8 @@ const ONLY = option("--only", null);
 
 const BACKUPS = 200;
 const DELETED_ROWS = 5000;
+const FOCUS_SESSIONS = 1000;
+const REWARD_ROWS = 3000;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -133,6 +135,34 @@ const PAGES = [
         return [
           [`open the section (${DELETED_ROWS} rows)`, open],
           [`“Delete all permanently” (${DELETED_ROWS} items)`, purge],
+        ];
+      });
+    },
+  },
+  {
+    name: "focus",
+    title: `Focus page with the den on the heavy term, ${FOCUS_SESSIONS} finished focus sessions and ${REWARD_ROWS} reward rows`,
+    async run(browser) {
+      // Loaded here, not at the top: the other cases run without the seeders of this one.
+      const { seedHeavyTerm } = await import("./seed/heavyTerm.mjs");
+      const { seedFocusHistory } = await import("./seed/focusHistory.mjs");
+      return withApp(browser, async (s) => {
+        await seedHeavyTerm(s);
+        await seedFocusHistory(s, { sessions: FOCUS_SESSIONS, rewards: REWARD_ROWS });
+        await s.page.reload();
+        await mainNav(s.page).waitFor();
+        const open = [];
+        const badges = [];
+        for (let r = 0; r < RUNS; r++) {
+          await goHome(s.page);
+          // The page is shown once the den lists its recent bones (six rows) under the hats.
+          open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Focus\b/ }).click(), ".den-recent li", 6));
+          badges.push(await timed(s.page, () => s.page.getByRole("button", { name: /^Badges / }).click(), ".den-card.badge", 12));
+          await s.page.getByRole("button", { name: "Hats", exact: true }).click();
+        }
+        return [
+          ["open the page (timer set-up, den and recent bones)", open],
+          ["switch the shop to the badges", badges],
         ];
       });
     },
