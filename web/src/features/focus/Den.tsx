@@ -21,8 +21,7 @@ import { todayString } from "../../lib/dates";
 import { timeAgo } from "../../lib/relativeTime";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { SceneFrame, sceneSize } from "../../shared/companion/SceneFrame";
-import { useFocus } from "../../shared/focus";
-import { BoneIcon } from "../../shared/focus/BoneIcon";
+import { BoneIcon, useFocus } from "../../shared/focus";
 import { Button, cls, FilterChip, useConfirm, useToast } from "../../ui";
 
 type View = Slot | "badges";

@@ -6,8 +6,7 @@ import { courseLabel } from "../../data/activity";
 import { modeOf, timerText } from "../../engines/focus";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { SceneFrame, sceneSize } from "../../shared/companion/SceneFrame";
-import { useFocus } from "../../shared/focus";
-import { BoneIcon } from "../../shared/focus/BoneIcon";
+import { BoneIcon, useFocus } from "../../shared/focus";
 import { Button, IconButton, useConfirm } from "../../ui";
 
 const RING = 270;

@@ -2,3 +2,4 @@
 export { FocusProvider, useFocus, focusTexts, CHECKPOINT_MS, type Celebration, type FocusValue, type FocusSetup, type QuickStart } from "./FocusProvider";
 export { FocusPill } from "./FocusPill";
 export { playChime } from "./chime";
+export { BoneIcon } from "./BoneIcon";
