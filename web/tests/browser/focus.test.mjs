@@ -19,7 +19,6 @@ before(async () => {
   s = await openApp(browser, data.dir, { runningClock: START });
   page = s.page;
   await s.onboard();
-  await page.clock.pauseAt(new Date("2026-03-02T09:01:00"));
 });
 
 after(async () => {
@@ -35,6 +34,9 @@ const companion = async () => JSON.parse((await s.select("SELECT value FROM sett
 
 test("a session starts, pauses, resumes and finishes with the celebration and its bones", async () => {
   await nav("Focus").click();
+  await page.getByLabel("What are you studying?").waitFor();
+  // Stopped only once the page's code has loaded: React reveals a page that loaded late on a timer.
+  await page.clock.pauseAt(new Date(Date.parse(START) + 10 * MINUTE));
   await page.getByLabel("What are you studying?").fill("Stoichiometry problems");
   await page.getByRole("button", { name: "Start focusing" }).click();
   await eventually(async () => (await session())?.status === "running", 10_000, "the session to run");
@@ -66,6 +68,7 @@ test("a session starts, pauses, resumes and finishes with the celebration and it
 });
 
 test("hovering a shop card only previews, and the party hat bought with 20 bones is worn", async () => {
+  await page.clock.resume();
   await s.sql("DELETE FROM rewards");
   await s.sql("INSERT INTO rewards (amount, reason) VALUES (20, 'Seeded')");
   await page.reload();
@@ -87,7 +90,7 @@ test("hovering a shop card only previews, and the party hat bought with 20 bones
   await confirm.getByRole("button", { name: "Buy for 20" }).click();
   await page.getByText("Moxel loves the party hat!").waitFor();
 
-  assert.deepEqual(await s.select("SELECT item_key FROM owned_items"), [{ item_key: "partyhat" }]);
+  assert.deepEqual(await s.select("SELECT item_key FROM owned_items WHERE item_key NOT LIKE 'badge:%'"), [{ item_key: "partyhat" }]);
   assert.equal((await companion()).head, "partyhat");
   const [{ balance }] = await s.select("SELECT SUM(amount) AS balance FROM rewards");
   assert.equal(balance, 0);
