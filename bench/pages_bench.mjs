@@ -157,8 +157,9 @@ const PAGES = [
           await goHome(s.page);
           // The page is shown once the den lists its recent bones (six rows) under the hats.
           open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Focus\b/ }).click(), ".den-recent li", 6));
-          badges.push(await timed(s.page, () => s.page.getByRole("button", { name: /^Badges / }).click(), ".den-card.badge", 12));
-          await s.page.getByRole("button", { name: "Hats", exact: true }).click();
+          // Plain selectors: a role query would weigh the accessible names of the whole page.
+          badges.push(await timed(s.page, () => s.page.locator(".den-chips button", { hasText: "Badges" }).click(), ".den-card.badge", 12));
+          await s.page.locator(".den-chips button", { hasText: "Hats" }).click();
         }
         return [
           ["open the page (timer set-up, den and recent bones)", open],
