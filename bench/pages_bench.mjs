@@ -28,6 +28,8 @@ const DELETED_ROWS = 5000;
 const QUIZZES = 300;
 const QUESTIONS_PER_QUIZ = 10;
 const ATTEMPTS_PER_QUIZ = 5;
+const FOCUS_SESSIONS = 1000;
+const REWARD_ROWS = 3000;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -222,6 +224,35 @@ const PAGES = [
         return [
           ["open Create (topic accuracy over every attempt)", create],
           [`the Quizzes tab (${QUIZZES} rows)`, quizzes],
+        ];
+      });
+    },
+  },
+  {
+    name: "focus",
+    title: `Focus page with the den on the heavy term, ${FOCUS_SESSIONS} finished focus sessions and ${REWARD_ROWS} reward rows`,
+    async run(browser) {
+      // Loaded here, not at the top: the other cases run without the seeders of this one.
+      const { seedHeavyTerm } = await import("./seed/heavyTerm.mjs");
+      const { seedFocusHistory } = await import("./seed/focusHistory.mjs");
+      return withApp(browser, async (s) => {
+        await seedHeavyTerm(s);
+        await seedFocusHistory(s, { sessions: FOCUS_SESSIONS, rewards: REWARD_ROWS });
+        await s.page.reload();
+        await mainNav(s.page).waitFor();
+        const open = [];
+        const badges = [];
+        for (let r = 0; r < RUNS; r++) {
+          await goHome(s.page);
+          // The page is shown once the den lists its recent bones (six rows) under the hats.
+          open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Focus\b/ }).click(), ".den-recent li", 6));
+          // Plain selectors: a role query would weigh the accessible names of the whole page.
+          badges.push(await timed(s.page, () => s.page.locator(".den-chips button", { hasText: "Badges" }).click(), ".den-card.badge", 12));
+          await s.page.locator(".den-chips button", { hasText: "Hats" }).click();
+        }
+        return [
+          ["open the page (timer set-up, den and recent bones)", open],
+          ["switch the shop to the badges", badges],
         ];
       });
     },

@@ -135,6 +135,31 @@ TEST_F(DbCommandsTest, TransactionBindsReferencesToEarlierInsertIds) {
   EXPECT_EQ(r->body, expected.dump());
 }
 
+// The shop's purchase: each statement depends on the one just before it having inserted, read
+// through changes() of the same connection, so the list must run back to back on it.
+TEST_F(DbCommandsTest, TransactionStatementsSeeTheChangesOfTheOneBefore) {
+  const Json purchase = Json::parse(R"j([
+    {"sql": "INSERT INTO rewards (amount, reason) SELECT ?1, ?2 WHERE (SELECT COALESCE(SUM(amount), 0) FROM rewards) >= ?3 AND NOT EXISTS (SELECT 1 FROM owned_items WHERE item_key = ?4)",
+     "params": [-20, "Bought Party hat", 20, "partyhat"]},
+    {"sql": "INSERT OR IGNORE INTO owned_items (item_key) SELECT ?1 WHERE changes() = 1 AND (SELECT reason FROM rewards WHERE id = last_insert_rowid()) = ?2",
+     "params": ["partyhat", "Bought Party hat"]},
+    {"sql": "INSERT INTO activity (kind, entity, entity_id, course_id, summary) SELECT 'shop', 'owned_items', NULL, NULL, ?1 WHERE changes() = 1",
+     "params": ["Bought Party hat for 20 bones"]}
+  ])j");
+  ASSERT_TRUE(execute("INSERT INTO rewards (amount, reason) VALUES (19, 'seed')"));
+  auto short_of_bones = transaction(purchase);
+  ASSERT_TRUE(short_of_bones) << short_of_bones.error();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM owned_items"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM activity"), 0);
+
+  ASSERT_TRUE(execute("INSERT INTO rewards (amount, reason) VALUES (1, 'seed')"));
+  auto bought = transaction(purchase);
+  ASSERT_TRUE(bought) << bought.error();
+  EXPECT_EQ(count("SELECT COALESCE(SUM(amount), 0) FROM rewards"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM owned_items WHERE item_key = 'partyhat'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM activity WHERE kind = 'shop'"), 1);
+}
+
 TEST_F(DbCommandsTest, NonReferencesBindAsJsonText) {
   auto r = transaction(Json::parse(R"j([
     {"sql": "INSERT INTO courses (name) VALUES ('Base')"},

@@ -3,6 +3,7 @@ import { useEffect, type ReactNode } from "react";
 import { AppProvider, useSettings } from "../context";
 import { dragRegion, setWindowTheme } from "../platform";
 import { EmptyStateCompanion } from "../shared/companion/EmptyStateCompanion";
+import { FocusProvider } from "../shared/focus";
 import { ConfirmProvider, KitProvider, ToastProvider, type KitSlots } from "../ui";
 import { applyAppearance, reducedMotionFor } from "./appearance";
 import { Shell } from "./Shell";
@@ -30,7 +31,9 @@ export function AppProviders({ isDesktop, children }: { isDesktop: boolean; chil
       <ConfirmProvider>
         <AppProvider isDesktop={isDesktop}>
           <KitProvider slots={KIT_SLOTS}>
-            <Appearance>{children}</Appearance>
+            <FocusProvider>
+              <Appearance>{children}</Appearance>
+            </FocusProvider>
           </KitProvider>
         </AppProvider>
       </ConfirmProvider>

@@ -2,6 +2,7 @@ import { motion, useReducedMotion } from "motion/react";
 import { Suspense, useEffect } from "react";
 import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
+import { FocusPill } from "../shared/focus";
 import { Skeleton } from "../ui/layout";
 import { useNavigation, useQuickAdd, useSettings } from "../context";
 import { Onboarding } from "./Onboarding";
@@ -70,6 +71,7 @@ export function Shell() {
         </motion.div>
       </main>
       <QuickAddDialog />
+      <FocusPill />
     </div>
   );
 }

@@ -198,9 +198,15 @@ void start_page(WindowApp& app, const std::filesystem::path& data_dir) {
   trace::mark("context-created");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = make_settings();
+  // The focus timer chimes at a block's end with no click to start its audio: the page may play
+  // sound on its own.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                           "user-content-manager", content, "settings", settings,
+                                          "website-policies", policies,
                                           "is-controlled-by-automation", app.automation, nullptr));
+  g_object_unref(policies);
   trace::mark("view-created");
   window::watch_startup(context, app.view);
   g_object_unref(settings);

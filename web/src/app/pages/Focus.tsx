@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Focus() {
-  return <ComingSoon title="Focus" />;
-}
+export { default } from "../../features/focus/FocusPage";

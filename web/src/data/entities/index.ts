@@ -11,3 +11,4 @@ export * from "./notes";
 export * from "./materials";
 export * from "./quizzes";
 export * from "./guides";
+export * from "./focus";

@@ -15,6 +15,8 @@ const CHROMIUM_ARGS = [
   "--disable-component-update",
   "--disable-sync",
   "--no-first-run",
+  // As in the desktop window: the focus timer's chime plays without a click first.
+  "--autoplay-policy=no-user-gesture-required",
 ];
 
 export const ONBOARDED_SQL =
@@ -46,15 +48,17 @@ export async function command(page, token, name, body = {}) {
 
 /**
  * The program on `dataDir` and a page on it that records page errors. `clock` (an ISO time) fixes
- * the page's clock before its code runs.
+ * the page's clock before its code runs; `runningClock` (an ISO time) installs a fake clock starting
+ * there, which the test may pause and move on itself (`page.clock.pauseAt`, `runFor`).
  */
-export async function openApp(browser, dataDir, { clock } = {}) {
+export async function openApp(browser, dataDir, { clock, runningClock } = {}) {
   const app = await startHeadless(dataDir);
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   if (clock) await page.clock.setFixedTime(new Date(clock));
+  if (runningClock) await page.clock.install({ time: new Date(runningClock) });
   await page.goto(app.url);
   const call = (name, body) => command(page, app.token, name, body);
   return {

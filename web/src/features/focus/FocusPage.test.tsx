@@ -1,0 +1,91 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { MemoryDatabase } from "../../data/memoryDatabase";
+import { byText, click } from "../../test/render";
+import { advance, closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import FocusPage from "./FocusPage";
+
+let db: MemoryDatabase;
+beforeEach(async () => {
+  db = await openDatabase();
+});
+afterEach(() => closeApp(db));
+
+function button(label: string | RegExp): HTMLElement {
+  const b = byText(document.body, label, "button");
+  if (!b) throw new Error(`no button ${label}`);
+  return b;
+}
+
+async function confirmDialog(label: string) {
+  await advance(50);
+  await click(button(label));
+  await settle();
+}
+
+describe("Focus page", () => {
+  it("starts a named session, runs, pauses and finishes with the celebration", async () => {
+    const t = await renderApp(db, <FocusPage />);
+    expect(document.querySelector(".page-header")!.textContent).toContain("Moxel is level 1, Moxelkin. 0 bones saved up.");
+    await typeInto(document.querySelector('input[placeholder^="What are you studying?"]'), "Stoichiometry problems");
+    await click(button("Deep 50 / 10"));
+    await click(button("Start focusing"));
+    await settle();
+    expect(t.rows("SELECT title, mode, status FROM focus_sessions")).toEqual([{ title: "Stoichiometry problems", mode: "pomodoro50", status: "running" }]);
+    expect(t.app().settings.focus.mode).toBe("pomodoro50");
+    for (let i = 0; i < 12; i++) await advance(60_000);
+    expect(document.querySelector('[role="timer"]')!.textContent).toBe("38:00");
+    await click(button("Pause"));
+    await settle();
+    expect(byText(document.body, "Paused")).not.toBeNull();
+    await click(button("Finish session"));
+    await settle();
+    expect(document.querySelector(".dialog")!.textContent).toContain("Session complete");
+    expect(document.querySelector(".dialog")!.textContent).toContain("12 minutes of focus");
+    // 1 for the minutes, 2 for the first session today, 5 for the first badge.
+    expect(document.querySelector(".celebration-total")!.textContent).toBe(" +8");
+    await click(button("Nice"));
+    await settle();
+    expect(document.querySelector(".page-header")!.textContent).toContain("8 bones saved up.");
+  });
+
+  it("buys the party hat with exactly 20 bones and wears it; a hover only previews", async () => {
+    await db.execute("INSERT INTO rewards (amount, reason) VALUES (20, 'seed')");
+    const t = await renderApp(db, <FocusPage />);
+    const card = () => document.querySelector<HTMLElement>('[data-item="glasses"]')!;
+    await click(byText(document.body, "Eyewear", "button"));
+    await act(async () => card().dispatchEvent(new MouseEvent("mouseover", { bubbles: true })));
+    expect(document.body.textContent).toContain("Trying on: Reading glasses");
+    await act(async () => card().dispatchEvent(new MouseEvent("mouseout", { bubbles: true })));
+    expect(t.app().settings.companion.face).toBeNull();
+
+    await click(byText(document.body, "Hats", "button"));
+    const hat = document.querySelector<HTMLElement>('[data-item="partyhat"] button')!;
+    await click(hat);
+    await advance(50);
+    expect(document.body.textContent).toContain("Buy the party hat?");
+    expect(document.body.textContent).toContain("20 bones. Moxel will start wearing it straight away.");
+    await confirmDialog("Buy for 20");
+    expect(t.rows("SELECT item_key FROM owned_items")).toEqual([{ item_key: "partyhat" }]);
+    expect(t.app().settings.companion.head).toBe("partyhat");
+    expect(toastTexts()).toContain("Moxel loves the party hat!");
+    expect(document.querySelector('[data-item="partyhat"]')!.className).toContain("worn");
+    expect(byText(document.body, "Take off", "button")).not.toBeNull();
+  });
+
+  it("adds to-dos to a new setup session and shows the bonus line", async () => {
+    const t = await renderApp(db, <FocusPage />);
+    for (const text of ["Read 3.1", "Questions 1–10"]) {
+      await typeInto(document.querySelector('input[aria-label="New to-do"]'), text);
+      await act(async () => document.querySelector('input[aria-label="New to-do"]')!.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+      await settle();
+    }
+    expect(t.rows("SELECT status FROM focus_sessions")).toEqual([{ status: "setup" }]);
+    await click(document.querySelector('[aria-label="Mark “Read 3.1” done"]'));
+    await settle();
+    await click(document.querySelector('[aria-label="Mark “Questions 1–10” done"]'));
+    await settle();
+    expect(document.body.textContent).toContain("All done. That’s +3 bones when you finish the session.");
+    expect(document.body.textContent).toContain("2 of 2");
+  });
+});

@@ -1,0 +1,37 @@
+// The Focus page: set up or run a session, keep its to-dos, and spend bones in the den.
+import { useSettings } from "../../context";
+import { levelFor } from "../../engines/focus";
+import { useFocus } from "../../shared/focus";
+import { PageHeader } from "../../ui";
+import { CelebrationDialog } from "./CelebrationDialog";
+import { Den } from "./Den";
+import { SetupPanel } from "./SetupPanel";
+import { TimerPanel } from "./TimerPanel";
+import { TodosPanel } from "./TodosPanel";
+import "./focus.css";
+
+export function FocusPage() {
+  const { companion } = useSettings().settings;
+  const { focus, stats } = useFocus();
+  const level = levelFor(stats?.totalFocusMinutes ?? 0);
+  const started = focus !== null && focus.status !== "setup";
+  return (
+    <>
+      <PageHeader title="Focus" subtitle={`${companion.name} is level ${level.level}, ${level.title}. ${stats?.bones ?? 0} bones saved up.`} />
+      <div className="page-body">
+        <div className="focus-columns">
+          <div className="focus-main">
+            {started ? <TimerPanel /> : <SetupPanel key={focus?.id ?? "new"} />}
+            <Den />
+          </div>
+          <div className="focus-side">
+            <TodosPanel />
+          </div>
+        </div>
+      </div>
+      <CelebrationDialog />
+    </>
+  );
+}
+
+export default FocusPage;

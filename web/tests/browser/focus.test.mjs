@@ -1,0 +1,100 @@
+// Focus sessions and the den in Chromium against the headless shell, on a fake page clock that the
+// tests move themselves. The tests run in order on one data folder: each builds on the last.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { launchChromium, openApp } from "./support/app-page.mjs";
+import { eventually, freshDataDir } from "./support/program.mjs";
+
+const START = "2026-03-02T09:00:00";
+const MINUTE = 60_000;
+
+let browser;
+let data;
+let s;
+let page;
+
+before(async () => {
+  data = freshDataDir();
+  browser = await launchChromium();
+  s = await openApp(browser, data.dir, { runningClock: START });
+  page = s.page;
+  await s.onboard();
+});
+
+after(async () => {
+  await browser?.close();
+  if (s) assert.equal(await s.app.stop(), 0);
+  data?.remove();
+});
+
+const nav = (label) =>
+  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const session = async () => (await s.select("SELECT title, status, focused_ms FROM focus_sessions ORDER BY id DESC LIMIT 1"))[0];
+const companion = async () => JSON.parse((await s.select("SELECT value FROM settings WHERE key = 'companion'"))[0]?.value ?? "{}");
+
+test("a session starts, pauses, resumes and finishes with the celebration and its bones", async () => {
+  await nav("Focus").click();
+  await page.getByLabel("What are you studying?").waitFor();
+  // Stopped only once the page's code has loaded: React reveals a page that loaded late on a timer.
+  await page.clock.pauseAt(new Date(Date.parse(START) + 10 * MINUTE));
+  await page.getByLabel("What are you studying?").fill("Stoichiometry problems");
+  await page.getByRole("button", { name: "Start focusing" }).click();
+  await eventually(async () => (await session())?.status === "running", 10_000, "the session to run");
+
+  await page.clock.runFor(12 * MINUTE);
+  await page.getByRole("timer").filter({ hasText: "13:00" }).waitFor();
+  await page.getByRole("button", { name: "Pause", exact: true }).click();
+  await eventually(async () => (await session()).status === "paused", 10_000, "the pause to be written");
+  assert.equal((await session()).focused_ms, 12 * MINUTE);
+
+  // Paused time does not count.
+  await page.clock.runFor(5 * MINUTE);
+  await page.getByRole("button", { name: "Resume" }).click();
+  await eventually(async () => (await session()).status === "running", 10_000, "the resume to be written");
+  await page.clock.runFor(MINUTE);
+  await page.getByRole("button", { name: "Finish session" }).click();
+
+  const dialog = page.getByRole("dialog", { name: "Session complete" });
+  await dialog.getByText("13 minutes of focus").waitFor();
+  // 1 for the minutes, 2 for the day's first session, 5 for the first badge.
+  await dialog.getByText("+8", { exact: true }).first().waitFor();
+  await dialog.getByText("New badge: First steps").waitFor();
+  const [{ bones }] = await s.select("SELECT SUM(amount) AS bones FROM rewards");
+  assert.equal(bones, 8);
+  const [study] = await s.select("SELECT title, actual_minutes, source FROM study_sessions");
+  assert.deepEqual(study, { title: "Stoichiometry problems", actual_minutes: 13, source: "timer" });
+  await dialog.getByRole("button", { name: "Nice" }).click();
+  await page.getByText("8 bones saved up.", { exact: false }).waitFor();
+});
+
+test("hovering a shop card only previews, and the party hat bought with 20 bones is worn", async () => {
+  await page.clock.resume();
+  await s.sql("DELETE FROM rewards");
+  await s.sql("INSERT INTO rewards (amount, reason) VALUES (20, 'Seeded')");
+  await page.reload();
+  await nav("Focus").click();
+  await page.getByText("bones to spend").waitFor();
+
+  const before = await companion();
+  await page.getByRole("button", { name: "Eyewear", exact: true }).click();
+  await page.locator('[data-item="glasses"]').hover();
+  await page.getByText("Trying on: Reading glasses").waitFor();
+  await page.mouse.move(2, 2);
+  await page.getByText("Trying on: Reading glasses").waitFor({ state: "detached" });
+  assert.deepEqual(await companion(), before);
+
+  await page.getByRole("button", { name: "Hats", exact: true }).click();
+  await page.locator('[data-item="partyhat"] button').click();
+  const confirm = page.getByRole("dialog", { name: "Buy the party hat?" });
+  await confirm.getByText("20 bones. Moxel will start wearing it straight away.").waitFor();
+  await confirm.getByRole("button", { name: "Buy for 20" }).click();
+  await page.getByText("Moxel loves the party hat!").waitFor();
+
+  assert.deepEqual(await s.select("SELECT item_key FROM owned_items WHERE item_key NOT LIKE 'badge:%'"), [{ item_key: "partyhat" }]);
+  assert.equal((await companion()).head, "partyhat");
+  const [{ balance }] = await s.select("SELECT SUM(amount) AS balance FROM rewards");
+  assert.equal(balance, 0);
+  // Worn: the den's drawing carries the hat's blue cone and its card the worn ring.
+  await page.locator('.den-figure path[fill="#5B8DEF"]').waitFor();
+  await page.locator('[data-item="partyhat"].worn').getByRole("button", { name: "Take off" }).waitFor();
+});
