@@ -19,7 +19,7 @@ import { StudyLogDialog } from "../../shared/study/StudyLogDialog";
 import { TopicList } from "../../shared/study/TopicList";
 import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast } from "../../ui";
 import { AvailabilityDialog } from "./AvailabilityDialog";
-import { availableOn, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, sessionMinutes, weekTitle } from "./plannerView";
+import { availableOn, byAssignment, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, sessionMinutes, weekTitle } from "./plannerView";
 import { ProposalDialog, type ProposalRequest } from "./ProposalDialog";
 import "./planner.css";
 
@@ -125,6 +125,9 @@ export default function PlannerPage() {
     () => (data?.open ?? []).filter((a): a is Assignment & { dueDate: string } => !!a.dueDate && a.dueDate >= today && a.dueDate <= addDays(today, DEADLINE_DAYS)),
     [data, today],
   );
+
+  const topicsOf = useMemo(() => byAssignment(data?.topics ?? []), [data]);
+  const sessionsOf = useMemo(() => byAssignment(data?.around ?? []), [data]);
 
   const drop = async (id: number, date: string) => {
     const session = weekSessions.find((s) => s.id === id);
@@ -240,7 +243,7 @@ export default function PlannerPage() {
             <div className="group">
               {deadlines.map((a) => {
                 const course = a.courseId !== null ? courseById.get(a.courseId) : undefined;
-                const topics = (data?.topics ?? []).filter((t) => t.assignmentId === a.id);
+                const topics = topicsOf.get(a.id) ?? [];
                 return (
                   <div key={a.id} className="deadline">
                     <div className="row deadline-row" style={{ "--item": course?.color ?? "var(--caramel)" } as CSSProperties}>
@@ -248,7 +251,7 @@ export default function PlannerPage() {
                       <span className="grow deadline-title">{a.title}</span>
                       {course && <span className="faint">{courseLabel(course)}</span>}
                       <span className="muted">{dueLabel(a.dueDate, today)}</span>
-                      <span className="faint deadline-progress">{progressLine(a, data?.topics ?? [], data?.around ?? [])}</span>
+                      <span className="faint deadline-progress">{progressLine(a, topics, sessionsOf.get(a.id) ?? [])}</span>
                     </div>
                     {(a.kind === "exam" || a.kind === "quiz") && <TopicList courseId={a.courseId} assignmentId={a.id} topics={topics} />}
                   </div>

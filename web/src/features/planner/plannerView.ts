@@ -50,6 +50,19 @@ export function assignmentEstimate(a: Pick<Assignment, "id" | "kind" | "estimate
   return a.estimatedMinutes ?? (a.kind === "exam" ? 240 : 90);
 }
 
+/** The rows grouped by their assignment, so that each deadline row reads only its own. */
+export function byAssignment<T extends { assignmentId: number | null }>(rows: readonly T[]): Map<number, T[]> {
+  const map = new Map<number, T[]>();
+  for (const row of rows) {
+    if (row.assignmentId === null) continue;
+    const list = map.get(row.assignmentId);
+    if (list) list.push(row);
+    else map.set(row.assignmentId, [row]);
+  }
+  return map;
+}
+
+/** "{studied} studied, {planned} planned of ~{estimate}" from the assignment's own topics and sessions. */
 export function progressLine(a: Pick<Assignment, "id" | "kind" | "estimatedMinutes">, topics: readonly PlannerTopic[], sessions: readonly StudySession[]): string {
   const mine = sessions.filter((s) => s.assignmentId === a.id);
   const studied = mine.filter((s) => s.status === "done").reduce((n, s) => n + (s.actualMinutes ?? 0), 0);
