@@ -13,6 +13,7 @@ import { readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { fileFolder, seedLibrary } from "./seed/materials.mjs";
+import { HEAVY_TERM, seedHeavyTerm } from "./seed/heavyTerm.mjs";
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -36,8 +37,10 @@ const median = (values) => {
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
-const figure = (values) =>
-  `median ${median(values).toFixed(0)} ms, spread ${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)} ms (${values.length} runs)`;
+const figure = (values, unit = "ms") =>
+  unit === "ms"
+    ? `median ${median(values).toFixed(0)} ms, spread ${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)} ms (${values.length} runs)`
+    : `median ${median(values)} ${unit}, spread ${Math.min(...values)}–${Math.max(...values)} (${values.length} runs)`;
 
 /** Milliseconds from `act` until the page holds exactly `count` elements matching `selector`. */
 async function timed(page, act, selector, count) {
@@ -50,6 +53,57 @@ async function timed(page, act, selector, count) {
   });
   return performance.now() - start;
 }
+
+/**
+ * Milliseconds from `act` until `selector` matches at least one element, and the number of commands
+ * the page sent to the headless shell meanwhile (each is one request to its /ipc/ path).
+ */
+async function timedContent(page, act, selector) {
+  let commands = 0;
+  let pending = 0;
+  const isCommand = (request) => new URL(request.url()).pathname.startsWith("/ipc/");
+  const sent = (request) => {
+    if (!isCommand(request)) return;
+    commands += 1;
+    pending += 1;
+  };
+  const ended = (request) => {
+    if (isCommand(request)) pending -= 1;
+  };
+  page.on("request", sent);
+  page.on("requestfinished", ended);
+  page.on("requestfailed", ended);
+  try {
+    const start = performance.now();
+    await act();
+    await page.waitForFunction((selector) => document.querySelector(selector) !== null, selector, { polling: "raf", timeout: 120_000 });
+    const ms = performance.now() - start;
+    // Commands still answering when the content stood are part of what the page asked for.
+    while (pending > 0) await new Promise((resolve) => setTimeout(resolve, 10));
+    return { ms, commands };
+  } finally {
+    page.off("request", sent);
+    page.off("requestfinished", ended);
+    page.off("requestfailed", ended);
+  }
+}
+
+/** Runs `measure` RUNS times and gives its times and command counts as two figure lines. */
+async function pageFigures(what, measure) {
+  const ms = [];
+  const commands = [];
+  for (let r = 0; r < RUNS; r++) {
+    const figure = await measure();
+    ms.push(figure.ms);
+    commands.push(figure.commands);
+  }
+  return [
+    [`${what}: time to content`, ms],
+    [`${what}: commands sent`, commands, "commands"],
+  ];
+}
+
+const HEAVY = `${HEAVY_TERM.courses} courses, ${HEAVY_TERM.assignments} assignments, ${HEAVY_TERM.events} events, ${HEAVY_TERM.sessions} study sessions`;
 
 const mainNav = (page) => page.getByRole("navigation", { name: "Main" });
 const goHome = (page) => mainNav(page).getByRole("button", { name: /^Home\b/ }).click();
@@ -111,6 +165,41 @@ async function withApp(browser, body) {
 }
 
 const PAGES = [
+  {
+    name: "calendar",
+    title: `Calendar on a heavy term (${HEAVY})`,
+    async run(browser) {
+      return withApp(browser, async (s) => {
+        await seedHeavyTerm(s);
+        const calendar = () => mainNav(s.page).getByRole("button", { name: /^Calendar\b/ }).click();
+        const month = await pageFigures("month view", async () => {
+          await goHome(s.page);
+          return timedContent(s.page, calendar, ".month-cell .cal-pill");
+        });
+        const week = await pageFigures("week view", async () => {
+          await goHome(s.page);
+          await calendar();
+          await s.page.locator(".month-cell .cal-pill").first().waitFor();
+          return timedContent(s.page, () => s.page.getByRole("group", { name: "View" }).getByRole("button", { name: "Week" }).click(), ".week-block");
+        });
+        return [...month, ...week];
+      });
+    },
+  },
+  {
+    name: "planner",
+    title: `Study planner on a heavy term (${HEAVY})`,
+    async run(browser) {
+      return withApp(browser, async (s) => {
+        await seedHeavyTerm(s);
+        const planner = () => mainNav(s.page).getByRole("button", { name: /^Study planner\b/ }).click();
+        return pageFigures("planner", async () => {
+          await goHome(s.page);
+          return timedContent(s.page, planner, ".plan-day .session-card");
+        });
+      });
+    },
+  },
   {
     name: "settings-data",
     title: `Settings › Data & backups with ${BACKUPS} backups`,
@@ -264,7 +353,7 @@ try {
   for (const p of PAGES) {
     if (ONLY && p.name !== ONLY) continue;
     console.log(p.title);
-    for (const [what, values] of await p.run(browser)) console.log(`  ${what}: ${figure(values)}`);
+    for (const [what, values, unit] of await p.run(browser)) console.log(`  ${what}: ${figure(values, unit)}`);
   }
 } finally {
   await browser.close();

@@ -6,6 +6,7 @@ import { configureShellFacilities, resetShellFacilities } from "../platform";
 import { byText, cleanup, click, key, render, waitFor } from "../test/render";
 import { settle } from "../test/testApp";
 import { useApp, type AppContextValue } from "../context";
+import { dateFormats, todayString } from "../lib/dates";
 import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
 import { Recovery } from "./Recovery";
@@ -58,7 +59,9 @@ describe("App", () => {
       const button = byText(sidebar, new RegExp(`^${item.label}`), "button.nav-item")!;
       expect(button.title).toBe(item.key ? `${item.label} (Ctrl+${item.key})` : item.label);
       await click(button);
-      await waitFor(() => r.container.querySelector(".page-header h1")?.textContent === item.label);
+      // The Calendar is titled by the month it shows.
+      const title = item.route === "calendar" ? dateFormats.month(todayString()) : item.label;
+      await waitFor(() => r.container.querySelector(".page-header h1")?.textContent === title);
       expect(button.getAttribute("aria-current")).toBe("page");
     }
     await click(byText(sidebar, /^Settings/, "button.nav-item"));

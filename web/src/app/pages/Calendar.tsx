@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Calendar() {
-  return <ComingSoon title="Calendar" />;
-}
+export { default } from "../../features/calendar/CalendarPage";

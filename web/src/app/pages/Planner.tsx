@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Planner() {
-  return <ComingSoon title="Study planner" />;
-}
+export { default } from "../../features/planner/PlannerPage";

@@ -56,3 +56,18 @@ export async function updateEvent(id: number, patch: EventPatch): Promise<void> 
 export async function deleteEvent(event: Pick<CalendarEvent, "id" | "title">): Promise<void> {
   await softDelete("events", event.id, `Moved “${event.title}” to Recently deleted`);
 }
+
+/** A weekly series: every event its own row, all in one transaction with one activity row. */
+export async function insertEventSeries(events: readonly NewEvent[]): Promise<number> {
+  const first = events[0];
+  if (!first) return 0;
+  const title = first.title.trim();
+  await transact(
+    [
+      ...events.map(eventInsert),
+      activityRow("created", "events", null, `Added ${events.length} “${title}” sessions to the calendar`, first.courseId ?? null),
+    ],
+    "events",
+  );
+  return events.length;
+}

@@ -1,4 +1,4 @@
-// The entity data: the rows of courses, grading categories, assignments and events, their queries
+// The entity data: the rows of courses, grading categories, assignments, events and study, their queries
 // and their writes. Features read and write these records only through this module.
 export * from "./types";
 export * from "./labels";
@@ -12,3 +12,4 @@ export * from "./materials";
 export * from "./quizzes";
 export * from "./guides";
 export * from "./focus";
+export * from "./study";

@@ -34,3 +34,19 @@ export function sortItems<T extends CalendarItem>(items: readonly T[]): T[] {
 export function compactTime(formatted: string): string {
   return formatted.replace(/:00(?=\D|$)/, "");
 }
+
+/** Colours of items whose row has no course. */
+export const EVENT_COLOR = "var(--ink-3)";
+export const ASSIGNMENT_COLOR = "var(--caramel)";
+export const SESSION_COLOR = "var(--accent)";
+/** A session without planned minutes fills half an hour. */
+export const DEFAULT_SESSION_MINUTES = 30;
+
+export const EVENT_KIND_LABELS = {
+  class: "Class",
+  exam: "Exam",
+  event: "Event",
+  office_hours: "Office hours",
+} as const;
+export type EventKindName = keyof typeof EVENT_KIND_LABELS;
+export const EVENT_KINDS = Object.keys(EVENT_KIND_LABELS) as EventKindName[];

@@ -1,0 +1,146 @@
+// Classes, exams, deadlines and study sessions on one calendar: a month with the selected day beside
+// it, or a week on a time grid; anything can be dragged to another day or time.
+import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
+import { useEffect, useState } from "react";
+import { errorMessage } from "../../data";
+import type { Assignment, CalendarEvent, StudySession } from "../../data/entities";
+import { minutesToTime, monthStart, todayString } from "../../lib/dates";
+import { MonthGrid } from "../../shared/calendar/MonthGrid";
+import type { CalendarItem } from "../../shared/calendar/items";
+import { moveCalendarItem } from "../../shared/calendar/moveCalendarItem";
+import { useCalendarItems } from "../../shared/calendar/useCalendarItems";
+import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
+import { StudyLogDialog } from "../../shared/study/StudyLogDialog";
+import { Button, IconButton, PageHeader, Segmented, Skeleton, useToast } from "../../ui";
+import { calendarRange, calendarTitle, moveToast, stepAnchor, SUBTITLE_COARSE, SUBTITLE_FINE, type CalendarView } from "./calendarView";
+import { DayPanel } from "./DayPanel";
+import { EventEditor } from "./EventEditor";
+import { WeekGrid } from "./WeekGrid";
+import "./calendar.css";
+
+type EditorState = { event: CalendarEvent | null; date: string; start?: string } | null;
+
+function coarsePointer(): boolean {
+  return typeof window !== "undefined" && typeof window.matchMedia === "function" && window.matchMedia("(pointer: coarse)").matches;
+}
+
+function typingIn(target: EventTarget | null): boolean {
+  return target instanceof HTMLElement && (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.tagName === "SELECT" || target.isContentEditable);
+}
+
+export default function CalendarPage() {
+  const toast = useToast();
+  const today = todayString();
+  const [view, setView] = useState<CalendarView>("month");
+  const [anchor, setAnchor] = useState(today);
+  const [selected, setSelected] = useState(today);
+  const [eventEditor, setEventEditor] = useState<EditorState>(null);
+  const [assignment, setAssignment] = useState<Assignment | null>(null);
+  const [logSession, setLogSession] = useState<StudySession | null>(null);
+
+  const range = calendarRange(view, anchor);
+  const { items, loading } = useCalendarItems(range.from, range.to);
+
+  const step = (direction: 1 | -1) => setAnchor((a) => (view === "month" ? stepAnchor("month", monthStart(a), direction) : stepAnchor("week", a, direction)));
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || typingIn(e.target)) return;
+      if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
+      e.preventDefault();
+      const direction = e.key === "ArrowLeft" ? -1 : 1;
+      setAnchor((a) => (view === "month" ? stepAnchor("month", monthStart(a), direction) : stepAnchor("week", a, direction)));
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [view]);
+
+  const open = (item: CalendarItem) => {
+    if (item.type === "event") setEventEditor({ event: item.ref as CalendarEvent, date: item.date });
+    else if (item.type === "assignment") setAssignment(item.ref as Assignment);
+    else if (!item.done) setLogSession(item.ref as StudySession);
+  };
+
+  const move = async (item: CalendarItem, date: string, minutes: number | null) => {
+    try {
+      await moveCalendarItem(item, date, minutes);
+      toast.show(moveToast(item.title, date, minutes));
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+    }
+  };
+
+  return (
+    <>
+      <PageHeader
+        title={calendarTitle(view, anchor)}
+        subtitle={coarsePointer() ? SUBTITLE_COARSE : SUBTITLE_FINE}
+        actions={
+          <>
+            <Segmented
+              label="View"
+              value={view}
+              onChange={setView}
+              options={[
+                { value: "month", label: "Month" },
+                { value: "week", label: "Week" },
+              ]}
+            />
+            <IconButton label="Previous" onClick={() => step(-1)}>
+              <ChevronLeft size={16} />
+            </IconButton>
+            <Button
+              onClick={() => {
+                setAnchor(today);
+                setSelected(today);
+              }}
+            >
+              Today
+            </Button>
+            <IconButton label="Next" onClick={() => step(1)}>
+              <ChevronRight size={16} />
+            </IconButton>
+            <Button variant="primary" icon={<Plus size={15} />} onClick={() => setEventEditor({ event: null, date: selected })}>
+              New event
+            </Button>
+          </>
+        }
+      />
+      <div className="page-body">
+        {loading ? (
+          <Skeleton count={4} height={96} />
+        ) : view === "month" ? (
+          <div className="calendar-month">
+            <MonthGrid
+              monthOf={anchor}
+              from={range.from}
+              items={items}
+              selected={selected}
+              onSelect={setSelected}
+              onOpen={open}
+              onMove={(item, date) => void move(item, date, null)}
+            />
+            <DayPanel date={selected} items={items} onOpen={open} onAdd={() => setEventEditor({ event: null, date: selected })} />
+          </div>
+        ) : (
+          <WeekGrid
+            from={range.from}
+            items={items}
+            onOpen={open}
+            onMove={(item, date, minutes) => void move(item, date, minutes)}
+            onCreate={(date, minutes) => setEventEditor({ event: null, date, start: minutesToTime(minutes) })}
+          />
+        )}
+      </div>
+      <EventEditor
+        open={eventEditor !== null}
+        onClose={() => setEventEditor(null)}
+        event={eventEditor?.event ?? null}
+        defaultDate={eventEditor?.date ?? selected}
+        defaultStart={eventEditor?.start}
+      />
+      <AssignmentEditor open={assignment !== null} onClose={() => setAssignment(null)} assignment={assignment} />
+      <StudyLogDialog open={logSession !== null} onClose={() => setLogSession(null)} session={logSession} />
+    </>
+  );
+}

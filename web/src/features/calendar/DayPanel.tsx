@@ -1,0 +1,58 @@
+// The selected day beside the month grid: its items in order, each with what it is and when.
+import { Plus } from "lucide-react";
+import type { CSSProperties } from "react";
+import { useCourses } from "../../context";
+import { courseLabel } from "../../data";
+import { dateFormats, formatMinutes, parseLocalDate } from "../../lib/dates";
+import { itemsByDay } from "../../shared/calendar/itemRules";
+import { EVENT_KIND_LABELS, itemKey, type CalendarItem } from "../../shared/calendar/items";
+import { Button, cls } from "../../ui";
+import { clockLabel } from "./calendarView";
+
+const monthDay = new Intl.DateTimeFormat(undefined, { month: "long", day: "numeric" });
+
+export function itemSubline(item: CalendarItem, courseName: (id: number | null) => string): string {
+  const parts: string[] = [];
+  const row = item.ref as { courseId?: number | null; kind?: keyof typeof EVENT_KIND_LABELS; plannedMinutes?: number | null };
+  parts.push(item.type === "event" ? (EVENT_KIND_LABELS[row.kind ?? "event"] ?? "Event") : item.type === "assignment" ? "Due" : "Study");
+  if (item.start !== null) parts.push(item.end !== null ? `${clockLabel(item.start)}–${clockLabel(item.end)}` : clockLabel(item.start));
+  else if (item.type === "session" && row.plannedMinutes) parts.push(formatMinutes(row.plannedMinutes));
+  const course = courseName(row.courseId ?? null);
+  if (course) parts.push(course);
+  return parts.join(" · ");
+}
+
+export function DayPanel({ date, items, onOpen, onAdd }: { date: string; items: readonly CalendarItem[]; onOpen: (item: CalendarItem) => void; onAdd: () => void }) {
+  const { courseById } = useCourses();
+  const list = itemsByDay(items.filter((i) => i.date === date)).get(date) ?? [];
+  const courseName = (id: number | null) => {
+    const c = id === null ? undefined : courseById.get(id);
+    return c ? courseLabel(c) : "";
+  };
+  return (
+    <aside className="day-panel panel" aria-label="Selected day">
+      <h2 className="h2">{dateFormats.weekday(date)}</h2>
+      <div className="faint">{monthDay.format(parseLocalDate(date))}</div>
+      {list.length === 0 ? (
+        <p className="muted day-panel-empty">Nothing scheduled.</p>
+      ) : (
+        <ul className="day-panel-list">
+          {list.map((item) => (
+            <li key={itemKey(item)}>
+              <button type="button" className={cls("day-panel-row", item.done && "done")} onClick={() => onOpen(item)} style={{ "--item": item.color } as CSSProperties}>
+                <span className="day-panel-bar" aria-hidden />
+                <span className="stack">
+                  <span className="day-panel-title">{item.title}</span>
+                  <span className="faint day-panel-sub">{itemSubline(item, courseName)}</span>
+                </span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      <Button size="sm" icon={<Plus size={14} />} onClick={onAdd}>
+        Add event
+      </Button>
+    </aside>
+  );
+}

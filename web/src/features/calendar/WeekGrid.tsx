@@ -1,0 +1,186 @@
+// The week as a time grid: an all-day row, then 07:00 to 24:00 at 44 px an hour, items placed side
+// by side where they overlap, and drops that snap to a quarter hour.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type DragEvent } from "react";
+import { addDays, dateFormats, todayString } from "../../lib/dates";
+import { CalendarPill } from "../../shared/calendar/MonthGrid";
+import { itemsByDay } from "../../shared/calendar/itemRules";
+import { itemKey, type CalendarItem } from "../../shared/calendar/items";
+import { itemEnd, layoutOverlaps } from "../../shared/calendar/layoutOverlaps";
+import { cls } from "../../ui";
+import {
+  blockHeight,
+  blockTop,
+  clockLabel,
+  FIRST_HOUR_LABEL,
+  GRID_HEIGHT,
+  GRID_START,
+  HOUR_PX,
+  initialScroll,
+  LAST_HOUR_LABEL,
+  minutesAt,
+} from "./calendarView";
+
+const DRAG_TYPE = "text/plain";
+const HOURS = Array.from({ length: LAST_HOUR_LABEL - FIRST_HOUR_LABEL + 1 }, (_, i) => FIRST_HOUR_LABEL + i);
+const TALL_BLOCK_PX = 30;
+
+export interface WeekGridProps {
+  from: string;
+  items: readonly CalendarItem[];
+  onOpen: (item: CalendarItem) => void;
+  onMove: (item: CalendarItem, date: string, minutes: number | null) => void;
+  onCreate: (date: string, minutes: number) => void;
+}
+
+function nowMinutes(): number {
+  const now = new Date();
+  return now.getHours() * 60 + now.getMinutes();
+}
+
+function WeekBlock({ item, columns, column, onOpen }: { item: CalendarItem; column: number; columns: number; onOpen: (item: CalendarItem) => void }) {
+  const start = item.start ?? GRID_START;
+  const height = blockHeight(start, itemEnd(item));
+  const title = item.type === "assignment" ? `Due: ${item.title}` : item.title;
+  return (
+    <button
+      type="button"
+      draggable
+      className={cls("week-block", `week-block-${item.type}`, item.done && "done")}
+      style={
+        {
+          "--item": item.color,
+          top: blockTop(start),
+          height,
+          left: `calc(${(column / columns) * 100}% + 2px)`,
+          width: `calc(${100 / columns}% - 4px)`,
+        } as CSSProperties
+      }
+      title={title}
+      onClick={(e) => {
+        e.stopPropagation();
+        onOpen(item);
+      }}
+      onDoubleClick={(e) => e.stopPropagation()}
+      onDragStart={(e) => {
+        e.dataTransfer.setData(DRAG_TYPE, itemKey(item));
+        e.dataTransfer.effectAllowed = "move";
+      }}
+    >
+      <span className="week-block-title">{title}</span>
+      {height > TALL_BLOCK_PX && <span className="week-block-time">{clockLabel(start)}</span>}
+    </button>
+  );
+}
+
+export function WeekGrid({ from, items, onOpen, onMove, onCreate }: WeekGridProps) {
+  const today = todayString();
+  const days = Array.from({ length: 7 }, (_, i) => addDays(from, i));
+  const byDay = useMemo(() => itemsByDay(items), [items]);
+  const byKey = useMemo(() => new Map(items.map((item) => [itemKey(item), item])), [items]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const [hover, setHover] = useState<{ date: string; minutes: number } | null>(null);
+  const [allDayOver, setAllDayOver] = useState<string | null>(null);
+  const [now, setNow] = useState(nowMinutes);
+
+  useLayoutEffect(() => {
+    if (scroller.current) scroller.current.scrollTop = initialScroll(nowMinutes());
+  }, [from]);
+
+  useEffect(() => {
+    const timer = setInterval(() => setNow(nowMinutes()), 60_000);
+    return () => clearInterval(timer);
+  }, []);
+
+  const offsetIn = (e: { clientY: number; currentTarget: Element }) => e.clientY - e.currentTarget.getBoundingClientRect().top;
+  const dragged = (e: DragEvent) => byKey.get(e.dataTransfer.getData(DRAG_TYPE));
+
+  return (
+    <div className="week-grid">
+      <div className="week-row week-head">
+        <div className="week-gutter" />
+        {days.map((date) => (
+          <div key={date} className={cls("week-day-head", date === today && "today")}>
+            <span>{dateFormats.weekday(date).slice(0, 3)}</span>
+            <span className="week-day-num">{Number(date.slice(8, 10))}</span>
+          </div>
+        ))}
+      </div>
+      <div className="week-row week-all-day">
+        <div className="week-gutter">all-day</div>
+        {days.map((date) => (
+          <div
+            key={date}
+            className={cls("week-all-day-cell", allDayOver === date && "drag-over")}
+            aria-label={`All day, ${dateFormats.long(date)}`}
+            onDragOver={(e) => {
+              e.preventDefault();
+              e.dataTransfer.dropEffect = "move";
+              if (allDayOver !== date) setAllDayOver(date);
+            }}
+            onDragLeave={() => setAllDayOver((d) => (d === date ? null : d))}
+            onDrop={(e) => {
+              e.preventDefault();
+              setAllDayOver(null);
+              const item = dragged(e);
+              if (item && (item.date !== date || item.start !== null)) onMove(item, date, null);
+            }}
+          >
+            {(byDay.get(date) ?? [])
+              .filter((item) => item.start === null)
+              .map((item) => (
+                <CalendarPill key={itemKey(item)} item={item} onOpen={onOpen} />
+              ))}
+          </div>
+        ))}
+      </div>
+      <div className="week-scroll" ref={scroller}>
+        <div className="week-row week-body" style={{ height: GRID_HEIGHT }}>
+          <div className="week-gutter week-hours">
+            {HOURS.map((h) => (
+              <span key={h} className="week-hour" style={{ top: (h * 60 - GRID_START) / 60 * HOUR_PX }}>
+                {clockLabel(h * 60)}
+              </span>
+            ))}
+          </div>
+          {days.map((date) => {
+            const timed = (byDay.get(date) ?? []).filter((item) => item.start !== null);
+            return (
+              <div
+                key={date}
+                className={cls("week-column", date === today && "today")}
+                data-date={date}
+                aria-label={dateFormats.long(date)}
+                onDoubleClick={(e) => onCreate(date, minutesAt(offsetIn(e)))}
+                onDragOver={(e) => {
+                  e.preventDefault();
+                  e.dataTransfer.dropEffect = "move";
+                  const minutes = minutesAt(offsetIn(e));
+                  if (hover?.date !== date || hover.minutes !== minutes) setHover({ date, minutes });
+                }}
+                onDragLeave={(e) => {
+                  if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setHover((h) => (h?.date === date ? null : h));
+                }}
+                onDrop={(e) => {
+                  e.preventDefault();
+                  setHover(null);
+                  const item = dragged(e);
+                  const minutes = minutesAt(offsetIn(e));
+                  if (item && (item.date !== date || item.start !== minutes)) onMove(item, date, minutes);
+                }}
+              >
+                {HOURS.map((h) => (
+                  <span key={h} className="week-line" style={{ top: (h * 60 - GRID_START) / 60 * HOUR_PX }} />
+                ))}
+                {layoutOverlaps(timed).map(({ item, column, columns }) => (
+                  <WeekBlock key={itemKey(item)} item={item} column={column} columns={columns} onOpen={onOpen} />
+                ))}
+                {hover?.date === date && <span className="week-drop-line" style={{ top: blockTop(hover.minutes) }} />}
+                {date === today && now >= GRID_START && <span className="week-now" style={{ top: blockTop(now) }} />}
+              </div>
+            );
+          })}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,41 @@
+import { describe, expect, it } from "vitest";
+import { dateFormats } from "../../lib/dates";
+import { blockHeight, blockTop, calendarRange, calendarTitle, initialScroll, minutesAt, stepAnchor } from "./calendarView";
+
+describe("calendar views", () => {
+  it.each([
+    ["week", "2026-10-14", "2026-10-12", "2026-10-18"],
+    ["month", "2026-10-14", "2026-09-28", "2026-11-08"],
+  ] as const)("the %s of %s runs %s to %s", (view, anchor, from, to) => {
+    expect(calendarRange(view, anchor)).toMatchObject({ from, to });
+  });
+
+  it("titles a week inside one month by its end's day, and one across months by both dates", () => {
+    expect(calendarTitle("week", "2026-10-14")).toBe(`${dateFormats.short("2026-10-12")} – 18`);
+    expect(calendarTitle("week", "2026-10-28")).toBe(`${dateFormats.short("2026-10-26")} – ${dateFormats.short("2026-11-01")}`);
+  });
+
+  it("steps a week by seven days and a month to the first of the next", () => {
+    expect(stepAnchor("week", "2026-10-14", 1)).toBe("2026-10-21");
+    expect(stepAnchor("month", "2026-10-14", -1)).toBe("2026-09-01");
+  });
+
+  it.each([
+    [0, 420],
+    [-30, 420],
+    // 14:15 plus a few pixels stays at 14:15
+    [(14.25 - 7) * 44 + 5, 855],
+    [17 * 44, 1425],
+  ])("a pointer %d px down is at minute %i", (px, minutes) => {
+    expect(minutesAt(px)).toBe(minutes);
+  });
+
+  it("places blocks from 07:00 with a 20 px floor", () => {
+    expect(blockTop(540)).toBe(88);
+    expect(blockTop(300)).toBe(0);
+    expect(blockHeight(540, 600)).toBe(42);
+    expect(blockHeight(540, 550)).toBe(20);
+    expect(initialScroll(20 * 60)).toBe(9 * 44);
+    expect(initialScroll(7 * 60)).toBe(0);
+  });
+});

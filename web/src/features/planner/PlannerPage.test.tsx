@@ -1,0 +1,106 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { MemoryDatabase } from "../../data/memoryDatabase";
+import { insertAssignment, insertCourse, insertPlannedSessions } from "../../data/entities";
+import { byText, click } from "../../test/render";
+import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import PlannerPage from "./PlannerPage";
+
+let db: MemoryDatabase;
+beforeEach(async () => {
+  db = await openDatabase();
+});
+afterEach(() => closeApp(db));
+
+const button = (label: string | RegExp, root: ParentNode = document.body) => byText(root, label, "button");
+const dialog = () => document.querySelector<HTMLElement>('[role="dialog"]')!;
+const course = () => insertCourse({ code: "BIO", name: "Biology", term: "", instructor: "", credits: null, color: "#3E7C4F" }, []);
+
+describe("Planner page", () => {
+  it("proposes blocks before the deadline and stores the ticked ones as planner sessions", async () => {
+    const c = await course();
+    await insertAssignment({ title: "Essay", courseId: c, dueDate: "2026-10-16", estimatedMinutes: 100, kind: "project" });
+    const t = await renderApp(db, <PlannerPage />);
+    await settle();
+    expect(document.body.textContent).toContain("0 min studied, 0 min planned of ~1 h 40 min");
+    await click(button("Suggest a plan"));
+    await settle();
+    expect(dialog().textContent).toContain("2 sessions, 1 h 40 min in total. Untick anything you don’t want.");
+    // no earlier suggestions: no Replace box
+    expect(dialog().textContent).not.toContain("Replace");
+    await click(button("Add 2 sessions", dialog()));
+    await settle();
+    expect(toastTexts()).toContain("Added 2 study sessions");
+    expect(t.rows("SELECT title, planned_date, planned_start, planned_minutes, source, status FROM study_sessions ORDER BY id")).toEqual([
+      { title: "Essay", planned_date: "2026-10-14", planned_start: "18:00", planned_minutes: 50, source: "planner", status: "planned" },
+      { title: "Essay", planned_date: "2026-10-14", planned_start: "19:00", planned_minutes: 50, source: "planner", status: "planned" },
+    ]);
+    expect(t.rows("SELECT kind, summary FROM activity WHERE entity = 'study_sessions'")).toEqual([{ kind: "planned", summary: "Planned 2 study sessions" }]);
+    expect(document.querySelectorAll(".plan-day.today .session-card")).toHaveLength(2);
+  });
+
+  it("with Replace ticked, plans again without the earlier suggestions and swaps them in one write", async () => {
+    const c = await course();
+    const a = await insertAssignment({ title: "Essay", courseId: c, dueDate: "2026-10-16", estimatedMinutes: 100, kind: "project" });
+    await insertPlannedSessions([
+      { title: "Essay", courseId: c, assignmentId: a, plannedDate: "2026-10-15", plannedStart: "18:00", plannedMinutes: 100, source: "planner" },
+    ]);
+    const t = await renderApp(db, <PlannerPage />);
+    await settle();
+    await click(button("Suggest a plan"));
+    await settle();
+    // the earlier suggestion already covers the essay
+    expect(dialog().textContent).toContain("Nothing to plan right now");
+    const replace = byText(dialog(), /Replace 1 earlier suggested sessions/, "label")!.querySelector("input")!;
+    expect(replace.checked).toBe(false);
+    await click(replace);
+    await settle();
+    expect(dialog().textContent).toContain("2 sessions, 1 h 40 min in total.");
+    await click(button("Add 2 sessions", dialog()));
+    await settle();
+    expect(t.rows("SELECT planned_date, planned_start, planned_minutes FROM study_sessions ORDER BY id")).toEqual([
+      { planned_date: "2026-10-14", planned_start: "18:00", planned_minutes: 50 },
+      { planned_date: "2026-10-14", planned_start: "19:00", planned_minutes: 50 },
+    ]);
+  });
+
+  it("moves a dropped card to another day with a relative toast", async () => {
+    await insertPlannedSessions([{ title: "Read", plannedDate: "2026-10-14", plannedMinutes: 30 }]);
+    const t = await renderApp(db, <PlannerPage />);
+    await settle();
+    const data = new DataTransfer();
+    const drag = (type: string) => {
+      const e = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(e, "dataTransfer", { value: data });
+      return e;
+    };
+    await act(async () => {
+      document.querySelector(".session-card")!.dispatchEvent(drag("dragstart"));
+      document.querySelector('.plan-day[data-date="2026-10-15"]')!.dispatchEvent(drag("drop"));
+    });
+    await settle();
+    expect(t.rows("SELECT planned_date FROM study_sessions")).toEqual([{ planned_date: "2026-10-15" }]);
+    expect(toastTexts()).toContain("Moved “Read” to Tomorrow");
+  });
+
+  it("adds and rates exam topics, which then drive the estimate", async () => {
+    const c = await course();
+    await insertAssignment({ title: "Midterm", courseId: c, dueDate: "2026-10-30", kind: "exam" });
+    const t = await renderApp(db, <PlannerPage />);
+    await settle();
+    expect(document.body.textContent).toContain("planned of ~4 h");
+    const field = document.querySelector<HTMLInputElement>('input[aria-label="New topic"]')!;
+    await typeInto(field, "  Action potentials ");
+    await act(async () => {
+      field.form!.requestSubmit();
+    });
+    await settle();
+    expect(t.rows("SELECT name, difficulty, confidence, estimated_minutes FROM study_topics")).toEqual([
+      { name: "Action potentials", difficulty: 3, confidence: 3, estimated_minutes: 60 },
+    ]);
+    await click(document.querySelector('[aria-label="Difficulty 5"]'));
+    await click(document.querySelector('[aria-label="Confidence 1"]'));
+    await settle();
+    expect(document.body.textContent).toContain("planned of ~1 h 50 min");
+  });
+});

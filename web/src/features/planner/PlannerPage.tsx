@@ -1,0 +1,290 @@
+// The study planner: the week's sessions by day (drag a card to another day), the deadlines with
+// their exam topics, and the suggested plan that fills free hours before each deadline.
+import { Check, ChevronLeft, ChevronRight, Play, SkipForward, Trash2, WandSparkles } from "lucide-react";
+import { AnimatePresence, motion } from "motion/react";
+import { useMemo, useState, type CSSProperties } from "react";
+import { useCourses, useNavigation, useSettings } from "../../context";
+import { courseLabel, errorMessage, useQuery } from "../../data";
+import {
+  listAssignments,
+  listStudySessions,
+  listStudyTopics,
+  removeStudySession,
+  updateStudySession,
+  type Assignment,
+  type StudySession,
+} from "../../data/entities";
+import { addDays, dateFormats, formatMinutes, relativeDay, todayString, weekStart } from "../../lib/dates";
+import { StudyLogDialog } from "../../shared/study/StudyLogDialog";
+import { TopicList } from "../../shared/study/TopicList";
+import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast } from "../../ui";
+import { AvailabilityDialog } from "./AvailabilityDialog";
+import { availableOn, byAssignment, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, sessionMinutes, weekTitle } from "./plannerView";
+import { ProposalDialog, type ProposalRequest } from "./ProposalDialog";
+import "./planner.css";
+
+const DRAG_TYPE = "text/plain";
+const DEADLINE_DAYS = 42;
+const NO_SESSIONS: StudySession[] = [];
+
+function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog: (s: StudySession) => void; onStart: (s: StudySession) => void }) {
+  const { courseById } = useCourses();
+  const toast = useToast();
+  const course = session.courseId !== null ? courseById.get(session.courseId) : undefined;
+  const done = session.status === "done";
+  const fail = (e: unknown) => toast.show(errorMessage(e), { tone: "error" });
+  const detail = done
+    ? `${session.actualMinutes ?? 0} min done`
+    : [session.plannedStart ? dateFormats.time(session.plannedStart) : null, formatMinutes(session.plannedMinutes ?? 30)].filter(Boolean).join(", ");
+  return (
+    // The animation wraps the card: motion's own drag handlers would take over the element's HTML drag.
+    <motion.div
+      layout
+      initial={{ opacity: 0, scale: 0.96 }}
+      animate={{ opacity: 1, scale: 1 }}
+      exit={{ opacity: 0, scale: 0.96 }}
+      transition={{ duration: 0.18 }}
+    >
+      <div
+        className={cls("session-card", done && "done")}
+        style={{ "--item": course?.color ?? "var(--accent)" } as CSSProperties}
+        draggable={!done}
+        onDragStart={(e) => {
+          e.dataTransfer.setData(DRAG_TYPE, String(session.id));
+          e.dataTransfer.effectAllowed = "move";
+        }}
+        data-session={session.id}
+      >
+        <div className="session-title">{session.title}</div>
+        <div className="faint session-detail">
+          {course ? `${courseLabel(course)}, ` : ""}
+          {detail}
+        </div>
+        {!done && (
+          <div className="session-actions hstack gap-4">
+            <IconButton label="Start timer" size="sm" onClick={() => onStart(session)}>
+              <Play size={13} />
+            </IconButton>
+            <IconButton label="Mark done" size="sm" onClick={() => onLog(session)}>
+              <Check size={13} />
+            </IconButton>
+            <IconButton label="Skip" size="sm" onClick={() => void updateStudySession(session.id, { status: "skipped" }).catch(fail)}>
+              <SkipForward size={13} />
+            </IconButton>
+            <IconButton label="Remove" size="sm" onClick={() => void removeStudySession(session).catch(fail)}>
+              <Trash2 size={13} />
+            </IconButton>
+          </div>
+        )}
+      </div>
+    </motion.div>
+  );
+}
+
+export default function PlannerPage() {
+  const { settings } = useSettings();
+  const { courseById } = useCourses();
+  const { navigate } = useNavigation();
+  const toast = useToast();
+  const today = todayString();
+  const currentWeek = weekStart(today);
+  const [week, setWeek] = useState(currentWeek);
+  const [dragOver, setDragOver] = useState<string | null>(null);
+  const [availabilityOpen, setAvailabilityOpen] = useState(false);
+  const [log, setLog] = useState<{ session: StudySession | null } | null>(null);
+  const [proposal, setProposal] = useState<ProposalRequest | null>(null);
+  const minutesByWeekday = settings.planner.minutesByWeekday;
+
+  const query = useQuery(
+    ["study_sessions", "assignments", "study_topics", "courses"],
+    async () => {
+      const [weekSessions, open, topics, around] = await Promise.all([
+        listStudySessions(week, addDays(week, 6)),
+        listAssignments({ status: "open" }),
+        listStudyTopics(),
+        listStudySessions(addDays(today, -60), addDays(today, 120)),
+      ]);
+      return { weekSessions, open, topics, around };
+    },
+    [week, today],
+  );
+  const data = query.data;
+  const days = Array.from({ length: 7 }, (_, i) => addDays(week, i));
+  const weekSessions = data?.weekSessions ?? NO_SESSIONS;
+  const byDay = useMemo(() => {
+    const map = new Map<string, StudySession[]>();
+    for (const s of weekSessions) {
+      if (s.status === "skipped" || !s.plannedDate) continue;
+      const list = map.get(s.plannedDate) ?? [];
+      list.push(s);
+      map.set(s.plannedDate, list);
+    }
+    return map;
+  }, [weekSessions]);
+  const deadlines = useMemo(
+    () => (data?.open ?? []).filter((a): a is Assignment & { dueDate: string } => !!a.dueDate && a.dueDate >= today && a.dueDate <= addDays(today, DEADLINE_DAYS)),
+    [data, today],
+  );
+
+  const topicsOf = useMemo(() => byAssignment(data?.topics ?? []), [data]);
+  const sessionsOf = useMemo(() => byAssignment(data?.around ?? []), [data]);
+
+  const drop = async (id: number, date: string) => {
+    const session = weekSessions.find((s) => s.id === id);
+    if (!session || session.plannedDate === date || session.status === "done") return;
+    try {
+      await updateStudySession(id, { plannedDate: date });
+      toast.show(`Moved “${session.title}” to ${relativeDay(date, today)}`);
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+    }
+  };
+
+  const startTimer = () => navigate({ name: "focus" });
+
+  return (
+    <>
+      <PageHeader
+        title="Study planner"
+        subtitle={plannerSubtitle(minutesByWeekday)}
+        actions={
+          <>
+            <Button onClick={() => setAvailabilityOpen(true)}>Availability</Button>
+            <Button onClick={() => setLog({ session: null })}>Log study</Button>
+            <Button
+              variant="primary"
+              icon={<WandSparkles size={15} />}
+              disabled={!data}
+              onClick={() => {
+                const now = new Date();
+                setProposal({ today: todayString(now), nowMinutes: now.getHours() * 60 + now.getMinutes() });
+              }}
+            >
+              Suggest a plan
+            </Button>
+          </>
+        }
+      />
+      <div className="page-body">
+        {query.error && <ErrorBanner error={query.error} onRetry={query.reload} />}
+        <div className="hstack gap-8 week-bar">
+          <h2 className="h2">{weekTitle(week, currentWeek)}</h2>
+          <span className="faint">{`${formatMinutes(plannedTotal(weekSessions.filter((s) => s.plannedDate)))} planned`}</span>
+          <span className="grow" />
+          <IconButton label="Previous week" onClick={() => setWeek((w) => addDays(w, -7))}>
+            <ChevronLeft size={16} />
+          </IconButton>
+          <Button size="sm" variant="ghost" onClick={() => setWeek(currentWeek)}>
+            This week
+          </Button>
+          <IconButton label="Next week" onClick={() => setWeek((w) => addDays(w, 7))}>
+            <ChevronRight size={16} />
+          </IconButton>
+        </div>
+        {!data && !query.error ? (
+          <Skeleton count={2} height={190} />
+        ) : (
+          <div className="plan-week-scroll">
+            <div className="plan-week">
+              {days.map((date) => {
+                const list = byDay.get(date) ?? [];
+                const planned = list.reduce((n, s) => n + sessionMinutes(s), 0);
+                return (
+                  <div
+                    key={date}
+                    className={cls("plan-day", date === today && "today", date < today && "past", dragOver === date && "drag-over")}
+                    data-date={date}
+                    aria-label={dateFormats.long(date)}
+                    onDragOver={(e) => {
+                      e.preventDefault();
+                      e.dataTransfer.dropEffect = "move";
+                      if (dragOver !== date) setDragOver(date);
+                    }}
+                    onDragLeave={(e) => {
+                      if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setDragOver((d) => (d === date ? null : d));
+                    }}
+                    onDrop={(e) => {
+                      e.preventDefault();
+                      setDragOver(null);
+                      const id = Number(e.dataTransfer.getData(DRAG_TYPE));
+                      if (Number.isInteger(id) && id > 0) void drop(id, date);
+                    }}
+                  >
+                    <div className="plan-day-head">
+                      <span className="faint">{dateFormats.weekday(date).slice(0, 3)}</span>
+                      <span className="plan-day-num">{Number(date.slice(8, 10))}</span>
+                      <span className="faint plan-day-load" title="Planned / available">
+                        {dayLoad(planned, availableOn(date, minutesByWeekday))}
+                      </span>
+                    </div>
+                    <div className="stack gap-6">
+                      <AnimatePresence initial={false}>
+                        {list.map((s) => (
+                          <SessionCard key={s.id} session={s} onLog={(session) => setLog({ session })} onStart={startTimer} />
+                        ))}
+                      </AnimatePresence>
+                    </div>
+                  </div>
+                );
+              })}
+            </div>
+          </div>
+        )}
+
+        <section className="stack gap-8">
+          <SectionHead title="Exams and deadlines" aside="Add topics to exams for a more precise plan" />
+          {data && deadlines.length === 0 ? (
+            <div className="panel">
+              <EmptyState title="Nothing due in the next six weeks" mood="rest" compact>
+                Add exams and assignments with due dates, and they’ll appear here for planning.
+              </EmptyState>
+            </div>
+          ) : (
+            <div className="group">
+              {deadlines.map((a) => {
+                const course = a.courseId !== null ? courseById.get(a.courseId) : undefined;
+                const topics = topicsOf.get(a.id) ?? [];
+                return (
+                  <div key={a.id} className="deadline">
+                    <div className="row deadline-row" style={{ "--item": course?.color ?? "var(--caramel)" } as CSSProperties}>
+                      <span className="deadline-bar" aria-hidden />
+                      <span className="grow deadline-title">{a.title}</span>
+                      {course && <span className="faint">{courseLabel(course)}</span>}
+                      <span className="muted">{dueLabel(a.dueDate, today)}</span>
+                      <span className="faint deadline-progress">{progressLine(a, topics, sessionsOf.get(a.id) ?? [])}</span>
+                    </div>
+                    {(a.kind === "exam" || a.kind === "quiz") && <TopicList courseId={a.courseId} assignmentId={a.id} topics={topics} />}
+                  </div>
+                );
+              })}
+            </div>
+          )}
+        </section>
+
+        <section className="panel panel-pad how-planner-works">
+          <h2 className="h2">How the planner works</h2>
+          <p>It looks at every open deadline and exam in the next six weeks and estimates the time each needs:</p>
+          <ul>
+            <li>your time estimate for an assignment, or a sensible default by type;</li>
+            <li>for exam topics, more time when a topic is harder or your confidence is lower;</li>
+            <li>minus time you’ve already planned or studied for it.</li>
+          </ul>
+          <p>
+            Then it fills your available hours from today, always working on whatever has the most left per remaining day, mixing subjects within a day, and
+            finishing exam prep the day before.
+          </p>
+          <p className="faint">Nothing is added until you review the suggestion.</p>
+        </section>
+      </div>
+      <AvailabilityDialog open={availabilityOpen} onClose={() => setAvailabilityOpen(false)} />
+      <StudyLogDialog open={log !== null} onClose={() => setLog(null)} session={log?.session ?? null} />
+      <ProposalDialog
+        request={proposal}
+        onClose={() => setProposal(null)}
+        assignments={data?.open ?? []}
+        topics={data?.topics ?? []}
+        sessions={data?.around ?? []}
+      />
+    </>
+  );
+}

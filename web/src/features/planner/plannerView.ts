@@ -1,0 +1,76 @@
+// The Planner page's figures and texts apart from the screen. Pure; minutes are whole minutes.
+import { dateFormats, formatMinutes, relativeDay, weekdayOf } from "../../lib/dates";
+import { topicEstimate, type PlannerTopic } from "../../engines/planner/plannerEngine";
+import type { Assignment, StudySession } from "../../data/entities";
+
+/** The minutes a session counts for: what was studied when done, what is planned otherwise. */
+export function sessionMinutes(s: Pick<StudySession, "status" | "actualMinutes" | "plannedMinutes">): number {
+  if (s.status === "skipped") return 0;
+  return (s.status === "done" ? s.actualMinutes : s.plannedMinutes) ?? 0;
+}
+
+export function plannedTotal(sessions: readonly Pick<StudySession, "status" | "actualMinutes" | "plannedMinutes">[]): number {
+  return sessions.reduce((n, s) => n + sessionMinutes(s), 0);
+}
+
+export function weekTitle(weekOf: string, currentWeek: string): string {
+  return weekOf === currentWeek ? "This week" : `Week of ${dateFormats.short(weekOf)}`;
+}
+
+export function weeklyAvailable(minutesByWeekday: readonly number[]): number {
+  return minutesByWeekday.reduce((n, m) => n + (m ?? 0), 0);
+}
+
+export function plannerSubtitle(minutesByWeekday: readonly number[]): string {
+  return `Available ${formatMinutes(weeklyAvailable(minutesByWeekday))} a week. Plans are suggestions — move or change anything.`;
+}
+
+const hours = (minutes: number) => `${(minutes / 60).toFixed(1)}h`;
+
+/** "{planned}h / {available}h", each part only when above zero. */
+export function dayLoad(planned: number, available: number): string {
+  return [planned > 0 ? hours(planned) : null, available > 0 ? hours(available) : null].filter(Boolean).join(" / ");
+}
+
+export function availableOn(date: string, minutesByWeekday: readonly number[]): number {
+  return minutesByWeekday[weekdayOf(date)] ?? 0;
+}
+
+/** The due date as the deadlines list shows it: the relative label, with the date when they differ. */
+export function dueLabel(date: string, today: string): string {
+  const relative = relativeDay(date, today);
+  const short = dateFormats.short(date);
+  return relative === short ? short : `${relative}, ${short}`;
+}
+
+/** An assignment's estimate: its topics' when it has some, else its own, else a default by kind. */
+export function assignmentEstimate(a: Pick<Assignment, "id" | "kind" | "estimatedMinutes">, topics: readonly PlannerTopic[]): number {
+  const own = topics.filter((t) => t.assignmentId === a.id);
+  if (own.length > 0) return own.reduce((n, t) => n + topicEstimate(t), 0);
+  return a.estimatedMinutes ?? (a.kind === "exam" ? 240 : 90);
+}
+
+/** The rows grouped by their assignment, so that each deadline row reads only its own. */
+export function byAssignment<T extends { assignmentId: number | null }>(rows: readonly T[]): Map<number, T[]> {
+  const map = new Map<number, T[]>();
+  for (const row of rows) {
+    if (row.assignmentId === null) continue;
+    const list = map.get(row.assignmentId);
+    if (list) list.push(row);
+    else map.set(row.assignmentId, [row]);
+  }
+  return map;
+}
+
+/** "{studied} studied, {planned} planned of ~{estimate}" from the assignment's own topics and sessions. */
+export function progressLine(a: Pick<Assignment, "id" | "kind" | "estimatedMinutes">, topics: readonly PlannerTopic[], sessions: readonly StudySession[]): string {
+  const mine = sessions.filter((s) => s.assignmentId === a.id);
+  const studied = mine.filter((s) => s.status === "done").reduce((n, s) => n + (s.actualMinutes ?? 0), 0);
+  const planned = mine.filter((s) => s.status === "planned").reduce((n, s) => n + (s.plannedMinutes ?? 0), 0);
+  return `${formatMinutes(studied)} studied, ${formatMinutes(planned)} planned of ~${formatMinutes(assignmentEstimate(a, topics))}`;
+}
+
+/** The heading of one day's group in the proposal: the relative day, with the date when they differ. */
+export function proposalDayHeading(date: string, today: string): string {
+  return dueLabel(date, today);
+}

@@ -1,0 +1,102 @@
+// The event editor's form and the row it stores, and weekly series. Weekday toggles are numbered
+// Monday 0 … Sunday 6, as the editor shows them; the date functions number Sunday 0.
+import { addDays, minutesToTime, timeToMinutes, weekdayOf } from "../../lib/dates";
+import type { CalendarEvent, EventKind, NewEvent } from "../../data/entities";
+
+export interface EventForm {
+  title: string;
+  kind: EventKind;
+  courseId: number | null;
+  date: string;
+  allDay: boolean;
+  start: string;
+  end: string;
+  location: string;
+  notes: string;
+  repeat: boolean;
+  /** Monday 0 … Sunday 6. */
+  days: number[];
+  until: string;
+}
+
+export const DEFAULT_EVENT_START = "09:30";
+export const DEFAULT_EVENT_MINUTES = 50;
+export const SERIES_DAYS = 84;
+export const MAX_SERIES = 300;
+export const ENDS_BEFORE_START = "Ends before it starts.";
+
+/** The weekday of a date, Monday 0 … Sunday 6. */
+export function mondayIndex(date: string): number {
+  return (weekdayOf(date) + 6) % 7;
+}
+
+export function newEventForm(date: string, start?: string): EventForm {
+  const from = start ?? DEFAULT_EVENT_START;
+  return {
+    title: "",
+    kind: "class",
+    courseId: null,
+    date,
+    allDay: false,
+    start: from,
+    end: minutesToTime(timeToMinutes(from) + DEFAULT_EVENT_MINUTES),
+    location: "",
+    notes: "",
+    repeat: false,
+    days: [mondayIndex(date)],
+    until: addDays(date, SERIES_DAYS),
+  };
+}
+
+export function formFromEvent(e: CalendarEvent): EventForm {
+  const date = e.startAt.slice(0, 10);
+  return {
+    title: e.title,
+    kind: e.kind,
+    courseId: e.courseId,
+    date,
+    allDay: Boolean(e.allDay),
+    start: e.startAt.length >= 16 ? e.startAt.slice(11, 16) : "09:00",
+    end: e.endAt && e.endAt.length >= 16 ? e.endAt.slice(11, 16) : "10:00",
+    location: e.location,
+    notes: e.notes,
+    repeat: false,
+    days: [mondayIndex(date)],
+    until: addDays(date, SERIES_DAYS),
+  };
+}
+
+/** The "Ends" field's refusal, or null. */
+export function timeRangeError(form: Pick<EventForm, "allDay" | "start" | "end">): string | null {
+  if (form.allDay) return null;
+  return timeToMinutes(form.end) > timeToMinutes(form.start) ? null : ENDS_BEFORE_START;
+}
+
+export function isEventFormValid(form: EventForm): boolean {
+  return form.title.trim() !== "" && form.date !== "" && timeRangeError(form) === null;
+}
+
+/** The stored form of the event on the form's date (or another date of its series). */
+export function eventRecord(form: EventForm, date: string = form.date): NewEvent {
+  return {
+    title: form.title,
+    kind: form.kind,
+    courseId: form.courseId,
+    allDay: form.allDay,
+    startAt: form.allDay ? date : `${date}T${form.start}`,
+    endAt: form.allDay ? null : `${date}T${form.end}`,
+    location: form.location,
+    notes: form.notes,
+  };
+}
+
+/** Every date from `from` through `until` whose weekday (Monday 0) is ticked, at most 300. */
+export function weeklyDates(from: string, until: string, days: readonly number[]): string[] {
+  const ticked = new Set(days);
+  const dates: string[] = [];
+  if (ticked.size === 0) return dates;
+  for (let d = from; d <= until && dates.length < MAX_SERIES; d = addDays(d, 1)) {
+    if (ticked.has(mondayIndex(d))) dates.push(d);
+  }
+  return dates;
+}

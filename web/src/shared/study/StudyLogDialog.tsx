@@ -1,0 +1,119 @@
+// The dialog that logs study done away from the timer, or marks a planned block done.
+import { useEffect, useId, useState, type FormEvent } from "react";
+import { useCourses, useNavigation } from "../../context";
+import { errorMessage } from "../../data";
+import { logStudySession, markSessionDone, type StudySession } from "../../data/entities";
+import { todayString } from "../../lib/dates";
+import { enterAdds } from "../editors/enterKey";
+import { Button, Field, Input, Modal, NumberInput, Select, useToast } from "../../ui";
+
+export interface StudyLogDialogProps {
+  open: boolean;
+  onClose: () => void;
+  /** A planned session to mark done; null to log new study. */
+  session?: StudySession | null;
+}
+
+const DEFAULT_MINUTES = 30;
+
+export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialogProps) {
+  const { courses } = useCourses();
+  const { navigate } = useNavigation();
+  const toast = useToast();
+  const id = useId();
+  const today = todayString();
+  const [title, setTitle] = useState("");
+  const [courseId, setCourseId] = useState<number | null>(null);
+  const [minutes, setMinutes] = useState<number | null>(DEFAULT_MINUTES);
+  const [date, setDate] = useState(today);
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    if (!open) return;
+    setTitle(session?.title ?? "");
+    setCourseId(session?.courseId ?? null);
+    setMinutes(session?.plannedMinutes ?? DEFAULT_MINUTES);
+    setDate(session?.plannedDate ?? todayString());
+    setSaving(false);
+  }, [open, session]);
+
+  const planned = session !== null;
+  const canSave = title.trim() !== "" && minutes !== null && minutes > 0;
+
+  const save = async (e?: FormEvent) => {
+    e?.preventDefault();
+    if (!canSave || saving || minutes === null) return;
+    setSaving(true);
+    try {
+      if (session) await markSessionDone(session, minutes);
+      else await logStudySession({ title, courseId, plannedDate: date, actualMinutes: minutes });
+      onClose();
+      toast.show(`Logged ${minutes} min`);
+    } catch (err) {
+      toast.show(errorMessage(err), { tone: "error" });
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Modal
+      open={open}
+      onClose={onClose}
+      size="narrow"
+      title={planned ? "Mark session done" : "Log study time"}
+      description={planned ? "How long did you actually study?" : "Record time you studied away from the timer."}
+      footer={
+        <>
+          {!planned && (
+            <Button
+              variant="ghost"
+              disabled={title.trim() === ""}
+              onClick={() => {
+                onClose();
+                navigate({ name: "focus" });
+              }}
+            >
+              Start timer instead
+            </Button>
+          )}
+          <span className="spacer" />
+          <Button onClick={onClose}>Cancel</Button>
+          <Button variant="primary" disabled={!canSave} busy={saving} onClick={() => void save()}>
+            Save
+          </Button>
+        </>
+      }
+    >
+      <form className="stack gap-12" onSubmit={(e) => void save(e)} onKeyDown={(e) => enterAdds(e, () => void save())} noValidate>
+        {!planned && (
+          <>
+            <Field label="What did you study?" htmlFor={`${id}-title`}>
+              <Input id={`${id}-title`} placeholder="e.g. Neuron anatomy" value={title} onChange={(e) => setTitle(e.target.value)} autoFocus />
+            </Field>
+            <Field label="Course" htmlFor={`${id}-course`}>
+              <Select id={`${id}-course`} value={courseId ?? ""} onChange={(e) => setCourseId(e.target.value === "" ? null : Number(e.target.value))}>
+                <option value="">No course</option>
+                {courses
+                  .filter((c) => !c.archived)
+                  .map((c) => (
+                    <option key={c.id} value={c.id}>
+                      {c.code || c.name}
+                    </option>
+                  ))}
+              </Select>
+            </Field>
+          </>
+        )}
+        <Field label="Minutes" htmlFor={`${id}-minutes`}>
+          <NumberInput id={`${id}-minutes`} min={1} step={5} value={minutes} onChange={setMinutes} />
+        </Field>
+        {!planned && (
+          <Field label="Date" htmlFor={`${id}-date`}>
+            <Input id={`${id}-date`} type="date" max={today} value={date} onChange={(e) => setDate(e.target.value)} />
+          </Field>
+        )}
+      </form>
+    </Modal>
+  );
+}

@@ -1,0 +1,118 @@
+// The Calendar and the Study planner in Chromium against the headless shell, with the page's clock
+// fixed on Monday 2 March 2026 at 09:00. The tests run in order on one data folder: each builds on
+// the last.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { launchChromium, openApp } from "./support/app-page.mjs";
+import { eventually, freshDataDir } from "./support/program.mjs";
+
+const TODAY = "2026-03-02T09:00:00";
+const HOUR_PX = 44;
+const GRID_START_HOUR = 7;
+
+let browser;
+let data;
+let s;
+let page;
+
+before(async () => {
+  data = freshDataDir();
+  browser = await launchChromium();
+  s = await openApp(browser, data.dir, { clock: TODAY });
+  page = s.page;
+  await s.onboard();
+});
+
+after(async () => {
+  await browser?.close();
+  if (s) assert.equal(await s.app.stop(), 0);
+  data?.remove();
+});
+
+const nav = (label) =>
+  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const viewButton = (name) => page.getByRole("group", { name: "View" }).getByRole("button", { name });
+const toast = (text) => page.getByText(text, { exact: true });
+const lectures = () => s.select("SELECT start_at, end_at FROM events ORDER BY start_at");
+/** A month cell by its place in the grid, which starts on Monday 23 February. */
+const monthCell = (index) => page.locator(".month-cell").nth(index);
+
+test("a weekly series shows in the month and the week view", async () => {
+  await nav("Calendar").click();
+  await page.getByRole("button", { name: "New event" }).click();
+  const dialog = page.getByRole("dialog", { name: "New event" });
+  await dialog.getByLabel("Title").fill("Lecture");
+  await dialog.getByLabel("Repeat weekly").check();
+  // Monday, the event's own day, is ticked already
+  assert.equal(await dialog.getByRole("button", { name: "Monday" }).getAttribute("aria-pressed"), "true");
+  await dialog.getByRole("button", { name: "Wednesday" }).click();
+  await dialog.getByRole("button", { name: "Add", exact: true }).click();
+  await toast("Added 25 events").waitFor();
+  const rows = await lectures();
+  assert.equal(rows.length, 25);
+  assert.deepEqual(rows[0], { start_at: "2026-03-02T09:30", end_at: "2026-03-02T10:20" });
+  assert.equal(rows.at(-1).start_at, "2026-05-25T09:30");
+  // 2, 4, 9, 11, 16, 18, 23, 25 and 30 March and 1 April fall in the grid
+  await eventually(async () => (await page.locator(".month-cell .cal-pill", { hasText: "Lecture" }).count()) === 10, 5000, "ten pills");
+  await viewButton("Week").click();
+  await eventually(async () => (await page.locator(".week-block", { hasText: "Lecture" }).count()) === 2, 5000, "two blocks");
+});
+
+test("dragging an event in the week view moves it to another day and time, keeping its length", async () => {
+  const block = page.locator('.week-column[data-date="2026-03-02"] .week-block', { hasText: "Lecture" });
+  const thursday = page.locator('.week-column[data-date="2026-03-05"]');
+  // 14:15 plus a few pixels, inside its quarter hour
+  await block.dragTo(thursday, { targetPosition: { x: 20, y: (14.25 - GRID_START_HOUR) * HOUR_PX + 5 } });
+  await page.getByText(/^Moved “Lecture” to /).waitFor();
+  await eventually(async () => (await lectures()).some((r) => r.start_at === "2026-03-05T14:15"), 5000, "the moved lecture");
+  const moved = (await lectures()).find((r) => r.start_at.startsWith("2026-03-05"));
+  assert.deepEqual(moved, { start_at: "2026-03-05T14:15", end_at: "2026-03-05T15:05" });
+  assert.ok(!(await lectures()).some((r) => r.start_at.startsWith("2026-03-02")));
+  await page.locator('.week-column[data-date="2026-03-05"] .week-block', { hasText: "Lecture" }).waitFor();
+});
+
+test("dragging an event in the month view changes its day and keeps its time", async () => {
+  await viewButton("Month").click();
+  // Wednesday 4 March is the tenth cell, Friday 6 March the twelfth
+  await monthCell(9).locator(".cal-pill", { hasText: "Lecture" }).dragTo(monthCell(11));
+  await eventually(async () => (await lectures()).some((r) => r.start_at === "2026-03-06T09:30"), 5000, "the lecture on Friday");
+  const moved = (await lectures()).find((r) => r.start_at.startsWith("2026-03-06"));
+  assert.deepEqual(moved, { start_at: "2026-03-06T09:30", end_at: "2026-03-06T10:20" });
+  await monthCell(11).locator(".cal-pill", { hasText: "Lecture" }).waitFor();
+});
+
+test("an accepted plan shows its sessions on the calendar", async () => {
+  await s.sql("INSERT INTO assignments (title, kind, due_date, estimated_minutes) VALUES ('Essay', 'project', '2026-03-04', 100)");
+  await nav("Study planner").click();
+  await page.getByRole("button", { name: "Suggest a plan" }).click();
+  const dialog = page.getByRole("dialog", { name: "Suggested plan" });
+  await dialog.getByText("2 sessions, 1 h 40 min in total. Untick anything you don’t want.").waitFor();
+  await dialog.getByRole("button", { name: "Add 2 sessions" }).click();
+  await toast("Added 2 study sessions").waitFor();
+  assert.deepEqual(await s.select("SELECT planned_date, planned_start, planned_minutes, source FROM study_sessions ORDER BY id"), [
+    { planned_date: "2026-03-02", planned_start: "18:00", planned_minutes: 50, source: "planner" },
+    { planned_date: "2026-03-02", planned_start: "19:00", planned_minutes: 50, source: "planner" },
+  ]);
+  await nav("Calendar").click();
+  // Monday 2 March, the eighth cell
+  await eventually(async () => (await monthCell(7).locator(".cal-pill-session", { hasText: "Essay" }).count()) === 2, 5000, "two sessions today");
+  await viewButton("Week").click();
+  await eventually(
+    async () => (await page.locator('.week-column[data-date="2026-03-02"] .week-block-session').count()) === 2,
+    5000,
+    "two study blocks",
+  );
+});
+
+test("a planned card dragged to tomorrow moves there", async () => {
+  await nav("Study planner").click();
+  const card = page.locator('.plan-day[data-date="2026-03-02"] .session-card').first();
+  await card.dragTo(page.locator('.plan-day[data-date="2026-03-03"]'));
+  await toast("Moved “Essay” to Tomorrow").waitFor();
+  await page.locator('.plan-day[data-date="2026-03-03"] .session-card').waitFor();
+  assert.deepEqual(await s.select("SELECT planned_date FROM study_sessions ORDER BY planned_date"), [
+    { planned_date: "2026-03-02" },
+    { planned_date: "2026-03-03" },
+  ]);
+  assert.deepEqual(s.errors, []);
+});

@@ -1,0 +1,94 @@
+// The Calendar and the Study planner in the real window (GTK + WebKitGTK) through WebDriver: an
+// event added in the editor, dragged in the week view to another day and time, and an accepted plan
+// shown on the calendar. The window's clock is the real one, so dates are worked out from today.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { ONBOARDED_SQL } from "./support/app-page.mjs";
+import { eventually, freshDataDir } from "./support/program.mjs";
+import { buttonX, DIALOG, has, navX, textX, WAIT_MS, windowPage } from "./support/window-page.mjs";
+import { inPage, startWindow } from "./support/window-session.mjs";
+
+let data;
+let session;
+let driver;
+let page;
+
+/** The local date `days` from today, as the page writes it. */
+function localDate(days) {
+  const d = new Date();
+  d.setDate(d.getDate() + days);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+/** The Monday on or before today: the first column of the week view. */
+function mondayOffset() {
+  return -((new Date().getDay() + 6) % 7);
+}
+
+before(async () => {
+  data = freshDataDir();
+  session = await startWindow(data.dir);
+  driver = session.driver;
+  page = windowPage(driver, inPage);
+  await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
+  await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
+  await driver.navigate().refresh();
+  await page.shown(navX("Home"));
+});
+
+after(async () => {
+  await session?.stop();
+  data?.remove();
+});
+
+const events = () => page.select("SELECT start_at, end_at FROM events");
+
+test("an event added in the window moves in the week view to another day and time", async () => {
+  await page.click(navX("Calendar"));
+  await page.click(buttonX("New event"));
+  await page.fill(page.field("Title"), "Seminar");
+  await page.click(buttonX("Add", DIALOG));
+  await page.gone(DIALOG, "the editor to close");
+  const today = localDate(0);
+  assert.deepEqual(await events(), [{ start_at: `${today}T09:30`, end_at: `${today}T10:20` }]);
+
+  await page.click(buttonX("Week"));
+  await page.shown(`//*[${has("week-block")}]`);
+  // A native drag needs pointer grabs that the test display (no window manager) cannot give, so
+  // the engine's own drag events go to the block and to the column, at the pointer height of 16:00.
+  const target = localDate(mondayOffset() + (today === localDate(mondayOffset() + 3) ? 4 : 3));
+  await driver.executeScript(
+    `const block = document.querySelector(".week-block");
+     const column = document.querySelector('.week-column[data-date="' + arguments[0] + '"]');
+     const rect = column.getBoundingClientRect();
+     const y = rect.top + (16 - 7) * 44 + 4;
+     const data = new DataTransfer();
+     const send = (el, type) => el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data, clientX: rect.left + 10, clientY: y }));
+     send(block, "dragstart");
+     send(column, "dragenter");
+     send(column, "dragover");
+     send(column, "drop");
+     send(block, "dragend");`,
+    target,
+  );
+  await eventually(async () => (await events())[0].start_at === `${target}T16:00`, WAIT_MS, "the moved event");
+  assert.deepEqual(await events(), [{ start_at: `${target}T16:00`, end_at: `${target}T16:50` }]);
+});
+
+test("an accepted plan shows on the calendar", async () => {
+  const due = localDate(5);
+  await page.call("db_execute", {
+    sql: "INSERT INTO assignments (title, kind, due_date, estimated_minutes) VALUES ('Essay', 'project', ?1, 100)",
+    params: [due],
+  });
+  await page.click(navX("Study planner"));
+  await page.click(buttonX("Suggest a plan"));
+  await page.click(`${DIALOG}//button[starts-with(normalize-space(.), "Add ")]`);
+  await page.shown(textX("Added 2 study sessions"));
+  const planned = await page.select("SELECT planned_date, planned_minutes FROM study_sessions ORDER BY planned_date, planned_start");
+  assert.equal(planned.reduce((n, r) => n + r.planned_minutes, 0), 100);
+  assert.ok(planned.every((r) => r.planned_date >= localDate(0) && r.planned_date <= due));
+  await page.click(navX("Calendar"));
+  await page.shown(`//*[${has("cal-pill-session")}]`, "a session pill");
+});
