@@ -83,6 +83,19 @@ describe("Planner page", () => {
     expect(toastTexts()).toContain("Moved “Read” to Tomorrow");
   });
 
+  it("starts a running focus session linked to the card it was started from", async () => {
+    await insertPlannedSessions([{ title: "Read", plannedDate: "2026-10-14", plannedMinutes: 30 }]);
+    const t = await renderApp(db, <PlannerPage />);
+    await settle();
+    await click(document.querySelector<HTMLElement>('.session-card button[aria-label="Start timer"]'));
+    await settle();
+    const [session] = t.rows("SELECT id FROM study_sessions");
+    expect(t.rows("SELECT title, status, planned_session_id FROM focus_sessions")).toEqual([
+      { title: "Read", status: "running", planned_session_id: session!.id },
+    ]);
+    expect(t.app().route).toEqual({ name: "focus" });
+  });
+
   it("adds and rates exam topics, which then drive the estimate", async () => {
     const c = await course();
     await insertAssignment({ title: "Midterm", courseId: c, dueDate: "2026-10-30", kind: "exam" });

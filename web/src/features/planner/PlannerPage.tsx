@@ -3,7 +3,7 @@
 import { Check, ChevronLeft, ChevronRight, Play, SkipForward, Trash2, WandSparkles } from "lucide-react";
 import { AnimatePresence, motion } from "motion/react";
 import { useMemo, useState, type CSSProperties } from "react";
-import { useCourses, useNavigation, useSettings } from "../../context";
+import { useCourses, useSettings } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import {
   listAssignments,
@@ -15,6 +15,7 @@ import {
   type StudySession,
 } from "../../data/entities";
 import { addDays, dateFormats, formatMinutes, relativeDay, todayString, weekStart } from "../../lib/dates";
+import { useFocus } from "../../shared/focus";
 import { StudyLogDialog } from "../../shared/study/StudyLogDialog";
 import { TopicList } from "../../shared/study/TopicList";
 import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast } from "../../ui";
@@ -84,7 +85,7 @@ function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog
 export default function PlannerPage() {
   const { settings } = useSettings();
   const { courseById } = useCourses();
-  const { navigate } = useNavigation();
+  const { quickStart } = useFocus();
   const toast = useToast();
   const today = todayString();
   const currentWeek = weekStart(today);
@@ -140,7 +141,8 @@ export default function PlannerPage() {
     }
   };
 
-  const startTimer = () => navigate({ name: "focus" });
+  // A planned session's timer is linked to it, so finishing the focus session marks it done.
+  const startTimer = (s: StudySession) => void quickStart({ title: s.title, courseId: s.courseId, plannedSessionId: s.id });
 
   return (
     <>

@@ -1,10 +1,11 @@
 // The dialog that logs study done away from the timer, or marks a planned block done.
 import { useEffect, useId, useState, type FormEvent } from "react";
-import { useCourses, useNavigation } from "../../context";
+import { useCourses } from "../../context";
 import { errorMessage } from "../../data";
 import { logStudySession, markSessionDone, type StudySession } from "../../data/entities";
 import { todayString } from "../../lib/dates";
 import { enterAdds } from "../editors/enterKey";
+import { useFocus } from "../focus";
 import { Button, Field, Input, Modal, NumberInput, Select, useToast } from "../../ui";
 
 export interface StudyLogDialogProps {
@@ -18,10 +19,10 @@ const DEFAULT_MINUTES = 30;
 
 export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialogProps) {
   const { courses } = useCourses();
-  const { navigate } = useNavigation();
   const toast = useToast();
   const id = useId();
   const today = todayString();
+  const { quickStart } = useFocus();
   const [title, setTitle] = useState("");
   const [courseId, setCourseId] = useState<number | null>(null);
   const [minutes, setMinutes] = useState<number | null>(DEFAULT_MINUTES);
@@ -71,7 +72,7 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
               disabled={title.trim() === ""}
               onClick={() => {
                 onClose();
-                navigate({ name: "focus" });
+                void quickStart({ title: title.trim(), courseId });
               }}
             >
               Start timer instead
