@@ -1,4 +1,4 @@
-// The entity data: the rows of courses, grading categories, assignments and events, their queries
+// The entity data: the rows of courses, grading categories, assignments, events and flashcards, their queries
 // and their writes. Features read and write these records only through this module.
 export * from "./types";
 export * from "./labels";
@@ -6,3 +6,4 @@ export * from "./common";
 export * from "./assignments";
 export * from "./courses";
 export * from "./events";
+export * from "./flashcards";
