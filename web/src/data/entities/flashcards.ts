@@ -24,18 +24,28 @@ export interface NewCard {
   back: string;
 }
 
-/** Live decks, optionally of one course, newest first, with their card counts at `now`. */
+/**
+ * Live decks, optionally of one course, newest first, with their card counts at `now`. The counts
+ * come from one pass over the cards table: walking the deck index instead would fetch every card
+ * row out of order, several times slower on a large collection.
+ */
 export function listDecks(courseId?: number | null, now: Date = new Date()): Promise<DeckSummary[]> {
   const byCourse = courseId === undefined || courseId === null ? "" : " AND d.course_id = ?2";
   return select<DeckSummary>(
     `SELECT d.*,
-            COUNT(f.id) AS card_count,
-            COALESCE(SUM(${isDue("?1")}), 0) AS due_count,
-            COALESCE(SUM(f.phase = 'new'), 0) AS new_count,
-            COALESCE(SUM(f.phase = 'review'), 0) AS learned_count
-       FROM flashcard_decks d LEFT JOIN flashcards f ON f.deck_id = d.id
+            COALESCE(c.card_count, 0) AS card_count,
+            COALESCE(c.due_count, 0) AS due_count,
+            COALESCE(c.new_count, 0) AS new_count,
+            COALESCE(c.learned_count, 0) AS learned_count
+       FROM flashcard_decks d
+       LEFT JOIN (SELECT f.deck_id,
+                         COUNT(*) AS card_count,
+                         SUM(${isDue("?1")}) AS due_count,
+                         SUM(f.phase = 'new') AS new_count,
+                         SUM(f.phase = 'review') AS learned_count
+                    FROM flashcards f NOT INDEXED
+                   GROUP BY f.deck_id) c ON c.deck_id = d.id
       WHERE ${LIVE_DECK}${byCourse}
-      GROUP BY d.id
       ORDER BY d.created_at DESC, d.id DESC`,
     byCourse ? [nowIso(now), courseId!] : [nowIso(now)],
   );
@@ -63,49 +73,70 @@ export interface QueueOptions {
 }
 
 /**
- * The cards of a review session: the due cards (earliest first), then new cards up to what today's
- * allowance leaves (oldest first), each part interleaved by deck.
+ * The card ids of a review session, in order: the due cards (earliest first), then new cards up to
+ * what today's allowance leaves (oldest first), each part interleaved by deck. Only ids and decks
+ * travel, so a long queue is cheap to build; the cards themselves come with `cardsByIds`.
  */
-export async function reviewQueue({ deckId = null, newPerDay, now = new Date() }: QueueOptions): Promise<Flashcard[]> {
+export async function reviewQueueIds({ deckId = null, newPerDay, now = new Date() }: QueueOptions): Promise<number[]> {
   const oneDeck = deckId !== null;
-  const filter = oneDeck ? "f.deck_id = ?2" : LIVE_DECK;
   const from = "FROM flashcards f JOIN flashcard_decks d ON d.id = f.deck_id";
-  const deckParam = oneDeck ? [deckId] : [];
   const [due, used] = await Promise.all([
-    select<Flashcard>(`SELECT f.* ${from} WHERE ${isDue("?1")} AND ${filter} ORDER BY f.due_at, f.id`, [nowIso(now), ...deckParam]),
+    select<QueueEntry>(
+      `SELECT f.id, f.deck_id ${from} WHERE ${isDue("?1")} AND ${oneDeck ? "f.deck_id = ?2" : LIVE_DECK} ORDER BY f.due_at, f.id`,
+      oneDeck ? [nowIso(now), deckId] : [nowIso(now)],
+    ),
     newReviewedToday(todayString(now)),
   ]);
   const allowance = newAllowance(newPerDay, used);
   const fresh =
     allowance === 0
       ? []
-      : await select<Flashcard>(
-          `SELECT f.* ${from} WHERE f.phase = 'new' AND ${oneDeck ? "f.deck_id = ?1" : LIVE_DECK} ORDER BY f.id LIMIT ${oneDeck ? "?2" : "?1"}`,
+      : await select<QueueEntry>(
+          `SELECT f.id, f.deck_id ${from} WHERE f.phase = 'new' AND ${oneDeck ? "f.deck_id = ?1" : LIVE_DECK} ORDER BY f.id LIMIT ${oneDeck ? "?2" : "?1"}`,
           oneDeck ? [deckId, allowance] : [allowance],
         );
-  const byDeck = (c: Flashcard) => c.deckId;
-  return [...roundRobin(due, byDeck), ...roundRobin(fresh, byDeck)];
+  const byDeck = (c: QueueEntry) => c.deckId;
+  return [...roundRobin(due, byDeck), ...roundRobin(fresh, byDeck)].map((c) => c.id);
+}
+
+interface QueueEntry {
+  id: number;
+  deckId: number;
+}
+
+/** The cards with these ids, in the order given; ids of cards that no longer exist are skipped. */
+export async function cardsByIds(ids: readonly number[]): Promise<Flashcard[]> {
+  if (ids.length === 0) return [];
+  const rows = await select<Flashcard>("SELECT * FROM flashcards WHERE id IN (SELECT value FROM json_each(?1))", [JSON.stringify(ids)]);
+  const byId = new Map(rows.map((c) => [c.id, c]));
+  return ids.map((id) => byId.get(id)).filter((c): c is Flashcard => c !== undefined);
+}
+
+/** The cards of a review session, in order (see `reviewQueueIds`). */
+export async function reviewQueue(options: QueueOptions): Promise<Flashcard[]> {
+  return cardsByIds(await reviewQueueIds(options));
 }
 
 interface SummaryRow {
   due: number;
   fresh: number;
   total: number;
+  nextDue: string | null;
   reviewedToday: number;
   newReviewed: number;
-  nextDue: string | null;
 }
 
-/** The day's review at a glance, over live decks. */
+/** The day's review at a glance, over live decks: one pass over the cards, two index counts of today's reviews. */
 export async function reviewSummary(newPerDay: number, now: Date = new Date()): Promise<ReviewSummary> {
   const row = await one<SummaryRow>(
-    `WITH live AS (SELECT f.phase, f.due_at FROM flashcards f JOIN flashcard_decks d ON d.id = f.deck_id WHERE ${LIVE_DECK})
-     SELECT (SELECT COUNT(*) FROM live f WHERE ${isDue("?1")}) AS due,
-            (SELECT COUNT(*) FROM live WHERE phase = 'new') AS fresh,
-            (SELECT COUNT(*) FROM live) AS total,
-            (SELECT MIN(due_at) FROM live WHERE phase <> 'new' AND due_at > ?1) AS next_due,
+    `SELECT COALESCE(SUM(${isDue("?1")}), 0) AS due,
+            COALESCE(SUM(f.phase = 'new'), 0) AS fresh,
+            COUNT(*) AS total,
+            MIN(CASE WHEN f.phase <> 'new' AND f.due_at > ?1 THEN f.due_at END) AS next_due,
             (SELECT COUNT(*) FROM flashcard_reviews WHERE review_day = ?2) AS reviewed_today,
-            (SELECT COUNT(*) FROM flashcard_reviews WHERE review_day = ?2 AND phase = 'new') AS new_reviewed`,
+            (SELECT COUNT(*) FROM flashcard_reviews WHERE review_day = ?2 AND phase = 'new') AS new_reviewed
+       FROM flashcards f NOT INDEXED JOIN flashcard_decks d ON d.id = f.deck_id
+      WHERE ${LIVE_DECK}`,
     [nowIso(now), todayString(now)],
   );
   const r = row ?? { due: 0, fresh: 0, total: 0, reviewedToday: 0, newReviewed: 0, nextDue: null };

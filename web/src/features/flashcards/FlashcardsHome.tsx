@@ -6,7 +6,8 @@ import { useCourses, useNavigation, useSettings } from "../../context";
 import { errorMessage, useQuery } from "../../data";
 import { createDeck, deleteDeck, listDecks, restoreDeck, reviewSummary, type DeckSummary } from "../../data/entities";
 import { CourseChip } from "../../shared/courses/CourseChip";
-import { StreakCard, StreakChip } from "../../shared/streak/StreakCard";
+import { StreakCardView, StreakChipView } from "../../shared/streak/StreakCard";
+import { useStreak } from "../../shared/streak/useStreak";
 import { Button, EmptyState, ErrorBanner, Field, IconButton, Input, Modal, PageHeader, SectionHead, Select, Skeleton, Switch, cls, useConfirm, useToast } from "../../ui";
 import { allowanceNote, cardsText, deckChips, deckStudyable, NEW_PER_DAY_OPTIONS, RETENTION_OPTIONS, todayFigure, todayLine } from "./texts";
 
@@ -20,13 +21,14 @@ interface HomeProps {
 
 export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
   const { navigate } = useNavigation();
+  const streak = useStreak();
   const [creating, setCreating] = useState(false);
   return (
     <>
       <PageHeader
         title={
           <span className="flashcards-title">
-            Flashcards <StreakChip />
+            Flashcards {streak && <StreakChipView streak={streak} />}
           </span>
         }
         subtitle="Active recall + spaced repetition: the most reliable way to remember what you study."
@@ -44,7 +46,7 @@ export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
       <div className="page-body stack gap-16">
         <div className="grid-2 flashcards-top">
           <TodayPanel onStudy={() => onStudy(null, null)} />
-          <StreakCard />
+          {streak && <StreakCardView streak={streak} />}
         </div>
         <WhyItWorks />
         <DeckList onOpenDeck={onOpenDeck} onStudy={onStudy} onCreate={() => setCreating(true)} />

@@ -218,6 +218,23 @@ describe("a review session", () => {
     expect((document.querySelector(".rating-btn") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it("loads a long queue's cards a batch at a time while the student goes through it", async () => {
+    const cards = Array.from({ length: 45 }, (_, i) => ({ front: `Card ${i + 1}`, back: "x" }));
+    await createDeck(null, "Long", cards);
+    // All due, oldest first in order, so the queue keeps the deck's order.
+    db.raw.exec("UPDATE flashcards SET phase = 'review', stability = 5, difficulty = 5, last_review = '2026-10-01T00:00:00.000Z', due_at = strftime('%Y-%m-%dT%H:%M:%fZ', '2026-10-10', '+' || id || ' minutes')");
+    await show();
+    await click(button("Study now"));
+    for (let i = 1; i <= 42; i++) {
+      await waitFor(() => document.querySelector(".front-text")?.textContent === `Card ${i}`, { what: `card ${i}` });
+      await key(document.body, { key: " " });
+      await waitFor(() => document.querySelector(".rating-btn") !== null);
+      await key(document.body, { key: "4" });
+    }
+    await waitFor(() => document.querySelector(".review-meta")?.textContent?.startsWith("3 left") ?? false);
+    expect(document.querySelector('[role="progressbar"]')!.getAttribute("aria-label")).toBe("42 of 45");
+  });
+
   it("says there is nothing to review when the queue is empty", async () => {
     await createDeck(null, "Bio", [{ front: "Axon?", back: "Carries signals" }]);
     db.raw.exec("UPDATE flashcards SET phase = 'review', stability = 5, difficulty = 5, due_at = '2027-01-01T00:00:00.000Z'");

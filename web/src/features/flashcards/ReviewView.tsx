@@ -3,14 +3,16 @@
 // back later in the same session.
 import { Shuffle } from "lucide-react";
 import { motion } from "motion/react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useSettings } from "../../context";
 import { errorMessage } from "../../data";
-import { reviewCard, reviewQueue, type Flashcard } from "../../data/entities";
-import { intervalLabel, previewRatings, RATING_NAMES, RATINGS, type Rating } from "../../engines/fsrs";
-import { StreakCard, StreakChip } from "../../shared/streak/StreakCard";
+import { cardsByIds, reviewCard, reviewQueueIds, type Flashcard } from "../../data/entities";
+import type { StreakResult } from "../../engines/streak";
+import { intervalLabel, previewRatings, RATING_NAMES, RATINGS, type CardSchedule, type Rating } from "../../engines/fsrs";
+import { StreakCardView, StreakChipView } from "../../shared/streak/StreakCard";
+import { useStreak } from "../../shared/streak/useStreak";
 import { Button, EmptyState, ErrorBanner, PageHeader, Skeleton, Textarea, cls, useToast } from "../../ui";
-import { doneCount, rateCurrent, startSession, type ReviewSession } from "./reviewSession";
+import { currentCard, doneCount, idsToLoad, LOAD_BATCH, rateCurrent, startSession, withCards, type ReviewSession } from "./reviewSession";
 import { cardKindText, sessionCompleteText } from "./texts";
 
 /** How long after a card shows the answer field takes the focus (after the flip back has begun). */
@@ -26,6 +28,7 @@ interface ReviewProps {
 
 export function ReviewView({ deckId, title, onExit }: ReviewProps) {
   const { settings } = useSettings();
+  const streak = useStreak();
   const [session, setSession] = useState<ReviewSession | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
@@ -34,14 +37,34 @@ export function ReviewView({ deckId, title, onExit }: ReviewProps) {
   const newPerDay = useRef(settings.flashcards.newPerDay).current;
   useEffect(() => {
     let current = true;
-    reviewQueue({ deckId, newPerDay }).then(
-      (queue) => current && setSession(startSession(queue)),
+    (async () => {
+      const ids = await reviewQueueIds({ deckId, newPerDay });
+      const first = ids.slice(0, LOAD_BATCH);
+      return startSession(ids, await cardsByIds(first), first);
+    })().then(
+      (started) => current && setSession(started),
       (e: unknown) => current && setLoadError(errorMessage(e)),
     );
     return () => {
       current = false;
     };
   }, [deckId, newPerDay, attempt]);
+
+  // The next cards load while the student works through the ones already here.
+  const wanted = session ? idsToLoad(session) : [];
+  const wantedKey = wanted.join(",");
+  useEffect(() => {
+    if (wantedKey === "") return;
+    const ids = wantedKey.split(",").map(Number);
+    let current = true;
+    cardsByIds(ids).then(
+      (cards) => current && setSession((s) => (s ? withCards(s, ids, cards) : s)),
+      (e: unknown) => current && setLoadError(errorMessage(e)),
+    );
+    return () => {
+      current = false;
+    };
+  }, [wantedKey]);
 
   const header = (
     <PageHeader
@@ -52,22 +75,30 @@ export function ReviewView({ deckId, title, onExit }: ReviewProps) {
               <Shuffle size={20} aria-hidden /> All decks
             </>
           )}
-          <StreakChip />
+          {streak && <StreakChipView streak={streak} />}
         </span>
       }
       back={{ label: "Flashcards", onClick: onExit }}
     />
   );
 
+  const card = session ? currentCard(session) : undefined;
   let body;
-  if (loadError && !session) {
-    body = <ErrorBanner error={loadError} onRetry={() => (setLoadError(null), setAttempt((n) => n + 1))} />;
-  } else if (!session) {
+  if (loadError && !card) {
+    body = <ErrorBanner error={loadError} onRetry={() => (setLoadError(null), setSession(null), setAttempt((n) => n + 1))} />;
+  } else if (!session || (session.queue.length > 0 && !card)) {
     body = <Skeleton height={300} count={1} />;
-  } else if (session.queue.length === 0) {
-    body = <SessionEnd session={session} onDone={onExit} />;
+  } else if (!card) {
+    body = <SessionEnd session={session} streak={streak} onDone={onExit} />;
   } else {
-    body = <CurrentCard key={`${session.queue[0]!.id}:${doneCount(session)}`} session={session} onRated={setSession} />;
+    body = (
+      <CurrentCard
+        key={`${card.id}:${doneCount(session)}`}
+        card={card}
+        session={session}
+        onRated={(rating, schedule) => setSession((s) => (s ? rateCurrent(s, rating, schedule) : s))}
+      />
+    );
   }
   return (
     <>
@@ -77,7 +108,7 @@ export function ReviewView({ deckId, title, onExit }: ReviewProps) {
   );
 }
 
-function SessionEnd({ session, onDone }: { session: ReviewSession; onDone: () => void }) {
+function SessionEnd({ session, streak, onDone }: { session: ReviewSession; streak: StreakResult | undefined; onDone: () => void }) {
   const done = (
     <Button variant="primary" onClick={onDone}>
       Done
@@ -96,7 +127,7 @@ function SessionEnd({ session, onDone }: { session: ReviewSession; onDone: () =>
           </EmptyState>
         )}
       </div>
-      <StreakCard />
+      {streak && <StreakCardView streak={streak} />}
     </div>
   );
 }
@@ -109,11 +140,16 @@ function isControl(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && ["BUTTON", "A", "SUMMARY"].includes(target.tagName);
 }
 
-function CurrentCard({ session, onRated }: { session: ReviewSession; onRated: (next: ReviewSession) => void }) {
+interface CurrentCardProps {
+  card: Flashcard;
+  session: ReviewSession;
+  onRated: (rating: Rating, schedule: CardSchedule) => void;
+}
+
+function CurrentCard({ card, session, onRated }: CurrentCardProps) {
   const { settings } = useSettings();
   const { retention, typeAnswer } = settings.flashcards;
   const toast = useToast();
-  const card: Flashcard = session.queue[0]!;
   const [flipped, setFlipped] = useState(false);
   const [typed, setTyped] = useState("");
   const [saving, setSaving] = useState(false);
@@ -136,17 +172,19 @@ function CurrentCard({ session, onRated }: { session: ReviewSession; onRated: (n
       setSaving(true);
       try {
         const schedule = await reviewCard(card, rating, { retention, durationMs: Date.now() - shownAt.current });
-        onRated(rateCurrent(session, rating, schedule));
+        onRated(rating, schedule);
       } catch (e) {
         toast.show(errorMessage(e), { tone: "error" });
         savingRef.current = false;
         setSaving(false);
       }
     },
-    [card, retention, session, onRated, toast],
+    [card, retention, onRated, toast],
   );
 
-  useEffect(() => {
+  // Attached while the card is committed, not after the paint: a key pressed as soon as the next
+  // card shows must reach it.
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.defaultPrevented || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
       const isSpace = e.key === " ";
