@@ -28,7 +28,8 @@ export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
       <PageHeader
         title={
           <span className="flashcards-title">
-            Flashcards {streak && <StreakChipView streak={streak} />}
+            Flashcards
+            {streak && <StreakChipView streak={streak} />}
           </span>
         }
         subtitle="Active recall + spaced repetition: the most reliable way to remember what you study."
