@@ -7,13 +7,15 @@
 //
 // Every case gets a data folder of its own; a run leaves the page (to Home) and opens it again, so
 // the section mounts and reads afresh each time.
-import { performance } from "node:perf_hooks";
-import { launchChromium, openApp } from "../web/tests/browser/support/app-page.mjs";
 import { readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
+import { performance } from "node:perf_hooks";
+import { launchChromium, openApp } from "../web/tests/browser/support/app-page.mjs";
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { fileFolder, seedLibrary } from "./seed/materials.mjs";
 import { HEAVY_TERM, seedHeavyTerm } from "./seed/heavyTerm.mjs";
+import { seedFlashcards } from "./seed/flashcards.mjs";
+import { seedFocusHistory } from "./seed/focusHistory.mjs";
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -31,16 +33,20 @@ const QUESTIONS_PER_QUIZ = 10;
 const ATTEMPTS_PER_QUIZ = 5;
 const FOCUS_SESSIONS = 1000;
 const REWARD_ROWS = 3000;
+const FLASHCARDS = { decks: 40, cards: 20_000, reviews: 100_000 };
+const RATINGS = 200;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
-const figure = (values, unit = "ms") =>
-  unit === "ms"
-    ? `median ${median(values).toFixed(0)} ms, spread ${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)} ms (${values.length} runs)`
-    : `median ${median(values)} ${unit}, spread ${Math.min(...values)}–${Math.max(...values)} (${values.length} runs)`;
+const figure = (values, unit = "ms") => {
+  if (unit !== "ms") return `median ${median(values)} ${unit}, spread ${Math.min(...values)}–${Math.max(...values)} (${values.length} runs)`;
+  // Sub-millisecond figures (script time per rating) keep two decimals.
+  const digits = median(values) < 10 ? 2 : 0;
+  return `median ${median(values).toFixed(digits)} ms, spread ${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)} ms (${values.length} runs)`;
+};
 
 /** Milliseconds from `act` until the page holds exactly `count` elements matching `selector`. */
 async function timed(page, act, selector, count) {
@@ -150,6 +156,57 @@ async function seedQuizzes(s) {
     `${n(ATTEMPTS_PER_QUIZ)} INSERT INTO quiz_attempts (quiz_id, score, total, answers)
      SELECT q.id, (q.id + i) % ${QUESTIONS_PER_QUIZ + 1}, ${QUESTIONS_PER_QUIZ}, ${answers} FROM quizzes q, n`,
   );
+}
+
+/** The page's script time so far, in milliseconds (Chromium's own tally of time spent running script). */
+async function scriptMs(cdp) {
+  const { metrics } = await cdp.send("Performance.getMetrics");
+  return metrics.find((m) => m.name === "ScriptDuration").value * 1000;
+}
+
+/** Resolves in the page once the review's progress label differs from `label`. */
+function progressMoves(page, label) {
+  return page.evaluate(
+    (label) =>
+      new Promise((resolve) => {
+        const moved = () => document.querySelector(".review-bar")?.getAttribute("aria-label") !== label;
+        if (moved()) return resolve();
+        const observer = new MutationObserver(() => {
+          if (moved()) {
+            observer.disconnect();
+            resolve();
+          }
+        });
+        observer.observe(document.body, { subtree: true, childList: true, attributes: true });
+      }),
+    label,
+  );
+}
+
+/**
+ * One review session of `count` ratings of Good: for each, the script time the page spent from the
+ * key press until the next card showed (the wait for the core's reply is not script time), and the
+ * wall time of the same span.
+ */
+async function rateCards(page, count) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const script = [];
+  const wall = [];
+  const ratings = page.getByRole("group", { name: "How well did you remember?" });
+  for (let i = 0; i < count; i++) {
+    await page.keyboard.press("Space");
+    await ratings.waitFor();
+    const label = await page.locator(".review-bar").getAttribute("aria-label");
+    const before = await scriptMs(cdp);
+    const start = performance.now();
+    await page.keyboard.press("3");
+    await progressMoves(page, label);
+    wall.push(performance.now() - start);
+    script.push((await scriptMs(cdp)) - before);
+  }
+  await cdp.detach();
+  return { script, wall };
 }
 
 async function withApp(browser, body) {
@@ -321,9 +378,6 @@ const PAGES = [
     name: "focus",
     title: `Focus page with the den on the heavy term, ${FOCUS_SESSIONS} finished focus sessions and ${REWARD_ROWS} reward rows`,
     async run(browser) {
-      // Loaded here, not at the top: the other cases run without the seeders of this one.
-      const { seedHeavyTerm } = await import("./seed/heavyTerm.mjs");
-      const { seedFocusHistory } = await import("./seed/focusHistory.mjs");
       return withApp(browser, async (s) => {
         await seedHeavyTerm(s);
         await seedFocusHistory(s, { sessions: FOCUS_SESSIONS, rewards: REWARD_ROWS });
@@ -342,6 +396,30 @@ const PAGES = [
         return [
           ["open the page (timer set-up, den and recent bones)", open],
           ["switch the shop to the badges", badges],
+        ];
+      });
+    },
+  },
+  {
+    name: "flashcards",
+    title: `Flashcards with ${FLASHCARDS.decks} decks, ${FLASHCARDS.cards} cards and ${FLASHCARDS.reviews} reviews`,
+    async run(browser) {
+      return withApp(browser, async (s) => {
+        await seedFlashcards(s, FLASHCARDS);
+        const open = [];
+        const queue = [];
+        for (let r = 0; r < RUNS; r++) {
+          await goHome(s.page);
+          open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Flashcards\b/ }).click(), ".deck-row", FLASHCARDS.decks));
+          // From the click to the first card: the queue's reads in the core and the card's first render.
+          queue.push(await timed(s.page, () => s.page.getByRole("button", { name: "Study now" }).click(), ".flip-card", 1));
+        }
+        const { script, wall } = await rateCards(s.page, RATINGS);
+        return [
+          [`open the page (${FLASHCARDS.decks} deck rows)`, open],
+          ["“Study now” until the first card (builds the review queue)", queue],
+          [`a rating, script time until the next card (${RATINGS} ratings)`, script],
+          [`a rating, wall time until the next card (${RATINGS} ratings)`, wall],
         ];
       });
     },

@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Flashcards() {
-  return <ComingSoon title="Flashcards" />;
-}
+export { default } from "../../features/flashcards/FlashcardsPage";

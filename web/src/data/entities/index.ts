@@ -1,4 +1,5 @@
 // The entity data: the rows of courses, grading categories, assignments, events and study, their queries
+// The entity data: the rows of courses, grading categories, assignments, events and flashcards, their queries
 // and their writes. Features read and write these records only through this module.
 export * from "./types";
 export * from "./labels";
@@ -13,3 +14,4 @@ export * from "./quizzes";
 export * from "./guides";
 export * from "./focus";
 export * from "./study";
+export * from "./flashcards";

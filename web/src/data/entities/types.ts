@@ -108,3 +108,61 @@ export interface Material {
   updatedAt: string;
   deletedAt: string | null;
 }
+
+export type DeckSource = "manual" | "ai";
+
+export interface FlashcardDeck {
+  id: number;
+  courseId: number | null;
+  title: string;
+  source: DeckSource;
+  createdAt: string;
+  updatedAt: string;
+  deletedAt: string | null;
+}
+
+export interface DeckSummary extends FlashcardDeck {
+  cardCount: number;
+  /** Cards past the new phase whose due time has come. */
+  dueCount: number;
+  newCount: number;
+  /** Cards in the review phase. */
+  learnedCount: number;
+}
+
+export type FlashcardPhase = "new" | "learning" | "review" | "relearning";
+
+export interface Flashcard {
+  id: number;
+  deckId: number;
+  front: string;
+  back: string;
+  /** Left from the first scheduler; FSRS does not read it. */
+  ease: number;
+  intervalDays: number;
+  reps: number;
+  lapses: number;
+  /** ISO UTC with milliseconds; null for new cards. */
+  dueAt: string | null;
+  createdAt: string;
+  updatedAt: string;
+  phase: FlashcardPhase;
+  stability: number | null;
+  difficulty: number | null;
+  step: number;
+  lastReview: string | null;
+}
+
+export interface ReviewSummary {
+  /** Cards past the new phase that are due now, in live decks. */
+  due: number;
+  /** New cards today's allowance still lets in. */
+  newToday: number;
+  /** New cards in live decks. */
+  fresh: number;
+  /** Cards in live decks. */
+  total: number;
+  reviewedToday: number;
+  /** The earliest due time after now, or null. */
+  nextDue: string | null;
+}

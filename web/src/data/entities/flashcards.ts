@@ -1,0 +1,256 @@
+// Storage operations for flashcard decks, cards and their reviews, and the per-day figures the
+// streak reads. Due times are ISO UTC texts with milliseconds (as the scheduler writes them), so
+// "due by now" is a text comparison with `new Date().toISOString()`.
+import { activityRow, liveCourseFilter, NOW_SQL, one, ref, restoreDeleted, select, softDelete, transact, type Statement } from "..";
+import { newAllowance, roundRobin, scheduleCard, type CardSchedule, type Rating } from "../../engines/fsrs";
+import { todayString } from "../../lib/dates";
+import type { DeckSource, DeckSummary, Flashcard, FlashcardDeck, ReviewSummary } from "./types";
+
+const DECK_KEYS = ["flashcard_decks", "flashcards"] as const;
+
+/** Decks that are not deleted and whose course (if any) is not deleted. */
+const LIVE_DECK = `d.deleted_at IS NULL AND ${liveCourseFilter("d")}`;
+
+/**
+ * A card past the new phase whose time has come. A reviewed card without a due time (possible only
+ * in data from the first scheduler) counts as due, or it would never come back.
+ */
+const isDue = (nowParam: string) => `(f.phase <> 'new' AND (f.due_at IS NULL OR f.due_at <= ${nowParam}))`;
+
+const nowIso = (now: Date) => now.toISOString();
+
+export interface NewCard {
+  front: string;
+  back: string;
+}
+
+/**
+ * Live decks, optionally of one course, newest first, with their card counts at `now`. The counts
+ * come from one pass over the cards table: walking the deck index instead would fetch every card
+ * row out of order, several times slower on a large collection.
+ */
+export function listDecks(courseId?: number | null, now: Date = new Date()): Promise<DeckSummary[]> {
+  const byCourse = courseId === undefined || courseId === null ? "" : " AND d.course_id = ?2";
+  return select<DeckSummary>(
+    `SELECT d.*,
+            COALESCE(c.card_count, 0) AS card_count,
+            COALESCE(c.due_count, 0) AS due_count,
+            COALESCE(c.new_count, 0) AS new_count,
+            COALESCE(c.learned_count, 0) AS learned_count
+       FROM flashcard_decks d
+       LEFT JOIN (SELECT f.deck_id,
+                         COUNT(*) AS card_count,
+                         SUM(${isDue("?1")}) AS due_count,
+                         SUM(f.phase = 'new') AS new_count,
+                         SUM(f.phase = 'review') AS learned_count
+                    FROM flashcards f NOT INDEXED
+                   GROUP BY f.deck_id) c ON c.deck_id = d.id
+      WHERE ${LIVE_DECK}${byCourse}
+      ORDER BY d.created_at DESC, d.id DESC`,
+    byCourse ? [nowIso(now), courseId!] : [nowIso(now)],
+  );
+}
+
+export function getDeck(id: number): Promise<FlashcardDeck | null> {
+  return one<FlashcardDeck>("SELECT * FROM flashcard_decks WHERE id = ?1 AND deleted_at IS NULL", [id]);
+}
+
+export function listCards(deckId: number): Promise<Flashcard[]> {
+  return select<Flashcard>("SELECT * FROM flashcards WHERE deck_id = ?1 ORDER BY id", [deckId]);
+}
+
+/** Reviews today of cards that were new: what today's new-card allowance has used. */
+export async function newReviewedToday(today: string = todayString()): Promise<number> {
+  const row = await one<{ n: number }>("SELECT COUNT(*) AS n FROM flashcard_reviews WHERE review_day = ?1 AND phase = 'new'", [today]);
+  return row?.n ?? 0;
+}
+
+export interface QueueOptions {
+  /** One deck, or every live deck when absent. */
+  deckId?: number | null;
+  newPerDay: number;
+  now?: Date;
+}
+
+/**
+ * The card ids of a review session, in order: the due cards (earliest first), then new cards up to
+ * what today's allowance leaves (oldest first), each part interleaved by deck. Only ids and decks
+ * travel, so a long queue is cheap to build; the cards themselves come with `cardsByIds`.
+ */
+export async function reviewQueueIds({ deckId = null, newPerDay, now = new Date() }: QueueOptions): Promise<number[]> {
+  const oneDeck = deckId !== null;
+  const from = "FROM flashcards f JOIN flashcard_decks d ON d.id = f.deck_id";
+  const [due, used] = await Promise.all([
+    select<QueueEntry>(
+      `SELECT f.id, f.deck_id ${from} WHERE ${isDue("?1")} AND ${oneDeck ? "f.deck_id = ?2" : LIVE_DECK} ORDER BY f.due_at, f.id`,
+      oneDeck ? [nowIso(now), deckId] : [nowIso(now)],
+    ),
+    newReviewedToday(todayString(now)),
+  ]);
+  const allowance = newAllowance(newPerDay, used);
+  const fresh =
+    allowance === 0
+      ? []
+      : await select<QueueEntry>(
+          `SELECT f.id, f.deck_id ${from} WHERE f.phase = 'new' AND ${oneDeck ? "f.deck_id = ?1" : LIVE_DECK} ORDER BY f.id LIMIT ${oneDeck ? "?2" : "?1"}`,
+          oneDeck ? [deckId, allowance] : [allowance],
+        );
+  const byDeck = (c: QueueEntry) => c.deckId;
+  return [...roundRobin(due, byDeck), ...roundRobin(fresh, byDeck)].map((c) => c.id);
+}
+
+interface QueueEntry {
+  id: number;
+  deckId: number;
+}
+
+/** The cards with these ids, in the order given; ids of cards that no longer exist are skipped. */
+export async function cardsByIds(ids: readonly number[]): Promise<Flashcard[]> {
+  if (ids.length === 0) return [];
+  const rows = await select<Flashcard>("SELECT * FROM flashcards WHERE id IN (SELECT value FROM json_each(?1))", [JSON.stringify(ids)]);
+  const byId = new Map(rows.map((c) => [c.id, c]));
+  return ids.map((id) => byId.get(id)).filter((c): c is Flashcard => c !== undefined);
+}
+
+/** The cards of a review session, in order (see `reviewQueueIds`). */
+export async function reviewQueue(options: QueueOptions): Promise<Flashcard[]> {
+  return cardsByIds(await reviewQueueIds(options));
+}
+
+interface SummaryRow {
+  due: number;
+  fresh: number;
+  total: number;
+  nextDue: string | null;
+  reviewedToday: number;
+  newReviewed: number;
+}
+
+/** The day's review at a glance, over live decks: one pass over the cards, two index counts of today's reviews. */
+export async function reviewSummary(newPerDay: number, now: Date = new Date()): Promise<ReviewSummary> {
+  const row = await one<SummaryRow>(
+    `SELECT COALESCE(SUM(${isDue("?1")}), 0) AS due,
+            COALESCE(SUM(f.phase = 'new'), 0) AS fresh,
+            COUNT(*) AS total,
+            MIN(CASE WHEN f.phase <> 'new' AND f.due_at > ?1 THEN f.due_at END) AS next_due,
+            (SELECT COUNT(*) FROM flashcard_reviews WHERE review_day = ?2) AS reviewed_today,
+            (SELECT COUNT(*) FROM flashcard_reviews WHERE review_day = ?2 AND phase = 'new') AS new_reviewed
+       FROM flashcards f NOT INDEXED JOIN flashcard_decks d ON d.id = f.deck_id
+      WHERE ${LIVE_DECK}`,
+    [nowIso(now), todayString(now)],
+  );
+  const r = row ?? { due: 0, fresh: 0, total: 0, reviewedToday: 0, newReviewed: 0, nextDue: null };
+  return {
+    due: r.due,
+    newToday: Math.min(r.fresh, newAllowance(newPerDay, r.newReviewed)),
+    fresh: r.fresh,
+    total: r.total,
+    reviewedToday: r.reviewedToday,
+    nextDue: r.nextDue,
+  };
+}
+
+/** Local date → number of reviews, for the days from `from` to `to` inclusive. */
+export async function reviewsByDay(from: string, to: string): Promise<Record<string, number>> {
+  const rows = await select<{ day: string; n: number }>(
+    "SELECT review_day AS day, COUNT(*) AS n FROM flashcard_reviews WHERE review_day BETWEEN ?1 AND ?2 GROUP BY review_day",
+    [from, to],
+  );
+  return Object.fromEntries(rows.map((r) => [r.day, r.n]));
+}
+
+/**
+ * Local date → minutes of study done, for the days from `from` to `to` inclusive: sessions marked
+ * done with minutes, on their planned day or else the local day they were completed.
+ */
+export async function studyMinutesForStreak(from: string, to: string): Promise<Record<string, number>> {
+  const rows = await select<{ day: string; minutes: number }>(
+    `SELECT day, SUM(actual_minutes) AS minutes FROM (
+       SELECT COALESCE(planned_date, date(completed_at, 'localtime')) AS day, actual_minutes
+         FROM study_sessions
+        WHERE deleted_at IS NULL AND status = 'done' AND actual_minutes > 0)
+      WHERE day BETWEEN ?1 AND ?2
+      GROUP BY day`,
+    [from, to],
+  );
+  return Object.fromEntries(rows.map((r) => [r.day, r.minutes]));
+}
+
+function cardInsert(deckId: number | ReturnType<typeof ref>, card: NewCard): Statement {
+  return { sql: "INSERT INTO flashcards (deck_id, front, back) VALUES (?1, ?2, ?3)", params: [deckId, card.front.trim(), card.back.trim()] };
+}
+
+/** A deck with its cards and an activity row, in one transaction; resolves to the deck's id. */
+export async function createDeck(courseId: number | null, title: string, cards: readonly NewCard[], source: DeckSource = "manual"): Promise<number> {
+  const name = title.trim();
+  const [deck] = await transact(
+    [
+      { sql: "INSERT INTO flashcard_decks (course_id, title, source) VALUES (?1, ?2, ?3)", params: [courseId ?? null, name, source] },
+      ...cards.map((c) => cardInsert(ref(0), c)),
+      activityRow("created", "flashcard_decks", ref(0), `Made ${cards.length} flashcards: “${name}”`, courseId ?? null),
+    ],
+    ...DECK_KEYS,
+  );
+  return deck!.lastInsertId;
+}
+
+export async function addCard(deckId: number, front: string, back: string): Promise<number> {
+  const [card] = await transact([cardInsert(deckId, { front, back })], "flashcards", "flashcard_decks");
+  return card!.lastInsertId;
+}
+
+/** New texts for a card; its schedule and review history stay. */
+export async function updateCard(id: number, front: string, back: string): Promise<void> {
+  await transact(
+    [{ sql: `UPDATE flashcards SET front = ?1, back = ?2, updated_at = ${NOW_SQL} WHERE id = ?3`, params: [front.trim(), back.trim(), id] }],
+    "flashcards",
+  );
+}
+
+/** A hard delete. The card's reviews go with it (the schema cascades), so the streak re-reads too. */
+export async function deleteCard(id: number): Promise<void> {
+  await transact([{ sql: "DELETE FROM flashcards WHERE id = ?1", params: [id] }], "flashcards", "flashcard_decks", "flashcard_reviews");
+}
+
+export interface ReviewOptions {
+  retention: number;
+  /** From showing the card to rating it. */
+  durationMs?: number | null;
+  now?: Date;
+}
+
+/** Schedules the card for the rating and stores its new state with one review row, in one transaction. */
+export async function reviewCard(
+  card: Pick<Flashcard, "id" | "phase" | "stability" | "difficulty" | "step" | "reps" | "lapses" | "lastReview">,
+  rating: Rating,
+  { retention, durationMs = null, now = new Date() }: ReviewOptions,
+): Promise<CardSchedule> {
+  const s = scheduleCard(card, rating, now, retention);
+  await transact(
+    [
+      {
+        sql: `UPDATE flashcards SET phase = ?1, stability = ?2, difficulty = ?3, step = ?4, reps = ?5, lapses = ?6,
+                     last_review = ?7, due_at = ?8, interval_days = ?9, updated_at = ${NOW_SQL}
+               WHERE id = ?10`,
+        params: [s.phase, s.stability, s.difficulty, s.step, s.reps, s.lapses, s.lastReview, s.dueAt, s.intervalDays, card.id],
+      },
+      {
+        sql: `INSERT INTO flashcard_reviews (card_id, rating, phase, review_day, scheduled_days, duration_ms)
+              VALUES (?1, ?2, ?3, ?4, ?5, ?6)`,
+        params: [card.id, rating, card.phase, todayString(now), s.intervalDays, durationMs === null ? null : Math.max(0, Math.round(durationMs))],
+      },
+    ],
+    "flashcards",
+    "flashcard_decks",
+    "flashcard_reviews",
+  );
+  return s;
+}
+
+export async function deleteDeck(deck: Pick<FlashcardDeck, "id" | "title">): Promise<void> {
+  await softDelete("flashcard_decks", deck.id, `Moved deck “${deck.title}” to Recently deleted`);
+}
+
+export async function restoreDeck(deck: Pick<FlashcardDeck, "id" | "title">): Promise<void> {
+  await restoreDeleted("flashcard_decks", deck.id, `Restored “${deck.title}”`);
+}

@@ -1,0 +1,26 @@
+// The streak from the stored study minutes and reviews of the last 400 days, re-read when either
+// changes, when a threshold changes or when the day turns.
+import { useSettings } from "../../context";
+import { useQuery } from "../../data";
+import { reviewsByDay, studyMinutesForStreak } from "../../data/entities";
+import { streakTracker, STREAK_WINDOW_DAYS, type StreakResult } from "../../engines/streak";
+import { addDays, todayString } from "../../lib/dates";
+
+export const STREAK_KEYS = ["study_sessions", "flashcard_reviews", "settings"] as const;
+
+/** The streak, or undefined until it has loaded. */
+export function useStreak(): StreakResult | undefined {
+  const { settings } = useSettings();
+  const { minMinutes, minCards } = settings.streak;
+  const today = todayString();
+  const { data } = useQuery(
+    STREAK_KEYS,
+    async () => {
+      const from = addDays(today, -STREAK_WINDOW_DAYS);
+      const [minutes, reviews] = await Promise.all([studyMinutesForStreak(from, today), reviewsByDay(from, today)]);
+      return streakTracker(minutes, reviews, today, { minMinutes, minCards });
+    },
+    [today, minMinutes, minCards],
+  );
+  return data;
+}
