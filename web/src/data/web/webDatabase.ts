@@ -117,7 +117,8 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     const bytes = exportDatabase(sqlite3, db);
     // An export leaves the connection's foreign keys as they were only on some engine builds.
     db.exec("PRAGMA foreign_keys = ON");
-    saving = saving.then(() => store(bytes));
+    // A failed save must not hold up the next one: each starts after the previous has settled.
+    saving = saving.catch(() => undefined).then(() => store(bytes));
     return saving;
   };
 
