@@ -20,7 +20,8 @@ function preloadScreens(): Plugin {
       order: "post",
       handler(html, ctx) {
         const bundle = ctx.bundle;
-        if (!bundle) return html;
+        // Only the app page loads the screens; the website's pages have scripts of their own.
+        if (!bundle || !ctx.filename.endsWith("app.html")) return html;
         const chunk = Object.values(bundle).find((c) => c.type === "chunk" && c.facadeModuleId === screens);
         if (!chunk || chunk.type !== "chunk") return html;
         const fresh = (file: string) => !html.includes(`/${file}"`);
