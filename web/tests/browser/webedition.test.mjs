@@ -121,7 +121,10 @@ test("the install banner hides after Not now and returns with ?install", async (
 
 test("the landing page's demo shows the chips for a line, and a session switches its calls to action", async () => {
   const { context, page, errors } = await newPage();
+  const from = site.requests.length;
   await page.goto(`${site.origin}/`);
+  // The website's page loads its own script, never the application's screens.
+  assert.deepEqual(site.requests.slice(from).filter((p) => p.includes("/assets/screens-")), []);
   const input = page.locator("[data-demo-input]");
   await input.fill("Midterm CHEM 101 nov 4 2pm");
   const chips = page.locator("[data-demo-chips] .demo-chip");
