@@ -2,7 +2,7 @@
 // opens (it calls `openUserDatabase` with the signed-in user's id and starts the sync around it);
 // until a gate is installed, the edition opens the data of one local user of this browser.
 
-import { openWebDatabase, requestPersistentStorage, type WebDatabase } from "../../data/web";
+import { openWebDatabase, requestPersistentStorage, setWebVault, type WebDatabase } from "../../data/web";
 
 /** The user id of the browser's own data while no account is signed in. */
 export const LOCAL_USER_ID = "local";
@@ -11,6 +11,7 @@ export const LOCAL_USER_ID = "local";
 export async function openUserDatabase(uid: string, win: Window = window): Promise<WebDatabase> {
   void requestPersistentStorage();
   const db = await openWebDatabase(`db:${uid}`);
+  setWebVault(db);
   flushWhenLeaving(db, win);
   return db;
 }

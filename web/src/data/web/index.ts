@@ -6,3 +6,4 @@ export { inspectDatabaseBytes, FILE_DAMAGED, NOT_A_BACKUP, NEWER_BACKUP, type In
 export { clearLocalUserData, requestPersistentStorage, isUserKey } from "./localUserData";
 export { sqliteEngine } from "./sqliteEngine";
 export { STATEMENT_NOT_ALLOWED } from "./statementGuard";
+export { setWebVault, webVault, fileStamp, backupFileName, exportFileName, exportTablesJson } from "./webExport";
