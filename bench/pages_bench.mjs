@@ -201,6 +201,9 @@ const PAGES = [
       const desktopAssignments = [];
       await withApp(browser, async (s) => {
         for (const sql of HEAVY_TERM_SQL) await s.sql(sql);
+        // Rows written past the page's data layer reach it on the next start.
+        await s.page.reload();
+        await mainNav(s.page).waitFor();
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
           desktopCourses.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Courses\b/ }).click(), ".course-row", HEAVY_COURSES));
