@@ -8,7 +8,7 @@ import globals from "globals";
 import tseslint from "typescript-eslint";
 
 export default defineConfig(
-  { ignores: ["dist/", "node_modules/"] },
+  { ignores: ["dist/", "dist-web/", "node_modules/"] },
   // A disable comment that no rule needs is itself an error.
   { linterOptions: { reportUnusedDisableDirectives: "error" } },
   js.configs.recommended,
@@ -30,7 +30,9 @@ export default defineConfig(
       "react-hooks/exhaustive-deps": "error",
     },
   },
-  { files: ["**/*.mjs", "*.ts"], languageOptions: { globals: globals.node } },
+  { files: ["**/*.mjs", "*.ts", "vite/**/*.ts"], languageOptions: { globals: globals.node } },
+  // The website's plain scripts run in the browser as they are.
+  { files: ["public/**/*.js"], languageOptions: { globals: globals.browser, sourceType: "script" } },
   // Browser tests run in node and hand functions to the page, which run there.
   { files: ["tests/browser/**"], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
 );

@@ -1,7 +1,8 @@
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
-import type { Plugin } from "vite";
+import { loadEnv, type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { desktopOnlyPlugin, webEditionPlugins } from "./vite/webEdition.ts";
 
 const root = import.meta.dirname;
 
@@ -19,7 +20,8 @@ function preloadScreens(): Plugin {
       order: "post",
       handler(html, ctx) {
         const bundle = ctx.bundle;
-        if (!bundle) return html;
+        // Only the app page loads the screens; the website's pages have scripts of their own.
+        if (!bundle || !ctx.filename.endsWith("app.html")) return html;
         const chunk = Object.values(bundle).find((c) => c.type === "chunk" && c.facadeModuleId === screens);
         if (!chunk || chunk.type !== "chunk") return html;
         const fresh = (file: string) => !html.includes(`/${file}"`);
@@ -39,22 +41,27 @@ function preloadScreens(): Plugin {
   };
 }
 
-export default defineConfig({
+// `--mode web` builds the web edition and the website for a web host; the default build is the
+// desktop program's embedded interface (the app page alone).
+export default defineConfig(({ mode }) => {
+  const web = mode === "web";
+  const env = loadEnv(mode, root, "VITE_");
+  const pages: Record<string, string> = { app: resolve(root, "app.html") };
+  if (web) pages.site = resolve(root, "index.html");
+  return {
   root,
   base: "/",
-  plugins: [react(), preloadScreens()],
+  plugins: [react(), preloadScreens(), ...(web ? webEditionPlugins(env) : [desktopOnlyPlugin()])],
   server: {
     // The desktop window points at this port while the interface is developed.
     port: 1420,
     strictPort: true,
   },
   build: {
-    outDir: "dist",
+    outDir: web ? "dist-web" : "dist",
     emptyOutDir: true,
     rolldownOptions: {
-      input: {
-        app: resolve(root, "app.html"),
-      },
+      input: pages,
     },
   },
   test: {
@@ -62,4 +69,5 @@ export default defineConfig({
     setupFiles: ["src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
   },
+  };
 });

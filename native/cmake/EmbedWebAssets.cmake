@@ -78,7 +78,7 @@ function(quillbee_embed_web_assets TARGET_VAR)
       COMMENT "Checking the web interface's packages"
       VERBATIM)
 
-    file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS "${web}/src/*" "${web}/public/*")
+    file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS "${web}/src/*" "${web}/public/*" "${web}/vite/*")
     file(GLOB web_files CONFIGURE_DEPENDS
       "${web}/*.html" "${web}/package.json" "${web}/package-lock.json" "${web}/tsconfig*.json"
       "${web}/vite.config.*" "${web}/.env" "${web}/.env.*")

@@ -18,6 +18,7 @@ export const LAYERS = [
   { name: "ui", dirs: ["ui", "styles"], leaf: true, about: "the UI kit and the style sheets" },
   { name: "platform", dirs: ["platform"], about: "native bridge and shell facilities, one entry point" },
   { name: "engines", dirs: ["engines"], about: "pure engines several features use (grading, …)" },
+  { name: "site", dirs: ["site"], about: "the website's scripts (landing page); only engines and helpers below" },
   { name: "data", dirs: ["data"], about: "database adapter, queries, hooks, autosave, entity data" },
   { name: "settings", dirs: ["settings"], about: "the settings model and the editors' drafts" },
   { name: "google", dirs: ["google"], about: "the Google Calendar mirror: API client, calendars, runs and their schedule" },

@@ -4,12 +4,15 @@
 
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
-import { native, type AppInfo } from "../platform";
+import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
 
 export interface BootOptions {
   /** Wraps the desktop adapter before it is installed (the desktop cloud sync hears of every write). */
   wrapDesktopAdapter?: (adapter: DbAdapter) => DbAdapter;
-  /** The web edition's database; until the account gate installs one, an in-memory preview. */
+  /**
+   * Opens the web edition's database. This is where the account plugs in: its sign-in gate opens the
+   * signed-in user's database and starts the sync. Without it the browser's local user's data opens.
+   */
   webDatabase?: () => Promise<DbAdapter>;
 }
 
@@ -22,13 +25,22 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   if (!desktop) {
     document.documentElement.classList.add("no-vibrancy", "web");
     const open =
-      options.webDatabase ?? (async () => (await import("../data/memoryDatabase")).createMemoryDatabase());
+      options.webDatabase ??
+      (async () => {
+        const { openUserDatabase, LOCAL_USER_ID } = await import("./web/startWebEdition");
+        return openUserDatabase(LOCAL_USER_ID);
+      });
+    let failure: string | null = null;
     try {
       setDatabase(trackSaves(await open()));
     } catch (e) {
-      console.error("The browser database could not be opened", e);
+      failure = e instanceof Error ? e.message : String(e);
     }
-    (await screens).renderApp(element, false);
+    const { renderApp, renderOpenFailure } = await screens;
+    if (failure !== null) renderOpenFailure(element, failure);
+    else renderApp(element, false);
+    // Offline support belongs to the built web edition; the development server has no worker to register.
+    if (import.meta.env.PROD) void registerServiceWorker(showUpdateBar);
     return;
   }
 

@@ -6,11 +6,23 @@ import { createRoot } from "react-dom/client";
 import type { AppInfo } from "../platform";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
+import { InstallBanner } from "./web/InstallBanner";
+import { OpenFailure } from "./web/OpenFailure";
 
 export function renderApp(element: HTMLElement, isDesktop: boolean): void {
   createRoot(element).render(
     <StrictMode>
       <App isDesktop={isDesktop} />
+      {!isDesktop && <InstallBanner />}
+    </StrictMode>,
+  );
+}
+
+/** The web edition's page when the browser's data could not be opened. */
+export function renderOpenFailure(element: HTMLElement, message: string): void {
+  createRoot(element).render(
+    <StrictMode>
+      <OpenFailure message={message} />
     </StrictMode>,
   );
 }

@@ -33,3 +33,16 @@ export type { WebFiles, Backend, GenerateRequest, GenerateResult, PickFileOption
 export { invoke, type Invoke, type CommandArgs } from "./shell/commands";
 export { installShellFacilities } from "./shell/install";
 export type { SaveActivity } from "./shell/closeHook";
+export {
+  listenForInstallOffer,
+  heldInstallOffer,
+  onInstallOfferChange,
+  promptInstall,
+  runsAsInstalledApp,
+  installDismissed,
+  rememberInstallDismissed,
+  resetInstallOfferForTests,
+  INSTALL_DISMISSED_KEY,
+  type InstallPromptEvent,
+} from "./installOffer";
+export { registerServiceWorker, showUpdateBar, UPDATE_BAR_TEXT, type WaitingWorker } from "./serviceWorker";

@@ -135,7 +135,7 @@ describe("QuickAddDialog", () => {
   });
 
   it("keeps the dialog and the line when adding fails", async () => {
-    await db.execute("CREATE TRIGGER refuse BEFORE INSERT ON assignments BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    db.raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON assignments BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     const input = await openQuickAdd();
     await typeInto(input, "Essay fri");
     await key(input, { key: "Enter" });

@@ -10,7 +10,7 @@ import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import type { AssignmentForm } from "../../shared/editors/assignmentForm";
 import { insertAssignment } from "../../data/entities";
 import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
-import { quickParse, type ParsedQuickAdd } from "./quickParse";
+import { quickParse, type ParsedQuickAdd } from "../../engines/quickAdd/quickParse";
 import "./courses.css";
 
 export const QUICK_ADD_HINT = "Type a name, then optionally a course code, a day like “fri” or “oct 30”, and a time.";

@@ -66,11 +66,11 @@ describe("Assignments page", () => {
 
   it("shows only the error banner when the list cannot be read, and reads again on Try again", async () => {
     await insertAssignment({ title: "Essay", courseId: null });
-    await db.execute("ALTER TABLE assignments RENAME TO assignments_away");
+    db.raw.exec("ALTER TABLE assignments RENAME TO assignments_away");
     await renderApp(db, <AssignmentsPage />);
     expect(document.querySelector('[role="alert"]')).not.toBeNull();
     expect(document.body.textContent).not.toContain("All caught up");
-    await db.execute("ALTER TABLE assignments_away RENAME TO assignments");
+    db.raw.exec("ALTER TABLE assignments_away RENAME TO assignments");
     await click(button("Try again"));
     await settle();
     expect(document.querySelector('[role="alert"]')).toBeNull();

@@ -1,11 +1,12 @@
 // Data & backups. The desktop edition: the backup status and its failure banner, automatic backups,
 // the list with save-a-copy and restore, restore from a file, the exports and where the data lives.
-// The web edition's preview keeps its data in memory and has nothing to back up.
+// The web edition: the whole file and a JSON export of the database it keeps in the browser.
 import { CircleCheck, CircleAlert, TriangleAlert } from "lucide-react";
 import { useState } from "react";
 import { useAppInfo, useBackupState, useEdition } from "../../context";
 import { formatDateTime, timeAgo } from "../../lib/relativeTime";
 import { useQuery } from "../../data/useQuery";
+import { backupFileName, exportFileName, exportTablesJson, webVault } from "../../data/web";
 import { native, pickFile, pickFolder, pickSavePath, type BackupEntry, type BackupInfo } from "../../platform";
 import { Button, Modal, Select, Skeleton, formatBytes, useConfirm, useToast } from "../../ui";
 import {
@@ -34,7 +35,57 @@ export interface DataSectionProps {
 
 export function DataSection(props: DataSectionProps) {
   const { isDesktop } = useEdition();
-  return isDesktop ? <DesktopData {...props} /> : <PreviewData />;
+  return isDesktop ? <DesktopData {...props} /> : <WebData />;
+}
+
+/** Hands the browser a file to save. */
+function download(name: string, content: BlobPart, type: string): void {
+  const url = URL.createObjectURL(new Blob([content], { type }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  // The browser has taken the file once the click's task has run.
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+function WebData() {
+  const toast = useToast();
+  const [busy, setBusy] = useState<"backup" | "json" | null>(null);
+  const vault = webVault();
+  if (!vault) return <PreviewData />;
+  const run = async (which: "backup" | "json") => {
+    setBusy(which);
+    try {
+      const now = new Date();
+      if (which === "backup") {
+        await vault.flush();
+        download(backupFileName(now), (await vault.exportBytes()) as BlobPart, "application/vnd.sqlite3");
+      } else {
+        download(exportFileName(now), await exportTablesJson(vault, now), "application/json");
+      }
+    } catch (e) {
+      toast.show(e instanceof Error ? e.message : String(e), { tone: "error" });
+    } finally {
+      setBusy(null);
+    }
+  };
+  return (
+    <Group title="Your data" description="Take your data with you any time. A full backup can also be opened by the Quillbee desktop app.">
+      <Row label="Download a full backup" hint="One .sqlite3 file with everything.">
+        <Button busy={busy === "backup"} onClick={() => void run("backup")}>
+          Download
+        </Button>
+      </Row>
+      <Row label="Export as JSON" hint="Readable by other apps and spreadsheets.">
+        <Button busy={busy === "json"} onClick={() => void run("json")}>
+          Export
+        </Button>
+      </Row>
+    </Group>
+  );
 }
 
 function PreviewData() {

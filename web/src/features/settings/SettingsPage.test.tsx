@@ -6,6 +6,7 @@ import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { activeScale } from "../../engines/grading/scales";
 import { byText, click, waitFor } from "../../test/render";
 import { loadSettings } from "../../settings/settings";
+import { setWebVault } from "../../data/web";
 import { SettingsPage } from "./SettingsPage";
 
 let db: MemoryDatabase;
@@ -170,5 +171,33 @@ describe("recently deleted", () => {
     expect(t.rows("SELECT COUNT(*) AS n FROM notes")).toEqual([{ n: 0 }]);
     await settle();
     expect(document.body.textContent).toContain("Nothing here");
+  });
+});
+
+describe("data in the web edition", () => {
+  afterEach(() => setWebVault(null));
+
+  it("offers the whole file and a JSON export of the browser's database", async () => {
+    setWebVault(db);
+    const saved: string[] = [];
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      saved.push(this.download);
+    };
+    try {
+      const t = await renderApp(db, <Routed />);
+      await act(async () => t.app().navigate({ name: "settings", section: "data" }));
+      await settle();
+      expect(document.body.textContent).toContain("Take your data with you any time.");
+      await act(async () => button("Download")!.click());
+      await settle();
+      await act(async () => button("Export")!.click());
+      await settle();
+    } finally {
+      HTMLAnchorElement.prototype.click = click;
+    }
+    expect(saved).toHaveLength(2);
+    expect(saved[0]).toMatch(/^Quillbee backup \d{4}-\d{2}-\d{2}-\d{2}-\d{2}\.sqlite3$/);
+    expect(saved[1]).toMatch(/^Quillbee export \d{4}-\d{2}-\d{2}-\d{2}-\d{2}\.json$/);
   });
 });

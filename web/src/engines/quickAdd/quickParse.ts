@@ -1,11 +1,13 @@
 // The one-line quick-add parser: "Lab report BIOL 186 due fri 5pm" → title, course, due date and
 // time, kind and priority. Pure: today and the recognisable courses come in as arguments, so the
 // landing page's demonstration and the app's dialog parse exactly alike.
-import type { AssignmentKind } from "../../data/entities";
 import { addDays, weekdayOf } from "../../lib/dates";
 
 // The local-date helpers live beside the parser, so pages can take both from one place.
 export * from "../../lib/dates";
+
+/** The kinds a line can name; the same words as the assignment kinds of the data layer. */
+export type QuickAddKind = "assignment" | "exam" | "quiz" | "lab" | "reading" | "project" | "task";
 
 export interface QuickAddCourse {
   id: number;
@@ -17,7 +19,7 @@ export interface ParsedQuickAdd {
   courseId: number | null;
   dueDate: string | null;
   dueTime: string | null;
-  kind: AssignmentKind;
+  kind: QuickAddKind;
   priority: 1 | 2 | 3;
 }
 
@@ -25,7 +27,7 @@ const WEEKDAY_KEYS = ["sun", "mon", "tue", "wed", "thu", "fri", "sat"];
 const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"];
 
 // Tried in this order; the first whole-word match decides the kind.
-const KIND_RULES: ReadonlyArray<readonly [RegExp, AssignmentKind]> = [
+const KIND_RULES: ReadonlyArray<readonly [RegExp, QuickAddKind]> = [
   [/\s(?:final\s+exam|midterm|exam)(?=\s)/i, "exam"],
   [/\squiz(?=\s)/i, "quiz"],
   [/\slab(?=\s)/i, "lab"],
@@ -163,7 +165,7 @@ export function quickParse(input: string, courses: readonly QuickAddCourse[], to
   }
 
   // 5. Kind, from what is left; the kind word stays in the title.
-  let kind: AssignmentKind = "assignment";
+  let kind: QuickAddKind = "assignment";
   for (const [pattern, k] of KIND_RULES) {
     if (pattern.test(text)) {
       kind = k;

@@ -1,0 +1,250 @@
+// The web edition's database: SQLite in the page, saved as a whole file into the browser store at
+// most 250 ms after each change. It is the data layer's adapter and the sync engine's vault at once.
+
+import { resolveRefs, type DbAdapter, type ExecResult, type Row, type SqlParam, type SqlValue } from "../db";
+import { MIGRATIONS, SCHEMA_VERSION, type Migration } from "../migrations";
+import { inspectDatabaseBytes, type Inspection } from "./inspectDatabaseBytes";
+import {
+  bindValue,
+  errorText,
+  exportDatabase,
+  openFromBytes,
+  readRow,
+  sqliteEngine,
+  userVersion,
+  type Database,
+  type Sqlite3Static,
+} from "./sqliteEngine";
+import { guardStatement, STATEMENT_NOT_ALLOWED } from "./statementGuard";
+import { runWebMigrations } from "./webMigrations";
+import { webStore, type KeyValueStore } from "./webStore";
+
+/** Milliseconds from the last change to the save. */
+export const SAVE_DELAY_MS = 250;
+
+export type ChangeListener = () => void;
+
+export interface WebDatabase extends DbAdapter {
+  kind: "web";
+  /** The browser-store key it saves under ("db:<uid>"). */
+  key: string;
+  exportBytes(): Promise<Uint8Array>;
+  /** Replaces the whole database with a file's bytes (migrated first; a failure keeps the old one). */
+  replace(bytes: Uint8Array): Promise<void>;
+  /** Saves a scheduled save now and waits for the save in progress. */
+  flush(): Promise<void>;
+  onChange(listener: ChangeListener): () => void;
+  /** The check of a downloaded file that the sync engine uses. */
+  inspect(bytes: Uint8Array): Promise<Inspection>;
+}
+
+interface Options {
+  key: string;
+  /** Stores the file's bytes; none for a database that lives only in memory. */
+  save?: (bytes: Uint8Array) => Promise<void>;
+  migrations?: readonly Migration[];
+  saveDelayMs?: number;
+}
+
+/**
+ * Runs exactly one statement: the guard looks at the first word only, so text after the first
+ * statement ("SELECT 1; DROP TABLE …") would otherwise run unguarded.
+ */
+function runOne(sqlite3: Sqlite3Static, db: Database, sql: string, bind: SqlValue[]): void {
+  const stmt = db.prepare(sql);
+  try {
+    if (hasSecondStatement(sqlite3, db, sql)) throw STATEMENT_NOT_ALLOWED;
+    if (bind.length) stmt.bind(bind);
+    while (stmt.step()) {
+      // rows of a write (RETURNING) are not answered
+    }
+  } finally {
+    stmt.finalize();
+  }
+}
+
+/** Whether anything but blanks, semicolons and comments follows the first statement of the text. */
+function hasSecondStatement(sqlite3: Sqlite3Static, db: Database, sql: string): boolean {
+  const { capi, wasm } = sqlite3;
+  const [pSql, length] = wasm.allocCString(sql, true) as unknown as [number, number];
+  const stack = wasm.pstack.pointer;
+  try {
+    const ppStmt = wasm.pstack.allocPtr() as number;
+    const pzTail = wasm.pstack.allocPtr() as number;
+    const rc = capi.sqlite3_prepare_v2(db, pSql, length, ppStmt, pzTail);
+    const pStmt = wasm.peekPtr(ppStmt) as number;
+    if (pStmt) capi.sqlite3_finalize(pStmt);
+    if (rc !== 0) return false;
+    const tail = (wasm.peekPtr(pzTail) as number) - pSql;
+    const rest = new TextDecoder().decode(wasm.heap8u().slice(pSql + tail, pSql + length));
+    return rest.replace(/--[^\n]*|\/\*[\s\S]*?(\*\/|$)|[\s;]+/g, "") !== "";
+  } finally {
+    wasm.pstack.restore(stack);
+    wasm.dealloc(pSql);
+  }
+}
+
+function params(list: SqlParam[] | undefined, results: ExecResult[] = []): SqlValue[] {
+  return resolveRefs(list, results).map(bindValue);
+}
+
+/** The adapter and vault over an open database; the database is its own from here on. */
+export interface OwnedWebDatabase extends WebDatabase {
+  /** The engine's handle of the database in use, for tests that look underneath. */
+  raw(): Database;
+  /** Saves now, whether or not a save was scheduled. */
+  saveNow(): Promise<void>;
+  close(): void;
+}
+
+export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, options: Options): OwnedWebDatabase {
+  let db = initial;
+  const listeners = new Set<ChangeListener>();
+  const delay = options.saveDelayMs ?? SAVE_DELAY_MS;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  let saving: Promise<void> = Promise.resolve();
+
+  const exec = (sql: string, bind: SqlValue[]): ExecResult => {
+    runOne(sqlite3, db, sql, bind);
+    return { changes: db.changes(), lastInsertId: Number(db.selectValue("SELECT last_insert_rowid()") ?? 0) };
+  };
+
+  const save = (): Promise<void> => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    const store = options.save;
+    if (!store) return saving;
+    const bytes = exportDatabase(sqlite3, db);
+    // An export leaves the connection's foreign keys as they were only on some engine builds.
+    db.exec("PRAGMA foreign_keys = ON");
+    // A failed save must not hold up the next one: each starts after the previous has settled.
+    saving = saving.catch(() => undefined).then(() => store(bytes));
+    return saving;
+  };
+
+  const scheduleSave = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = setTimeout(() => {
+      save().catch((e: unknown) => console.error("Saving failed", e));
+    }, delay);
+  };
+
+  const changed = () => {
+    if (options.save) scheduleSave();
+    for (const listener of [...listeners]) listener();
+  };
+
+  return {
+    kind: "web",
+    key: options.key,
+    async select(sql, list = []) {
+      try {
+        const rows = db.exec({ sql, bind: list.length ? params(list) : undefined, rowMode: "object", returnValue: "resultRows" }) as Row[];
+        return rows.map(readRow);
+      } catch (e) {
+        throw errorText(e);
+      }
+    },
+    async execute(sql, list = []) {
+      guardStatement(sql);
+      let result: ExecResult;
+      try {
+        result = exec(sql, params(list));
+      } catch (e) {
+        throw errorText(e);
+      }
+      changed();
+      return result;
+    },
+    async transaction(statements) {
+      for (const s of statements) guardStatement(s.sql);
+      const results: ExecResult[] = [];
+      try {
+        db.exec("BEGIN");
+        for (const s of statements) results.push(exec(s.sql, params(s.params, results)));
+        db.exec("COMMIT");
+      } catch (e) {
+        if (sqlite3.capi.sqlite3_get_autocommit(db) === 0) {
+          try {
+            db.exec("ROLLBACK");
+          } catch {
+            // the failure already ended the transaction
+          }
+        }
+        throw errorText(e);
+      }
+      changed();
+      return results;
+    },
+    async exportBytes() {
+      const bytes = exportDatabase(sqlite3, db);
+      db.exec("PRAGMA foreign_keys = ON");
+      return bytes;
+    },
+    async replace(bytes) {
+      const next = openFromBytes(sqlite3, bytes);
+      try {
+        next.exec("PRAGMA foreign_keys = ON");
+        runWebMigrations(next, options.migrations ?? MIGRATIONS);
+      } catch (e) {
+        next.close();
+        throw e;
+      }
+      const old = db;
+      db = next;
+      old.close();
+      await save();
+    },
+    async flush() {
+      if (timer !== null) await save();
+      else await saving;
+    },
+    onChange(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    async inspect(bytes) {
+      return inspectDatabaseBytes(sqlite3, bytes);
+    },
+    raw: () => db,
+    saveNow: save,
+    close() {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      db.close();
+    },
+  };
+}
+
+export interface OpenOptions {
+  store?: KeyValueStore;
+  migrations?: readonly Migration[];
+  saveDelayMs?: number;
+}
+
+/** Opens the database stored under the key (or a new one), migrated to the newest schema. */
+export async function openWebDatabase(key: string, options: OpenOptions = {}): Promise<WebDatabase> {
+  const sqlite3 = await sqliteEngine();
+  const store = options.store ?? webStore;
+  const migrations = options.migrations ?? MIGRATIONS;
+  const stored = await store.get(key);
+  const bytes = stored instanceof Uint8Array ? stored : stored instanceof ArrayBuffer ? new Uint8Array(stored) : null;
+  const db = openFromBytes(sqlite3, bytes);
+  try {
+    db.exec("PRAGMA foreign_keys = ON");
+    if (bytes && userVersion(db) < SCHEMA_VERSION) await store.set(`${key}:pre-update`, bytes);
+    runWebMigrations(db, migrations);
+  } catch (e) {
+    db.close();
+    throw e;
+  }
+  const database = webDatabaseOver(sqlite3, db, {
+    key,
+    save: (file) => store.set(key, file),
+    migrations,
+    saveDelayMs: options.saveDelayMs,
+  });
+  // A first visit stores the new database at once, so the user's key exists from the start.
+  if (!bytes) await database.saveNow();
+  return database;
+}

@@ -1,0 +1,191 @@
+// The web edition and the website in Chromium, from a static build on a loopback host: the app
+// keeps its data in IndexedDB and opens offline once its service worker is installed; the landing
+// page's demo runs the real parser; the download page picks the visitor's card.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { launchChromium } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
+import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
+
+let build;
+let site;
+let browser;
+
+before(async () => {
+  build = buildWebEdition();
+  site = await serveStatic(build.dir);
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.stop();
+  build?.remove();
+});
+
+async function newPage(options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, ...options });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  return { context, page, errors };
+}
+
+/** The keys of the page's browser store. */
+const storedKeys = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((done, failed) => {
+        const open = indexedDB.open("quillbee", 1);
+        open.onerror = () => failed(open.error);
+        open.onsuccess = () => {
+          const keys = open.result.transaction("kv").objectStore("kv").getAllKeys();
+          keys.onsuccess = () => {
+            done(keys.result);
+            open.result.close();
+          };
+        };
+      }),
+  );
+
+test("the app keeps its data in the browser and opens offline after the first visit", async () => {
+  const { context, page, errors } = await newPage();
+  const nav = (label) => page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+  await page.goto(`${site.origin}/app`);
+  await page.getByRole("button", { name: "Get started" }).click();
+  await page.getByRole("navigation", { name: "Main" }).waitFor();
+  assert.deepEqual(await storedKeys(page), ["db:local"]);
+
+  const addCourse = async (code, name) => {
+    await nav("Courses").click();
+    await page.getByRole("button", { name: /^(New course|Add your first course)$/ }).first().click();
+    const dialog = page.getByRole("dialog", { name: "New course" });
+    await dialog.getByLabel("Course code").fill(code);
+    await dialog.getByLabel("Name", { exact: true }).fill(name);
+    await dialog.getByRole("button", { name: "Create course" }).click();
+    await page.locator("main h1", { hasText: code }).waitFor();
+  };
+  await addCourse("BIO 101", "Cell Biology");
+
+  // The worker installs on the first visit and controls the page from the next load on.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await nav("BIO 101").waitFor();
+  assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the worker controls the page");
+
+  await site.stop();
+  try {
+    await page.reload();
+    await nav("BIO 101").waitFor();
+    await addCourse("CHEM 101", "General Chemistry");
+    await page.reload();
+    await nav("CHEM 101").waitFor();
+    // Another app address answers offline too, and the old data is there.
+    await page.goto(`${site.origin}/app/courses`);
+    await nav("BIO 101").waitFor();
+    await nav("CHEM 101").waitFor();
+  } finally {
+    await site.restart();
+  }
+  assert.deepEqual(await storedKeys(page), ["db:local"]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the install banner hides after Not now and returns with ?install", async () => {
+  const { context, page } = await newPage();
+  const offer = () =>
+    page.evaluate(() => {
+      const event = new Event("beforeinstallprompt", { cancelable: true });
+      Object.assign(event, { prompt: async () => undefined, userChoice: Promise.resolve({ outcome: "dismissed" }) });
+      window.dispatchEvent(event);
+    });
+  const banner = page.getByRole("dialog", { name: "Install Quillbee" });
+  await page.goto(`${site.origin}/app`);
+  await page.locator("#root > *").first().waitFor();
+  await offer();
+  await banner.waitFor();
+  await banner.getByRole("button", { name: "Not now" }).click();
+  await banner.waitFor({ state: "detached" });
+  await page.reload();
+  await page.locator("#root > *").first().waitFor();
+  await offer();
+  await page.waitForTimeout(100);
+  assert.equal(await banner.count(), 0);
+  await page.goto(`${site.origin}/app?install=1`);
+  await page.locator("#root > *").first().waitFor();
+  await offer();
+  await banner.waitFor();
+  await context.close();
+});
+
+test("the landing page's demo shows the chips for a line, and a session switches its calls to action", async () => {
+  const { context, page, errors } = await newPage();
+  const from = site.requests.length;
+  await page.goto(`${site.origin}/`);
+  // The website's page loads its own script, never the application's screens.
+  assert.deepEqual(site.requests.slice(from).filter((p) => p.includes("/assets/screens-")), []);
+  const input = page.locator("[data-demo-input]");
+  await input.fill("Midterm CHEM 101 nov 4 2pm");
+  const chips = page.locator("[data-demo-chips] .demo-chip");
+  await eventually(async () => (await chips.count()) === 5, 5000, "five chips");
+  const texts = (await chips.allTextContents()).map((t) => t.trim());
+  assert.equal(texts[0], "Midterm");
+  assert.equal(texts[1], "CHEM 101");
+  assert.match(texts[2], /^[A-Z][a-z]+day, Nov 4$/);
+  assert.equal(texts[3], "2:00 PM");
+  assert.equal(texts[4], "Exam");
+  assert.match(await page.locator("[data-demo-line]").textContent(), /^CHEM 101 · .+ · 2:00 PM · Exam$/);
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains("no-js")), false);
+
+  const header = page.locator(".header-actions");
+  assert.equal(await header.getByText("Open Quillbee").isVisible(), false);
+  await page.evaluate(() => localStorage.setItem("quillbee-auth", "{}"));
+  await page.reload();
+  await header.getByText("Open Quillbee").waitFor();
+  assert.equal(await header.getByText("Sign in").isVisible(), false);
+  assert.equal(await header.getByText("Get started").isVisible(), false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the download page offers the Linux build on Linux, and the iPhone & iPad card to an iPad", async () => {
+  const linux = await newPage({ userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36" });
+  await linux.page.goto(`${site.origin}/get/`);
+  assert.deepEqual(await linux.page.locator(".card.mine").evaluateAll((cards) => cards.map((c) => c.id)), ["linux"]);
+  assert.equal(await linux.page.locator("#linux a.button").getAttribute("href"), "/download/Quillbee-Linux.deb");
+  await linux.context.close();
+
+  const ipad = await newPage({ userAgent: "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15" });
+  await ipad.page.addInitScript(() => Object.defineProperty(Navigator.prototype, "maxTouchPoints", { get: () => 5 }));
+  await ipad.page.goto(`${site.origin}/get/`);
+  assert.deepEqual(await ipad.page.locator(".card.mine").evaluateAll((cards) => cards.map((c) => c.id)), ["ios"]);
+  await ipad.context.close();
+});
+
+test("the host's files: not-found page, robots file and manifest", async () => {
+  const missing = await fetch(`${site.origin}/no/such/page`);
+  assert.equal(missing.status, 404);
+  const body = await missing.text();
+  assert.match(body, /<title>Page not found · Quillbee<\/title>/);
+  assert.match(body, /This page wandered off\./);
+
+  const robots = await (await fetch(`${site.origin}/robots.txt`)).text();
+  assert.deepEqual(robots.trim().split("\n"), [
+    "# The website is public; the app and sign-in pages are private to each account.",
+    "User-agent: *",
+    "Allow: /",
+    "Disallow: /app",
+    "Disallow: /login",
+    "Disallow: /signup",
+    "Disallow: /oauth/",
+    "",
+    "Sitemap: https://quillbee.example/sitemap.xml",
+  ]);
+  const manifest = await (await fetch(`${site.origin}/manifest.webmanifest`)).json();
+  assert.equal(manifest.start_url, "/app");
+  assert.equal(manifest.theme_color, "#1f7a89");
+  assert.deepEqual(manifest.icons.map((i) => i.src), ["/icons/icon-192.png", "/icons/icon-512.png", "/icons/maskable-512.png"]);
+  const sitemap = await (await fetch(`${site.origin}/sitemap.xml`)).text();
+  assert.match(sitemap, /<loc>https:\/\/quillbee\.example\/get\/<\/loc>\s*<changefreq>monthly<\/changefreq>\s*<priority>0\.6<\/priority>/);
+});

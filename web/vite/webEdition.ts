@@ -1,0 +1,148 @@
+// The web edition's build (`vite build --mode web`): the app page and the website as static files
+// for any web host, with the files a host serves as they are (robots, sitemap), the page policy that
+// lets SQLite's WebAssembly run, and the service worker that makes the app work offline.
+//
+// The desktop build embeds only the app page and what it loads: the website is the web host's.
+
+import { rmSync } from "node:fs";
+import { join, resolve } from "node:path";
+import type { Plugin, ResolvedConfig } from "vite";
+import { generateSW } from "workbox-build";
+
+/** Files of public/ that only the website uses; the desktop build leaves them out. */
+export const SITE_ONLY_PUBLIC = ["404.html", "get"];
+
+export function robotsTxt(siteUrl: string): string {
+  return [
+    "# The website is public; the app and sign-in pages are private to each account.",
+    "User-agent: *",
+    "Allow: /",
+    "Disallow: /app",
+    "Disallow: /login",
+    "Disallow: /signup",
+    "Disallow: /oauth/",
+    "",
+    `Sitemap: ${siteUrl}/sitemap.xml`,
+    "",
+  ].join("\n");
+}
+
+export function sitemapXml(siteUrl: string): string {
+  const entry = (path: string, changefreq: string, priority: string) =>
+    `  <url>\n    <loc>${siteUrl}${path}</loc>\n    <changefreq>${changefreq}</changefreq>\n    <priority>${priority}</priority>\n  </url>\n`;
+  return (
+    '<?xml version="1.0" encoding="UTF-8"?>\n' +
+    '<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n' +
+    entry("/", "weekly", "1.0") +
+    entry("/get/", "monthly", "0.6") +
+    "</urlset>\n"
+  );
+}
+
+/**
+ * The web edition's page policy. It is the desktop window's policy for a plain web host, plus
+ * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it) and the worker that is its own.
+ */
+export function webPolicy(backendOrigin: string): string {
+  const connect = ["'self'", backendOrigin, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
+  return [
+    "default-src 'self'",
+    "script-src 'self' 'wasm-unsafe-eval'",
+    "img-src 'self' data: blob: https://*.scdn.co https://*.spotifycdn.com",
+    "frame-src 'self' blob:",
+    "object-src 'none'",
+    "style-src 'self' 'unsafe-inline'",
+    "font-src 'self' data:",
+    `connect-src ${connect.join(" ")}`,
+    "worker-src 'self'",
+    "manifest-src 'self'",
+    "base-uri 'self'",
+  ].join("; ");
+}
+
+/** Navigations the app page answers: the app, the sign-in pages and the OAuth callbacks. */
+export const APP_NAVIGATIONS = [/^\/app\/?$/, /^\/app\/./, /^\/login\/?$/, /^\/signup\/?$/, /^\/oauth\//];
+
+/** What the service worker keeps for offline use: the pages, icons, manifest and built assets. */
+export const PRECACHE_PATTERNS = [
+  "index.html",
+  "app.html",
+  "404.html",
+  "get/index.html",
+  "get/get.js",
+  "icons/*.png",
+  "manifest.webmanifest",
+  "assets/**/*.{js,css,wasm}",
+];
+
+export function webEditionPlugins(env: Record<string, string>): Plugin[] {
+  const siteUrl = (env.VITE_SITE_URL ?? "").replace(/\/+$/, "");
+  let config: ResolvedConfig;
+  return [
+    {
+      name: "quillbee-site-files",
+      apply: "build",
+      generateBundle() {
+        this.emitFile({ type: "asset", fileName: "robots.txt", source: robotsTxt(siteUrl) });
+        this.emitFile({ type: "asset", fileName: "sitemap.xml", source: sitemapXml(siteUrl) });
+      },
+    },
+    {
+      name: "quillbee-web-policy",
+      apply: "build",
+      transformIndexHtml: {
+        order: "pre",
+        handler(html, ctx) {
+          if (!ctx.filename.endsWith("app.html")) return html;
+          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(env.VITE_BACKEND_URL ?? "")}" />`;
+          return html.replace('<meta charset="UTF-8" />', `<meta charset="UTF-8" />\n    ${meta}`);
+        },
+      },
+    },
+    {
+      name: "quillbee-service-worker",
+      apply: "build",
+      configResolved(resolved) {
+        config = resolved;
+      },
+      async closeBundle() {
+        const outDir = resolve(config.root, config.build.outDir);
+        const { warnings } = await generateSW({
+          globDirectory: outDir,
+          globPatterns: PRECACHE_PATTERNS,
+          swDest: join(outDir, "sw.js"),
+          // SQLite's WebAssembly is larger than Workbox's default limit.
+          maximumFileSizeToCacheInBytes: 8 * 1024 * 1024,
+          // Built assets carry their content hash in the name already.
+          dontCacheBustURLsMatching: /^assets\//,
+          navigateFallback: "/app.html",
+          navigateFallbackAllowlist: APP_NAVIGATIONS,
+          cleanupOutdatedCaches: true,
+          // A new version waits until the page asks it to take over ({type: "SKIP_WAITING"}).
+          skipWaiting: false,
+          clientsClaim: false,
+          inlineWorkboxRuntime: true,
+          mode: "production",
+          sourcemap: false,
+        });
+        for (const w of warnings) config.logger.warn(w);
+      },
+    },
+  ];
+}
+
+/** The desktop build: the website's own static files stay out of the embedded assets. */
+export function desktopOnlyPlugin(): Plugin {
+  let config: ResolvedConfig;
+  return {
+    name: "quillbee-desktop-assets",
+    apply: "build",
+    configResolved(resolved) {
+      config = resolved;
+    },
+    closeBundle() {
+      const outDir = resolve(config.root, config.build.outDir);
+      for (const path of SITE_ONLY_PUBLIC) rmSync(join(outDir, path), { recursive: true, force: true });
+    },
+  };
+}
