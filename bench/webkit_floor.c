@@ -1,0 +1,72 @@
+// The smallest WebKitGTK program that does what the window's start-up must do: open a GTK window
+// with a web view, load a page from a custom scheme and answer its first request. It prints the
+// milliseconds from process start (the kernel's start time, 10 ms ticks) until that first request
+// and until the page reports it has loaded, so the window's own start-up can be compared with what
+// the toolkit alone costs on this machine. Built and run by bench/webkit_floor.sh.
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+static double origin_ms;
+
+static double boot_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+static double process_start_ms(void) {
+  char buf[4096] = {0};
+  FILE *f = fopen("/proc/self/stat", "r");
+  if (!f) return boot_ms();
+  size_t n = fread(buf, 1, sizeof buf - 1, f);
+  fclose(f);
+  buf[n] = 0;
+  char *p = strrchr(buf, ')');
+  if (!p) return boot_ms();
+  p += 2;
+  for (int field = 3; field < 22; ++field) {
+    p = strchr(p, ' ');
+    if (!p) return boot_ms();
+    ++p;
+  }
+  return strtoull(p, NULL, 10) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+static void mark(const char *step) { printf("%s %.1f\n", step, boot_ms() - origin_ms); fflush(stdout); }
+
+static void on_request(WebKitURISchemeRequest *request, gpointer data) {
+  (void)data;
+  static int first = 1;
+  if (first) { mark("first-request"); first = 0; }
+  static const char page[] = "<!doctype html><title>floor</title><p>ready</p>";
+  GInputStream *body = g_memory_input_stream_new_from_data(page, sizeof page - 1, NULL);
+  webkit_uri_scheme_request_finish(request, body, sizeof page - 1, "text/html");
+  g_object_unref(body);
+}
+
+static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
+  (void)view; (void)data;
+  if (event == WEBKIT_LOAD_FINISHED) { mark("load-finished"); gtk_main_quit(); }
+}
+
+int main(int argc, char **argv) {
+  origin_ms = process_start_ms();
+  mark("main");
+  gtk_init(&argc, &argv);
+  WebKitWebContext *context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "floor", on_request, NULL, NULL);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  GtkWidget *view = webkit_web_view_new_with_context(context);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load), NULL);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://app/");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
