@@ -19,6 +19,7 @@ export const LAYERS = [
   { name: "platform", dirs: ["platform"], about: "native bridge and shell facilities, one entry point" },
   { name: "engines", dirs: ["engines"], about: "pure engines several features use (grading, …)" },
   { name: "data", dirs: ["data"], about: "database adapter, queries, hooks, autosave, entity data" },
+  { name: "cloud", dirs: ["cloud"], about: "the optional account: backend client, sync engine, backend function" },
   { name: "settings", dirs: ["settings"], about: "the settings model and the editors' drafts" },
   { name: "context", dirs: ["context"], about: "app context hooks: route, settings, courses, app info…" },
   { name: "shared", dirs: ["shared"], about: "pieces several features show (editors, grade views, …)" },
