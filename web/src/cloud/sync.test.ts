@@ -9,8 +9,12 @@ const NOW = new Date("2026-03-02T10:00:00.000Z");
 function engineOn(
   vault = fakeVault(),
   account = fakeAccount(),
-  { store = createMemoryStore(), online = () => true, uuid = (() => { let n = 0; return () => `id${(n += 1)}`; })() } = {},
+  options: { store?: ReturnType<typeof createMemoryStore>; online?: () => boolean } = {},
 ) {
+  const store = options.store ?? createMemoryStore();
+  const online = options.online ?? (() => true);
+  let n = 0;
+  const uuid = () => `id${(n += 1)}`;
   const hooks = { isOnline: online, onRemoteApplied: vi.fn(), onConflictSaved: vi.fn() };
   const engine = new VaultSync(vault, UID, account.backend(UID), hooks, {
     store,
