@@ -1,6 +1,9 @@
 // The optional account: the backend client, the sync engine and what it syncs, the backend function.
 
+export * from "./account";
+export * from "./authTexts";
 export * from "./backend";
+export * from "./connections";
 export * from "./client";
 export * from "./device";
 export * from "./gzip";

@@ -8,3 +8,5 @@ export { useQuickAdd, type QuickAddValue } from "./quickAdd";
 export { useEdition } from "./edition";
 export { useApp, type AppContextValue } from "./useApp";
 export { HOME, MAX_STACK, navReducer, routeKey, type NavAction, type Route, type RouteName } from "./routes";
+export { CloudContext, DesktopAuthContext, useCloud, useDesktopAuth, useSyncStatus, type DesktopAuth, type PendingFirstLink } from "./cloud";
+export { DesktopCloud, type DesktopCloudProps } from "./DesktopCloud";

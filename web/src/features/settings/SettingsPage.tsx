@@ -1,10 +1,11 @@
 // The Settings page: a sticky navigation of the sections beside the chosen section's content. The
 // route names the section, so a status line or a text elsewhere can open the right one.
-import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Trash2, type LucideIcon } from "lucide-react";
+import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Trash2, UserRound, type LucideIcon } from "lucide-react";
 import { motion } from "motion/react";
-import { useNavigation } from "../../context";
+import { useCloud, useDesktopAuth, useNavigation } from "../../context";
 import { PageHeader, cls } from "../../ui";
 import { AboutSection } from "./AboutSection";
+import { AccountSection } from "./AccountSection";
 import { AppearanceSection } from "./AppearanceSection";
 import type { AccountState } from "./backupTexts";
 import { DataSection } from "./DataSection";
@@ -15,6 +16,7 @@ import { TrashSection } from "./TrashSection";
 import "./settings.css";
 
 const ICONS: Partial<Record<SettingsPageSection, LucideIcon>> = {
+  account: UserRound,
   general: SlidersHorizontal,
   appearance: Palette,
   notifications: Bell,
@@ -27,6 +29,8 @@ const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;
 
 function SectionContent({ section, account }: { section: SettingsPageSection; account?: AccountState }) {
   switch (section) {
+    case "account":
+      return <AccountSection />;
     case "appearance":
       return <AppearanceSection />;
     case "notifications":
@@ -44,12 +48,15 @@ function SectionContent({ section, account }: { section: SettingsPageSection; ac
 
 export interface SettingsPageProps {
   section?: string;
-  /** The account as far as Data & backups needs it; none until accounts are part of the app. */
+  /** The account as far as Data & backups needs it; by default the signed-in session's. */
   account?: AccountState;
 }
 
-export function SettingsPage({ section, account }: SettingsPageProps) {
+export function SettingsPage({ section, account: given }: SettingsPageProps) {
   const { navigate } = useNavigation();
+  const cloud = useCloud();
+  const { available } = useDesktopAuth();
+  const account = given ?? { backend: available || cloud !== null, signedIn: cloud !== null };
   const current = sectionFor(section);
   return (
     <>
