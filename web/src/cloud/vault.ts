@@ -1,6 +1,7 @@
 // The database a sync engine syncs, and the desktop edition's one over the native copy commands.
 
-import { getDatabase, invalidate, type DbAdapter, type Row, type SqlParam } from "../data";
+import { getDatabase, type DbAdapter, type Row, type SqlParam } from "../data/db";
+import { invalidate } from "../data/versions";
 import { invoke } from "../platform";
 
 export interface InspectResult {

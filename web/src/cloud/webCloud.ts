@@ -104,3 +104,16 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     },
   };
 }
+
+/** The web edition's storage pieces, installed at start-up by the web edition's own code. */
+export type WebStorageParts = Omit<WebCloudParts, "client" | "store">;
+
+let storageParts: WebStorageParts | null = null;
+
+export function configureWebCloud(parts: WebStorageParts | null): void {
+  storageParts = parts;
+}
+
+export function webStorageParts(): WebStorageParts | null {
+  return storageParts;
+}
