@@ -164,7 +164,7 @@ export async function finishConnect(
 ): Promise<ConnectResult | null> {
   if (location_.pathname !== "/oauth/callback") return null;
   const query = new URLSearchParams(location_.search);
-  let record: PendingSignIn | null = null;
+  let record: PendingSignIn | null;
   try {
     record = JSON.parse(session.getItem(PENDING_KEY) ?? "null") as PendingSignIn | null;
   } catch {

@@ -102,7 +102,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
         }
       };
 
-      let linked = false;
+      let linked: boolean;
       try {
         linked = await engine.isLinked();
       } catch {
