@@ -1,7 +1,7 @@
 // The one backend client of the page. Its address and publishable key are settings, never built in:
 // the build variables VITE_QUILLBEE_BACKEND_URL and VITE_QUILLBEE_BACKEND_KEY, or, for a developer
-// pointing an installed build at a local stand-in, the local-storage record "quillbee.backend"
-// {url, key}. Without either the build has no backend client and the account is unavailable.
+// pointing a build at a local stand-in, the local-storage record "quillbee.backend" {url, key, site}.
+// Without either the build has no backend client and the account is unavailable.
 
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 
@@ -13,8 +13,19 @@ export interface BackendConfig {
 export const AUTH_STORAGE_KEY = "quillbee-auth";
 export const BACKEND_OVERRIDE_KEY = "quillbee.backend";
 
+const BUILT_SITE: string = (import.meta.env?.VITE_QUILLBEE_SITE as string | undefined) || "https://quillbee.app";
+
 /** The product website's address (a build setting): where the desktop edition sends the browser. */
-export const SITE: string = (import.meta.env?.VITE_QUILLBEE_SITE as string | undefined) || "https://quillbee.app";
+export function siteAddress(storage: Pick<Storage, "getItem"> | null = safeLocalStorage()): string {
+  try {
+    const raw = storage?.getItem(BACKEND_OVERRIDE_KEY);
+    const site = raw ? (JSON.parse(raw) as { site?: unknown }).site : undefined;
+    if (usableUrl(site)) return site.replace(/\/+$/, "");
+  } catch {
+    // no usable override
+  }
+  return BUILT_SITE.replace(/\/+$/, "");
+}
 
 function usableUrl(url: unknown): url is string {
   if (typeof url !== "string") return false;

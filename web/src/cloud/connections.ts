@@ -4,7 +4,7 @@
 
 import { invalidate, useQuery, type QueryState } from "../data";
 import { isDesktopShell, native } from "../platform";
-import { SITE } from "./client";
+import { siteAddress } from "./client";
 import { callServer, ServerError } from "./server";
 
 export type Provider = "google" | "spotify";
@@ -64,16 +64,16 @@ export async function accessToken(provider: Provider, now: () => number = Date.n
 }
 
 /** Where the provider returns the browser: this page's origin when it is the website (or the preview), else the website. */
-export function oauthRedirect(origin: string = location.origin, desktop: boolean = isDesktopShell()): string {
-  const base = !desktop && (origin === SITE || (PREVIEW_ORIGIN !== "" && origin === PREVIEW_ORIGIN) || origin === siteOrigin()) ? origin : SITE;
+export function oauthRedirect(origin: string = location.origin, desktop: boolean = isDesktopShell(), site: string = siteAddress()): string {
+  const base = !desktop && (origin === originOf(site) || (PREVIEW_ORIGIN !== "" && origin === PREVIEW_ORIGIN)) ? origin : site;
   return `${base.replace(/\/+$/, "")}/oauth/callback`;
 }
 
-function siteOrigin(): string {
+function originOf(address: string): string {
   try {
-    return new URL(SITE).origin;
+    return new URL(address).origin;
   } catch {
-    return SITE;
+    return address;
   }
 }
 
@@ -120,7 +120,7 @@ export async function connect(provider: Provider, options: ConnectOptions = {}):
   if (desktop) {
     const now = options.now ?? Date.now;
     const before = (await readStatus())?.[provider] ?? null;
-    await native.openUrl(`${SITE.replace(/\/+$/, "")}/app?connect=${provider}&from=app`);
+    await native.openUrl(`${siteAddress()}/app?connect=${provider}&from=app`);
     const start = now();
     while (now() - start < POLL_LIMIT_MS) {
       await wait(POLL_MS);

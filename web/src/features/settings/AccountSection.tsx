@@ -14,7 +14,7 @@ import {
   messageOf,
   OFFLINE_DESKTOP_SIGN_IN,
   readLocalCopy,
-  SITE,
+  siteAddress,
   useConnections,
   webStore,
   type CloudSession,
@@ -99,7 +99,7 @@ function DesktopSignIn() {
           <Button type="submit" variant="primary" busy={busy}>
             Sign in
           </Button>
-          <Button variant="ghost" onClick={() => void native.openUrl(`${SITE}/login`)}>
+          <Button variant="ghost" onClick={() => void native.openUrl(`${siteAddress()}/login`)}>
             Forgot password? Reset it on the website
           </Button>
         </div>
