@@ -117,12 +117,14 @@ describe("the web edition's sign-in gate", () => {
     const mail = backend.lastMail("forgot@student.test");
     assert.equal(mail.kind, "recovery");
     assert.ok(mail.link.startsWith(`${backend.origin}/login#`));
-    await page.goto(mail.link);
-    await page.getByRole("heading", { name: "Choose a new password" }).waitFor();
-    await page.getByLabel("New password").fill("a brand new passphrase");
-    await page.getByLabel("Confirm password").fill("a brand new passphrase");
-    await page.getByRole("button", { name: "Save password" }).click();
-    await eventually(() => pathOf(page) === "/app", 10_000, "the app address");
+    // the mail is opened as a new page, as a mail program opens it
+    const fromMail = await context.newPage();
+    await fromMail.goto(mail.link);
+    await fromMail.getByRole("heading", { name: "Choose a new password" }).waitFor();
+    await fromMail.getByLabel("New password").fill("a brand new passphrase");
+    await fromMail.getByLabel("Confirm password").fill("a brand new passphrase");
+    await fromMail.getByRole("button", { name: "Save password" }).click();
+    await eventually(() => pathOf(fromMail) === "/app", 10_000, "the app address");
     const user = [...backend.auth.users.values()].find((u) => u.email === "forgot@student.test");
     assert.equal(user.password, "a brand new passphrase");
     await context.close();
