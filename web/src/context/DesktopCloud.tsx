@@ -6,6 +6,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   backendClient,
+  CONNECTIONS_KEY,
   deleteCloudFiles,
   invalidateAllTables,
   isOnline,
@@ -22,6 +23,7 @@ import {
   type Vault,
   type VaultBackend,
 } from "../cloud";
+import { invalidate } from "../data";
 import { CloudContext, DesktopAuthContext, type DesktopAuth, type PendingFirstLink } from "./cloud";
 
 export const SYNC_EVERY_MS = 60_000;
@@ -86,15 +88,19 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
             end();
             await client.auth.signOut();
             setSession(null);
+            invalidate(CONNECTIONS_KEY);
           },
           async deleteCloudData() {
             end();
             await deleteCloudFiles(user.id, backend);
             await client.auth.signOut();
             setSession(null);
+            invalidate(CONNECTIONS_KEY);
           },
         };
         setSession(cloud);
+        // the connection rows asked while signed out; with a session they have an answer
+        invalidate(CONNECTIONS_KEY);
         try {
           await engine.start();
         } catch {

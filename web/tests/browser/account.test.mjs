@@ -182,9 +182,10 @@ describe("the desktop edition against the stand-in", () => {
 
   async function signIn(s, email) {
     await openAccount(s);
-    await s.page.getByLabel("Email").fill(email);
-    await s.page.getByLabel("Password").fill(PASSWORD);
-    await s.page.getByRole("button", { name: "Sign in", exact: true }).click();
+    const form = s.page.locator("form.settings-signin");
+    await form.getByLabel("Email").fill(email);
+    await form.getByLabel("Password").fill(PASSWORD);
+    await form.getByRole("button", { name: "Sign in", exact: true }).click();
   }
 
   const objectsOf = (uid) => [...backend.state.objects.keys()].filter((p) => p.startsWith(`${uid}/db/`));

@@ -1,7 +1,7 @@
 // The change-password dialog of Account & sync. Its checks run in order before anything is sent.
 
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { useState } from "react";
+import { useId, useState } from "react";
 import { changePassword, messageOf } from "../../cloud";
 import { Button, Input, Modal } from "../../ui";
 
@@ -19,6 +19,7 @@ export function ChangePasswordDialog({ open, email, client, onClose, onChanged }
   const [again, setAgain] = useState("");
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const id = useId();
   const clear = () => {
     setCurrent("");
     setNext("");
@@ -74,19 +75,19 @@ export function ChangePasswordDialog({ open, email, client, onClose, onChanged }
         }}
       >
         <input type="email" name="email" autoComplete="username" value={email} readOnly hidden />
-        <label className="field">
-          <span className="field-label">Current password</span>
-          <Input type="password" autoComplete="current-password" value={current} onChange={(e) => setCurrent(e.target.value)} />
-        </label>
-        <label className="field">
-          <span className="field-label">New password</span>
-          <Input type="password" autoComplete="new-password" value={next} onChange={(e) => setNext(e.target.value)} />
-          <span className="field-hint">At least 10 characters</span>
-        </label>
-        <label className="field">
-          <span className="field-label">New password again</span>
-          <Input type="password" autoComplete="new-password" value={again} onChange={(e) => setAgain(e.target.value)} />
-        </label>
+        <div className="field">
+          <label htmlFor={`${id}-current`}>Current password</label>
+          <Input id={`${id}-current`} type="password" autoComplete="current-password" value={current} onChange={(e) => setCurrent(e.target.value)} />
+        </div>
+        <div className="field">
+          <label htmlFor={`${id}-new`}>New password</label>
+          <Input id={`${id}-new`} type="password" autoComplete="new-password" value={next} onChange={(e) => setNext(e.target.value)} />
+          <div className="field-hint">At least 10 characters</div>
+        </div>
+        <div className="field">
+          <label htmlFor={`${id}-again`}>New password again</label>
+          <Input id={`${id}-again`} type="password" autoComplete="new-password" value={again} onChange={(e) => setAgain(e.target.value)} />
+        </div>
         <div role="alert" className={error ? "alert-line error" : "alert-line"}>
           {error}
         </div>
