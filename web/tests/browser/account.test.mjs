@@ -275,23 +275,36 @@ describe("the desktop edition against the stand-in", () => {
 
   test("a conflict copy is listed under “Saved on this device” and downloads as “Quillbee {stamp}.sqlite3”", async () => {
     const user = [...backend.auth.users.values()].find((u) => u.email === "desk@student.test");
+    await openAccount(desktop);
     await desktop.page.getByRole("button", { name: "Sync now" }).click();
-    await eventually(() => desktop.page.getByText(/^Synced|Up to date/).count(), 10_000, "the second computer synced");
+    await desktop.page.getByText(/^Synced /).waitFor();
     const version = backend.state.vaults.get(user.id).version;
-    // the laptop goes offline and changes; meanwhile the other computer commits
-    await laptop.page.context().setOffline(true);
+    // the laptop cannot reach the account while it changes; meanwhile the other computer commits
+    const unreachable = `${backend.origin}/**`;
+    await laptop.page.route(unreachable, (route) => route.abort());
     await laptop.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "General" }).click();
     await laptop.page.locator("#profile-name").fill("Offline edit");
     await laptop.page.locator("#profile-name").blur();
+    await eventually(async () => {
+      const rows = await laptop.select("SELECT value FROM settings WHERE key = 'profile'");
+      return rows.length === 1 && JSON.parse(rows[0].value).name === "Offline edit";
+    }, 10_000, "the laptop's own edit saved");
     await desktop.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "General" }).click();
     await desktop.page.locator("#profile-name").fill("Other computer");
     await desktop.page.locator("#profile-name").blur();
     await eventually(() => backend.state.vaults.get(user.id)?.version === version + 1, 30_000, "the other computer's commit");
-    await laptop.page.context().setOffline(false);
+    await laptop.page.unroute(unreachable);
+    await openAccount(laptop);
+    await laptop.page.getByRole("button", { name: "Sync now" }).click();
     await openAccount(laptop);
     await laptop.page.getByText("Unsynced changes from this device").waitFor({ timeout: 30_000 });
+    // the copy made before the restore is listed beside it
+    await laptop.page.getByText("Copy before a restore").waitFor();
     const downloading = laptop.page.waitForEvent("download");
-    await laptop.page.getByRole("button", { name: "Download" }).click();
+    await laptop.page
+      .locator(".settings-row", { hasText: "Unsynced changes from this device" })
+      .getByRole("button", { name: "Download" })
+      .click();
     const download = await downloading;
     assert.match(download.suggestedFilename(), /^Quillbee \d{4}-\d{2}-\d{2}-\d{2}-\d{2}\.sqlite3$/);
     const bytes = readFileSync(await download.path());

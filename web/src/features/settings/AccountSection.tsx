@@ -237,8 +237,9 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
         </Row>
         <Row
           label={
-            <span className={toneClass}>
-              {view.tone === "busy" && <Loader2 size={14} className="spin" aria-hidden />} {view.label}
+            <span className={`connection-label ${toneClass}`}>
+              {view.tone === "busy" && <Loader2 size={14} className="spin" aria-hidden />}
+              {view.label}
             </span>
           }
           hint={view.hint ?? undefined}
