@@ -2,6 +2,9 @@
 
 import { backendClient } from "./client";
 
+/** The backend's one server function (a function of the backend, not a native command). */
+export const SERVER_FUNCTION = "quillbee";
+
 export class ServerError extends Error {
   readonly status: number;
   constructor(status: number, message: string) {
@@ -37,7 +40,7 @@ export async function callServer<T = unknown>(action: string, args: Record<strin
   if (!sessionData.session) throw new ServerError(401, NO_SESSION_TEXT);
   let result: { data: unknown; error: unknown };
   try {
-    result = await client.functions.invoke("quillbee", { body: { action, ...args } });
+    result = await client.functions.invoke(SERVER_FUNCTION, { body: { action, ...args } });
   } catch (e) {
     result = { data: null, error: e };
   }
