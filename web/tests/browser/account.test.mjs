@@ -277,6 +277,11 @@ describe("the desktop edition against the stand-in", () => {
     const user = [...backend.auth.users.values()].find((u) => u.email === "desk@student.test");
     await openAccount(desktop);
     await desktop.page.getByRole("button", { name: "Sync now" }).click();
+    // the other computer first takes the restored version, so that its edit is the next one
+    await eventually(async () => {
+      const rows = await desktop.select("SELECT value FROM settings WHERE key = 'profile'");
+      return rows.length === 0 || JSON.parse(rows[0].value).name !== "Robin";
+    }, 20_000, "the restored version on the other computer");
     await desktop.page.getByText(/^Synced /).waitFor();
     const version = backend.state.vaults.get(user.id).version;
     // the laptop cannot reach the account while it changes; meanwhile the other computer commits
