@@ -20,6 +20,7 @@ export const LAYERS = [
   { name: "engines", dirs: ["engines"], about: "pure engines several features use (grading, …)" },
   { name: "site", dirs: ["site"], about: "the website's scripts (landing page); only engines and helpers below" },
   { name: "data", dirs: ["data"], about: "database adapter, queries, hooks, autosave, entity data" },
+  { name: "cloud", dirs: ["cloud"], about: "the optional account: backend client, sync engine, backend function" },
   { name: "settings", dirs: ["settings"], about: "the settings model and the editors' drafts" },
   { name: "google", dirs: ["google"], about: "the Google Calendar mirror: API client, calendars, runs and their schedule" },
   { name: "context", dirs: ["context"], about: "app context hooks: route, settings, courses, app info…" },

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 // The hosted backend's address is a build setting; without one, the page may reach no backend.
 #ifndef QUILLBEE_BACKEND_ORIGIN
@@ -39,6 +41,21 @@ bool append_sources(std::string& out, const std::vector<std::string>& sources) {
     added = true;
   }
   return added;
+}
+
+// A backend address for this run (QUILLBEE_BACKEND_ORIGIN), so a developer or a test can point the
+// program at a local stand-in of the backend: https anywhere, plain http only on the loopback.
+bool usable_backend_origin(std::string_view origin) {
+  if (origin.starts_with("https://")) return origin.size() > 8;
+  for (const std::string_view loopback : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"}) {
+    if (origin.starts_with(loopback) && origin.size() > loopback.size()) return true;
+  }
+  return false;
+}
+
+std::string backend_origin() {
+  if (const char* v = std::getenv("QUILLBEE_BACKEND_ORIGIN"); v != nullptr && usable_backend_origin(v)) return v;
+  return QUILLBEE_BACKEND_ORIGIN;
 }
 
 struct DecoderDeleter {
@@ -88,7 +105,7 @@ PolicySources default_policy_sources() {
   return PolicySources{
       .preview = {scheme_source(kPreviewScheme)},
       .command = {scheme_source(kCommandScheme)},
-      .backend = QUILLBEE_BACKEND_ORIGIN,
+      .backend = backend_origin(),
   };
 }
 

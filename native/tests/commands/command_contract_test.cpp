@@ -27,9 +27,9 @@ constexpr const char* kInterfaceSources = "web/src";
 const std::regex kInvocation(
     R"re(\b(?:call|desktopOnly|invoke)\s*(?:<[^()]*?>)?\s*\(\s*"([a-z0-9_]+)")re");
 
-// Native commands no screen calls yet (the sync and AI screens are not built).
+// Native commands no screen calls yet (the AI screens are not built).
 const std::set<std::string> kNotCalledByTheInterfaceYet = {
-    "sync_snapshot", "sync_replace", "ai_generate", "ai_set_key", "ai_has_key", "ai_clear_key",
+    "ai_generate", "ai_set_key", "ai_has_key", "ai_clear_key",
 };
 
 bool is_interface_module(const std::filesystem::path& p) {

@@ -1,12 +1,14 @@
 import { MotionConfig } from "motion/react";
 import { useEffect, type ReactNode } from "react";
-import { AppProvider, useSettings } from "../context";
+import { backendClient } from "../cloud";
+import { AppProvider, DesktopCloud, useSettings } from "../context";
 import { dragRegion, setWindowTheme } from "../platform";
 import { EmptyStateCompanion } from "../shared/companion/EmptyStateCompanion";
 import { FocusProvider } from "../shared/focus";
 import { ConfirmProvider, KitProvider, ToastProvider, type KitSlots } from "../ui";
 import { applyAppearance, reducedMotionFor } from "./appearance";
 import { Shell } from "./Shell";
+import { WebAccount } from "./webAccount";
 
 /** What the kit draws from the application: window drags from page headers, the companion in empty states. */
 const KIT_SLOTS: KitSlots = {
@@ -41,10 +43,19 @@ export function AppProviders({ isDesktop, children }: { isDesktop: boolean; chil
   );
 }
 
+/**
+ * The desktop edition links the optional account around the whole application; the web edition
+ * shows the application only behind its sign-in gate, or as the in-memory preview when the build
+ * has no backend.
+ */
 export function App({ isDesktop }: { isDesktop: boolean }) {
-  return (
+  const app = (
     <AppProviders isDesktop={isDesktop}>
       <Shell />
     </AppProviders>
   );
+  if (isDesktop) return <DesktopCloud>{app}</DesktopCloud>;
+  const client = backendClient();
+  if (!client) return app;
+  return <WebAccount client={client}>{app}</WebAccount>;
 }

@@ -4,7 +4,8 @@ import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { FocusPill } from "../shared/focus";
 import { Skeleton } from "../ui/layout";
-import { useNavigation, useQuickAdd, useSettings } from "../context";
+import { ConnectHandler } from "../features/account";
+import { useCloud, useEdition, useNavigation, useQuickAdd, useSettings } from "../context";
 import { Onboarding } from "./Onboarding";
 import { PageFor } from "./pages";
 import { routeKey } from "../context/routes";
@@ -47,9 +48,20 @@ export function Shell() {
   const { settings } = useSettings();
   const reduce = useReducedMotion();
   const onboarded = settings.onboarding.completedAt !== null;
+  const { isDesktop } = useEdition();
+  const cloud = useCloud();
   useShortcuts(onboarded);
+  // The provider's return must be read whatever the page shows first.
+  const connectHandler = !isDesktop && cloud ? <ConnectHandler /> : null;
 
-  if (!onboarded) return <Onboarding />;
+  if (!onboarded) {
+    return (
+      <>
+        <Onboarding />
+        {connectHandler}
+      </>
+    );
+  }
 
   const key = routeKey(route);
   return (
@@ -72,6 +84,7 @@ export function Shell() {
       </main>
       <QuickAddDialog />
       <FocusPill />
+      {connectHandler}
     </div>
   );
 }

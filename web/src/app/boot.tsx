@@ -4,6 +4,7 @@
 
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
+import { notifyOnWrite } from "../cloud/vault";
 import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
 
 export interface BootOptions {
@@ -55,7 +56,8 @@ export async function boot(options: BootOptions = {}): Promise<void> {
     renderRecovery(element, info);
     return;
   }
-  const wrap = options.wrapDesktopAdapter ?? ((a: DbAdapter) => a);
+  // The sync engine hears of every desktop write through notifyOnWrite.
+  const wrap = options.wrapDesktopAdapter ?? notifyOnWrite;
   setDatabase(trackSaves(wrap(await createDesktopAdapter())));
   renderApp(element, true);
 }

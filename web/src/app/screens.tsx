@@ -3,13 +3,21 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import type { AppInfo } from "../platform";
+import { aiGenerate, callServer, type ConnectionsStatus } from "../cloud";
+import { configureWebEdition, type AppInfo, type GenerateResult } from "../platform";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
 import { InstallBanner } from "./web/InstallBanner";
 import { OpenFailure } from "./web/OpenFailure";
 
 export function renderApp(element: HTMLElement, isDesktop: boolean): void {
+  // Both editions reach the backend's status and AI requests through the account.
+  configureWebEdition({
+    backend: {
+      status: () => callServer<ConnectionsStatus & Record<string, unknown>>("status"),
+      aiGenerate: async (request, pdf) => (await aiGenerate({ ...request }, pdf)) as GenerateResult,
+    },
+  });
   createRoot(element).render(
     <StrictMode>
       <App isDesktop={isDesktop} />

@@ -34,6 +34,7 @@ describe("the page", () => {
   it("offers the sections this build has and opens the one the route names", async () => {
     const t = await renderApp(db, <Routed />);
     expect([...nav().querySelectorAll("button")].map((b) => b.textContent)).toEqual([
+      "Account & sync",
       "General",
       "Appearance",
       "Notifications",
@@ -49,7 +50,7 @@ describe("the page", () => {
     expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("Recently deleted");
     expect(document.body.textContent).toContain("Nothing here");
     // A section this build lacks opens General rather than an empty page.
-    await act(async () => t.app().navigate({ name: "settings", section: "account" }));
+    await act(async () => t.app().navigate({ name: "settings", section: "music" }));
     await settle();
     expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("General");
   });

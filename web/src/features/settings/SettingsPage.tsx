@@ -1,10 +1,11 @@
 // The Settings page: a sticky navigation of the sections beside the chosen section's content. The
 // route names the section, so a status line or a text elsewhere can open the right one.
-import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Sparkles, Trash2, type LucideIcon } from "lucide-react";
+import { Bell, HardDrive, Info, Palette, SlidersHorizontal, Sparkles, Trash2, UserRound, type LucideIcon } from "lucide-react";
 import { motion } from "motion/react";
-import { useNavigation } from "../../context";
+import { useCloud, useDesktopAuth, useNavigation } from "../../context";
 import { PageHeader, cls } from "../../ui";
 import { AboutSection } from "./AboutSection";
+import { AccountSection } from "./AccountSection";
 import { AiSection, type AiStatusSource } from "./AiSection";
 import { AppearanceSection } from "./AppearanceSection";
 import type { AccountState } from "./backupTexts";
@@ -16,6 +17,7 @@ import { TrashSection } from "./TrashSection";
 import "./settings.css";
 
 const ICONS: Partial<Record<SettingsPageSection, LucideIcon>> = {
+  account: UserRound,
   general: SlidersHorizontal,
   appearance: Palette,
   notifications: Bell,
@@ -29,6 +31,8 @@ const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;
 
 function SectionContent({ section, account, aiStatus }: { section: SettingsPageSection; account?: AccountState; aiStatus?: AiStatusSource }) {
   switch (section) {
+    case "account":
+      return <AccountSection />;
     case "appearance":
       return <AppearanceSection />;
     case "notifications":
@@ -48,14 +52,17 @@ function SectionContent({ section, account, aiStatus }: { section: SettingsPageS
 
 export interface SettingsPageProps {
   section?: string;
-  /** The account as far as Data & backups needs it; none until accounts are part of the app. */
+  /** The account as far as Data & backups needs it; by default the signed-in session's. */
   account?: AccountState;
   /** The hosted backend's AI record for the usage row; none until accounts are part of the app. */
   aiStatus?: AiStatusSource;
 }
 
-export function SettingsPage({ section, account, aiStatus }: SettingsPageProps) {
+export function SettingsPage({ section, account: given, aiStatus }: SettingsPageProps) {
   const { navigate } = useNavigation();
+  const cloud = useCloud();
+  const { available } = useDesktopAuth();
+  const account = given ?? { backend: available || cloud !== null, signedIn: cloud !== null };
   const current = sectionFor(section);
   return (
     <>

@@ -1,0 +1,103 @@
+// The one backend client of the page. Its address and publishable key are settings, never built in:
+// the build variables VITE_QUILLBEE_BACKEND_URL and VITE_QUILLBEE_BACKEND_KEY, or, for a developer
+// pointing a build at a local stand-in, the local-storage record "quillbee.backend" {url, key, site}.
+// Without either the build has no backend client and the account is unavailable.
+
+import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+
+export interface BackendConfig {
+  url: string;
+  key: string;
+}
+
+export const AUTH_STORAGE_KEY = "quillbee-auth";
+export const BACKEND_OVERRIDE_KEY = "quillbee.backend";
+
+const BUILT_SITE: string = (import.meta.env?.VITE_QUILLBEE_SITE as string | undefined) || "https://quillbee.app";
+
+/** The product website's address (a build setting): where the desktop edition sends the browser. */
+export function siteAddress(storage: Pick<Storage, "getItem"> | null = safeLocalStorage()): string {
+  try {
+    const raw = storage?.getItem(BACKEND_OVERRIDE_KEY);
+    const site = raw ? (JSON.parse(raw) as { site?: unknown }).site : undefined;
+    if (usableUrl(site)) return site.replace(/\/+$/, "");
+  } catch {
+    // no usable override
+  }
+  return BUILT_SITE.replace(/\/+$/, "");
+}
+
+function usableUrl(url: unknown): url is string {
+  if (typeof url !== "string") return false;
+  try {
+    const u = new URL(url);
+    return u.protocol === "https:" || (u.protocol === "http:" && ["127.0.0.1", "localhost", "[::1]"].includes(u.hostname));
+  } catch {
+    return false;
+  }
+}
+
+export function backendConfig(storage: Pick<Storage, "getItem"> | null = safeLocalStorage()): BackendConfig | null {
+  try {
+    const raw = storage?.getItem(BACKEND_OVERRIDE_KEY);
+    if (raw) {
+      const parsed = JSON.parse(raw) as Partial<BackendConfig>;
+      if (usableUrl(parsed.url) && typeof parsed.key === "string" && parsed.key) {
+        return { url: parsed.url.replace(/\/+$/, ""), key: parsed.key };
+      }
+    }
+  } catch {
+    // a broken record is no override
+  }
+  const url = import.meta.env?.VITE_QUILLBEE_BACKEND_URL as string | undefined;
+  const key = import.meta.env?.VITE_QUILLBEE_BACKEND_KEY as string | undefined;
+  return usableUrl(url) && key ? { url: url.replace(/\/+$/, ""), key } : null;
+}
+
+function safeLocalStorage(): Storage | null {
+  try {
+    return typeof localStorage === "undefined" ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The client library's realtime part wants a WebSocket at construction on runtimes without one
+ * (Node 20). Nothing here uses realtime, so it gets a transport that refuses to connect.
+ */
+class NoRealtimeTransport {
+  constructor() {
+    throw new Error("Realtime is not used by Quillbee");
+  }
+}
+
+export function createBackendClient(config: BackendConfig, storage: Storage | null = safeLocalStorage()): SupabaseClient {
+  return createClient(config.url, config.key, {
+    auth: {
+      persistSession: true,
+      autoRefreshToken: true,
+      detectSessionInUrl: true,
+      flowType: "implicit",
+      storageKey: AUTH_STORAGE_KEY,
+      ...(storage ? { storage } : {}),
+    },
+    realtime: { transport: NoRealtimeTransport as unknown as typeof WebSocket },
+  });
+}
+
+let client: SupabaseClient | null | undefined;
+
+/** The page's backend client, created on first use; null when this build has none. */
+export function backendClient(): SupabaseClient | null {
+  if (client === undefined) {
+    const config = backendConfig();
+    client = config ? createBackendClient(config) : null;
+  }
+  return client;
+}
+
+/** Only for tests: installs a client (or none), or forgets it with undefined. */
+export function setBackendClient(next: SupabaseClient | null | undefined): void {
+  client = next;
+}

@@ -1,0 +1,267 @@
+// The connections that run through the account: provider tokens issued by the backend (cached in
+// memory), connecting with the provider's consent (PKCE in the web edition; the browser and a
+// status poll on the desktop), the OAuth return, disconnecting, playlists and AI requests.
+
+import { invalidate, useQuery, type QueryState } from "../data";
+import { isDesktopShell, native } from "../platform";
+import { siteAddress } from "./client";
+import { callServer, ServerError } from "./server";
+
+export type Provider = "google" | "spotify";
+
+export const PROVIDER_LABELS: Record<Provider, string> = { google: "Google Calendar", spotify: "Spotify" };
+
+export interface ProviderStatus {
+  available: boolean;
+  connected: boolean;
+  since: string | null;
+  label: string | null;
+}
+
+export interface ConnectionsStatus {
+  google: ProviderStatus;
+  spotify: ProviderStatus;
+  ai?: { available: boolean; used: number; limit: number };
+}
+
+export const CONNECTIONS_KEY = "connections";
+export const PLAYLISTS_KEY = "spotify-playlists";
+export const PENDING_KEY = "quillbee.oauth";
+/** The one preview address, besides the website, whose own origin is a valid OAuth return. */
+export const PREVIEW_ORIGIN: string = (import.meta.env?.VITE_QUILLBEE_PREVIEW_ORIGIN as string | undefined) ?? "";
+export const POLL_MS = 3000;
+export const POLL_LIMIT_MS = 180_000;
+
+/** Connection status for screens; any failure gives no data. */
+export function useConnections(): QueryState<ConnectionsStatus | null> {
+  return useQuery([CONNECTIONS_KEY], () => callServer<ConnectionsStatus>("status").catch(() => null));
+}
+
+const tokens = new Map<Provider, { token: string; until: number }>();
+
+export function forgetToken(provider: Provider): void {
+  tokens.delete(provider);
+}
+
+export function reconnectText(provider: Provider): string {
+  return `${PROVIDER_LABELS[provider]} needs to be reconnected (Settings › Account & sync).`;
+}
+
+export async function accessToken(provider: Provider, now: () => number = Date.now): Promise<string> {
+  const cached = tokens.get(provider);
+  if (cached && now() < cached.until) return cached.token;
+  try {
+    const reply = await callServer<{ accessToken: string; expiresIn: number }>("token", { provider });
+    tokens.set(provider, { token: reply.accessToken, until: now() + (Number(reply.expiresIn) - 60) * 1000 });
+    return reply.accessToken;
+  } catch (e) {
+    if (e instanceof ServerError && (e.status === 404 || e.status === 409)) {
+      invalidate(CONNECTIONS_KEY);
+      throw new ServerError(e.status, reconnectText(provider));
+    }
+    throw e;
+  }
+}
+
+/** Where the provider returns the browser: this page's origin when it is the website (or the preview), else the website. */
+export function oauthRedirect(origin: string = location.origin, desktop: boolean = isDesktopShell(), site: string = siteAddress()): string {
+  const base = !desktop && (origin === originOf(site) || (PREVIEW_ORIGIN !== "" && origin === PREVIEW_ORIGIN)) ? origin : site;
+  return `${base.replace(/\/+$/, "")}/oauth/callback`;
+}
+
+function originOf(address: string): string {
+  try {
+    return new URL(address).origin;
+  } catch {
+    return address;
+  }
+}
+
+function base64url(bytes: Uint8Array): string {
+  let text = "";
+  for (const b of bytes) text += String.fromCharCode(b);
+  return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+
+const randomBase64url = (n: number) => base64url(crypto.getRandomValues(new Uint8Array(n)));
+
+export async function pkceChallenge(verifier: string): Promise<string> {
+  const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(verifier));
+  return base64url(new Uint8Array(digest));
+}
+
+interface PendingSignIn {
+  p: Provider;
+  verifier: string;
+  state: string;
+  fromApp: boolean;
+}
+
+async function readStatus(): Promise<ConnectionsStatus | null> {
+  try {
+    return await callServer<ConnectionsStatus>("status");
+  } catch {
+    return null;
+  }
+}
+
+const wait = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+export interface ConnectOptions {
+  desktop?: boolean;
+  now?: () => number;
+  navigate?: (url: string) => void;
+  session?: Pick<Storage, "setItem">;
+  href?: string;
+}
+
+export async function connect(provider: Provider, options: ConnectOptions = {}): Promise<boolean> {
+  const desktop = options.desktop ?? isDesktopShell();
+  if (desktop) {
+    const now = options.now ?? Date.now;
+    const before = (await readStatus())?.[provider] ?? null;
+    await native.openUrl(`${siteAddress()}/app?connect=${provider}&from=app`);
+    const start = now();
+    while (now() - start < POLL_LIMIT_MS) {
+      await wait(POLL_MS);
+      const current = (await readStatus())?.[provider];
+      if (current?.connected && (!before?.connected || current.since !== before.since)) {
+        invalidate(CONNECTIONS_KEY, PLAYLISTS_KEY);
+        return true;
+      }
+    }
+    return false;
+  }
+  const verifier = randomBase64url(48);
+  const state = `${provider}.${randomBase64url(16)}`;
+  const codeChallenge = await pkceChallenge(verifier);
+  const reply = await callServer<{ url: string }>("oauth.start", {
+    provider,
+    redirectUri: oauthRedirect(),
+    codeChallenge,
+    state,
+  });
+  const fromApp = new URL(options.href ?? location.href).searchParams.get("from") === "app";
+  const record: PendingSignIn = { p: provider, verifier, state, fromApp };
+  (options.session ?? sessionStorage).setItem(PENDING_KEY, JSON.stringify(record));
+  (options.navigate ?? ((url: string) => location.assign(url)))(reply.url);
+  return false;
+}
+
+export interface ConnectResult {
+  provider: Provider;
+  ok: boolean;
+  message?: string;
+  fromApp: boolean;
+}
+
+export const STATE_MISMATCH_TEXT = "That sign-in link didn’t match. Try connecting again.";
+
+export async function finishConnect(
+  location_: Pick<Location, "pathname" | "search"> = location,
+  session: Pick<Storage, "getItem" | "removeItem"> = sessionStorage,
+  replace: (path: string) => void = (path) => history.replaceState(null, "", path),
+): Promise<ConnectResult | null> {
+  if (location_.pathname !== "/oauth/callback") return null;
+  const query = new URLSearchParams(location_.search);
+  let record: PendingSignIn | null;
+  try {
+    record = JSON.parse(session.getItem(PENDING_KEY) ?? "null") as PendingSignIn | null;
+  } catch {
+    record = null;
+  }
+  session.removeItem(PENDING_KEY);
+  replace("/app");
+  if (!record) return null;
+  const provider = record.p;
+  const fromApp = record.fromApp;
+  if (query.get("state") !== record.state) return { provider, ok: false, message: STATE_MISMATCH_TEXT, fromApp };
+  const error = query.get("error");
+  if (error) {
+    return { provider, ok: false, message: error === "access_denied" ? "Connection cancelled." : `Sign-in failed (${error}).`, fromApp };
+  }
+  try {
+    await callServer("oauth.finish", { provider, code: query.get("code"), codeVerifier: record.verifier, redirectUri: oauthRedirect() });
+  } catch (e) {
+    return { provider, ok: false, message: e instanceof Error ? e.message : String(e), fromApp };
+  }
+  forgetToken(provider);
+  invalidate(CONNECTIONS_KEY, PLAYLISTS_KEY);
+  return { provider, ok: true, fromApp };
+}
+
+export async function disconnect(provider: Provider): Promise<void> {
+  await callServer("disconnect", { provider });
+  forgetToken(provider);
+  invalidate(CONNECTIONS_KEY, PLAYLISTS_KEY);
+}
+
+export interface Playlist {
+  uri: string;
+  name: string;
+  imageUrl: string | null;
+  tracks: number;
+  owner: string;
+}
+
+export const SPOTIFY_API: string = (import.meta.env?.VITE_QUILLBEE_SPOTIFY_API as string | undefined) ?? "https://api.spotify.com";
+
+interface SpotifyItem {
+  uri?: string;
+  name?: string;
+  images?: { url?: string }[] | null;
+  tracks?: { total?: number };
+  items?: { total?: number };
+  owner?: { display_name?: string | null };
+}
+
+export async function spotifyPlaylists(fetcher: typeof fetch = fetch): Promise<Playlist[]> {
+  const out: Playlist[] = [];
+  let next: string | null = `${SPOTIFY_API}/v1/me/playlists?limit=50`;
+  for (let page = 0; page < 10 && next; page += 1) {
+    const token = await accessToken("spotify");
+    const response: Response = await fetcher(next, { headers: { authorization: `Bearer ${token}` } });
+    if (response.status === 401) forgetToken("spotify");
+    if (!response.ok) {
+      throw new Error(
+        response.status === 403
+          ? "Spotify hasn’t approved this account for Quillbee yet (the app owner needs to add you in the Spotify dashboard)."
+          : `Spotify error ${response.status}`,
+      );
+    }
+    const body = (await response.json()) as { items?: (SpotifyItem | null)[]; next?: string | null };
+    for (const item of body.items ?? []) {
+      if (!item) continue;
+      const images = item.images ?? [];
+      out.push({
+        uri: item.uri ?? "",
+        name: item.name ?? "",
+        imageUrl: images[images.length - 1]?.url ?? images[0]?.url ?? null,
+        tracks: item.tracks?.total ?? item.items?.total ?? 0,
+        owner: item.owner?.display_name ?? "",
+      });
+    }
+    next = body.next ?? null;
+  }
+  return out;
+}
+
+export interface AiReply {
+  text: string;
+  inputTokens: number;
+  outputTokens: number;
+  model: string;
+}
+
+/** Standard base64, built in chunks so a large PDF does not overflow the argument list. */
+export function toBase64(bytes: Uint8Array): string {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 32_768) text += String.fromCharCode(...bytes.subarray(i, i + 32_768));
+  return btoa(text);
+}
+
+export async function aiGenerate(request: Record<string, unknown>, pdf?: Uint8Array | null): Promise<AiReply> {
+  const reply = await callServer<AiReply>("ai.generate", { request, pdfBase64: pdf ? toBase64(pdf) : undefined });
+  invalidate(CONNECTIONS_KEY);
+  return reply;
+}

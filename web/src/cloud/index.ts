@@ -1,0 +1,15 @@
+// The optional account: the backend client, the sync engine and what it syncs, the backend function.
+
+export * from "./account";
+export * from "./authTexts";
+export * from "./backend";
+export * from "./connections";
+export * from "./client";
+export * from "./device";
+export * from "./gzip";
+export * from "./server";
+export * from "./session";
+export * from "./store";
+export * from "./sync";
+export * from "./vault";
+export * from "./webCloud";

@@ -1,0 +1,213 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
+import { createMemoryStore } from "./store";
+import { VaultSync, type SyncMeta, type SyncStatus } from "./sync";
+
+const UID = "u";
+const NOW = new Date("2026-03-02T10:00:00.000Z");
+
+function engineOn(
+  vault = fakeVault(),
+  account = fakeAccount(),
+  options: { store?: ReturnType<typeof createMemoryStore>; online?: () => boolean } = {},
+) {
+  const store = options.store ?? createMemoryStore();
+  const online = options.online ?? (() => true);
+  let n = 0;
+  const uuid = () => `id${(n += 1)}`;
+  const hooks = { isOnline: online, onRemoteApplied: vi.fn(), onConflictSaved: vi.fn() };
+  const engine = new VaultSync(vault, UID, account.backend(UID), hooks, {
+    store,
+    now: () => NOW,
+    uuid,
+    deviceLabel: () => "Mac",
+    compress: () => false,
+  });
+  const statuses: SyncStatus[] = [];
+  engine.subscribe((s) => statuses.push(s));
+  return { engine, vault, account, store, hooks, statuses };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("VaultSync", () => {
+  it("stores nothing for a new account on an empty device", async () => {
+    const { engine, account, statuses } = engineOn();
+    await engine.start();
+    expect(account.calls.filter((c) => c.startsWith("upload"))).toEqual([]);
+    expect(account.row).toBeNull();
+    expect(statuses.at(-1)).toEqual({ state: "idle", lastSyncedAt: null });
+  });
+
+  it("downloads version 7 onto an empty device", async () => {
+    const account = fakeAccount();
+    for (let i = 1; i <= 7; i += 1) account.commitDirect(`${UID}/db/0000000${i}-x.sqlite`, `v${i}`);
+    const { engine, vault, store, hooks } = engineOn(fakeVault(), account);
+    await engine.start();
+    expect(vault.text).toBe("v7");
+    expect(await store.get<SyncMeta>(`sync:${UID}`)).toEqual({ baseVersion: 7, dirty: false, lastSyncedAt: NOW.toISOString() });
+    expect(hooks.onRemoteApplied).toHaveBeenCalledTimes(1);
+    expect(account.calls.some((c) => c.startsWith("upload"))).toBe(false);
+  });
+
+  it("uploads a device with content to an empty account as version 1", async () => {
+    const { engine, account } = engineOn(fakeVault("mine"));
+    await engine.start();
+    expect(account.row?.version).toBe(1);
+    expect(account.row?.object_path).toBe(`${UID}/db/00000001-id1.sqlite`);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("mine");
+    expect(engine.hasUnsyncedChanges).toBe(false);
+  });
+
+  it("keeps the losing device's work as a conflict copy and adopts the winner", async () => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite`, "base");
+    const { engine, vault, store, hooks } = engineOn(fakeVault(), account);
+    await engine.start();
+    vault.write("mine");
+    // the other device commits version 2 while this one's upload is on its way
+    account.beforeCommit = () => account.commitDirect(`${UID}/db/00000002-other.sqlite`, "theirs");
+    await engine.syncNow();
+
+    const mine = [...account.objects.keys()].find((p) => p.includes("id"));
+    expect(mine).toBeUndefined(); // the loser's upload was removed
+    expect(vault.text).toBe("theirs");
+    const copies = await store.keys(`backup:${UID}:conflict:`);
+    expect(copies).toEqual([`backup:${UID}:conflict:${NOW.toISOString()}`]);
+    expect(decode((await store.get<Uint8Array>(copies[0]!))!)).toBe("mine");
+    expect(hooks.onConflictSaved).toHaveBeenCalledWith(copies[0]);
+    expect(engine.syncMeta).toMatchObject({ baseVersion: 2, dirty: false });
+  });
+
+  it("uploads again when a change arrives during an upload", async () => {
+    const { engine, vault, account } = engineOn(fakeVault("one"));
+    account.duringUpload = () => vault.write("two");
+    await engine.start();
+    expect(account.row?.version).toBe(2);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("two");
+    expect(engine.hasUnsyncedChanges).toBe(false);
+  });
+
+  it("ends idle and still dirty after three lost races", async () => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite`, "base");
+    const { engine, vault, statuses } = engineOn(fakeVault(), account);
+    await engine.start();
+    let other = 1;
+    const raceAgain = () => {
+      other += 1;
+      account.commitDirect(`${UID}/db/0000000${other}-o.sqlite`, `o${other}`);
+    };
+    // after every pass this device changes again and another device gets its commit in first
+    vault.write("mine");
+    let passes = 0;
+    account.beforeCommit = raceAgain;
+    const wrapped = engine as unknown as { pass: () => Promise<boolean> };
+    const pass = wrapped.pass.bind(engine);
+    wrapped.pass = async () => {
+      passes += 1;
+      const more = await pass();
+      vault.write(`mine${passes}`);
+      account.beforeCommit = raceAgain;
+      return more;
+    };
+    await engine.syncNow();
+    expect(passes).toBe(3);
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(engine.hasUnsyncedChanges).toBe(true);
+  });
+
+  it("prunes to the 10 newest versions, dropping the lowest numbers", async () => {
+    const account = fakeAccount();
+    for (let i = 1; i <= 12; i += 1) account.objects.set(`${UID}/db/${String(i).padStart(8, "0")}-v.sqlite`, { bytes: new Uint8Array(), createdAt: "t" });
+    account.objects.set(`${UID}/db/notes-x.sqlite`, { bytes: new Uint8Array(), createdAt: "t" });
+    const { engine } = engineOn(fakeVault(), account);
+    expect((await engine.versions()).map((v) => v.version)).toEqual([12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1]);
+    await engine.prune();
+    const left = [...account.objects.keys()].sort();
+    expect(left).not.toContain(`${UID}/db/00000001-v.sqlite`);
+    expect(left).not.toContain(`${UID}/db/00000002-v.sqlite`);
+    expect(left).toHaveLength(11); // ten versions and the file that is not a version
+  });
+
+  it("is offline at the start of a run, arms no retry, and syncs when asked again", async () => {
+    let online = false;
+    const { engine, account, statuses } = engineOn(fakeVault("mine"), fakeAccount(), { online: () => online });
+    await engine.start();
+    expect(statuses.at(-1)?.state).toBe("offline");
+    expect(vi.getTimerCount()).toBe(0);
+    online = true;
+    await engine.syncNow(); // the online event
+    expect(account.row?.version).toBe(1);
+  });
+
+  it("debounces changes by 4 s and retries 30 s after a failure", async () => {
+    const account = fakeAccount();
+    const { engine, vault, statuses } = engineOn(fakeVault(), account);
+    await engine.start();
+    const backend = engine as unknown as { backend: { upload: (p: string, b: Uint8Array) => Promise<void> } };
+    const upload = backend.backend.upload;
+    backend.backend.upload = async () => {
+      throw new Error("Storage is down");
+    };
+    vault.write("a");
+    await vi.advanceTimersByTimeAsync(3999);
+    expect(account.calls.filter((c) => c === "readVault")).toHaveLength(1);
+    vault.write("b");
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(statuses.at(-1)).toEqual({ state: "error", lastSyncedAt: null, message: "Storage is down" });
+    backend.backend.upload = upload;
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(account.row?.version).toBe(1);
+    expect(statuses.at(-1)?.state).toBe("idle");
+  });
+
+  it("joins requests during a run into exactly one more run", async () => {
+    const { engine, account } = engineOn(fakeVault("mine"));
+    const first = engine.syncNow();
+    void engine.syncNow();
+    void engine.syncNow();
+    await first;
+    expect(account.calls.filter((c) => c === "readVault")).toHaveLength(2); // one pass in each of the two runs
+  });
+
+  it("restores an older version as a new highest version and keeps the replaced one", async () => {
+    const { engine, vault, account, store } = engineOn(fakeVault("first"));
+    await engine.start();
+    vault.write("second");
+    await engine.syncNow();
+    expect(account.row?.version).toBe(2);
+    const older = (await engine.versions()).find((v) => v.version === 1)!;
+    await engine.restoreVersion(older.path);
+    expect(vault.text).toBe("first");
+    expect(account.row?.version).toBe(3);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("first");
+    expect((await engine.versions()).map((v) => v.version)).toEqual([3, 2, 1]);
+    const before = await store.keys(`backup:${UID}:before-restore:`);
+    expect(decode((await store.get<Uint8Array>(before[0]!))!)).toBe("second");
+  });
+
+  it("refuses a downloaded copy that fails its check, leaving the data as it was", async () => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite`, "broken");
+    const vault = fakeVault();
+    vault.inspect = async () => ({ ok: false, reason: "The file is damaged." });
+    const { engine, statuses } = engineOn(vault, account);
+    await engine.start();
+    expect(vault.replaced).toEqual([]);
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: "The synced copy couldn’t be opened: The file is damaged." });
+    expect(engine.syncMeta.baseVersion).toBe(0);
+  });
+
+  it("records the first-link choice", async () => {
+    const store = createMemoryStore();
+    const { engine } = engineOn(fakeVault("mine"), fakeAccount(), { store });
+    expect(await engine.isLinked()).toBe(false);
+    await engine.chooseOnFirstLink("this-device", 4);
+    expect(await store.get(`sync:${UID}`)).toEqual({ baseVersion: 4, dirty: true, lastSyncedAt: null });
+    await engine.chooseOnFirstLink("account", 4);
+    expect(await store.get(`sync:${UID}`)).toEqual({ baseVersion: 0, dirty: false, lastSyncedAt: null });
+    expect(await engine.isLinked()).toBe(true);
+  });
+});

@@ -1,0 +1,324 @@
+// The sync engine: whole-file versions of one user's database. Each upload is a new numbered file
+// and one compare-and-set of the account's pointer; a device that finds a newer version downloads
+// it, first setting its own unsynced changes aside as a conflict copy, so neither side loses work.
+
+import { SCHEMA_VERSION as NEWEST_MIGRATION } from "../data/migrations";
+import { VersionConflictError, type VaultBackend } from "./backend";
+import { deviceLabel as defaultDeviceLabel } from "./device";
+import { canCompress, gunzipIfNeeded, gzipBytes } from "./gzip";
+import type { KvStore } from "./store";
+import type { InspectResult, Vault } from "./vault";
+
+export interface SyncMeta {
+  baseVersion: number;
+  dirty: boolean;
+  lastSyncedAt: string | null;
+}
+
+export type SyncState = "idle" | "offline" | "syncing" | "error";
+
+export interface SyncStatus {
+  state: SyncState;
+  lastSyncedAt: string | null;
+  message?: string;
+}
+
+export interface SyncHooks {
+  isOnline(): boolean;
+  onRemoteApplied?(): void | Promise<void>;
+  onConflictSaved?(key: string): void;
+}
+
+export interface SyncOptions {
+  store: KvStore;
+  /** The web edition's check of a downloaded file, for vaults without their own. */
+  inspectFallback?: (bytes: Uint8Array) => Promise<InspectResult>;
+  now?: () => Date;
+  uuid?: () => string;
+  deviceLabel?: () => string;
+  compress?: () => boolean;
+}
+
+export interface VersionEntry {
+  path: string;
+  version: number;
+  createdAt: string | null;
+}
+
+export type FirstLinkChoice = "this-device" | "account";
+
+/** After a change, a sync waits this long for more changes (ms). */
+export const CHANGE_DEBOUNCE_MS = 4000;
+/** After a failed run, the next try (ms). */
+export const RETRY_MS = 30_000;
+export const PASSES_PER_RUN = 3;
+export const VERSIONS_KEPT = 10;
+/** The schema a committed file carries: the newest migration. */
+export const SCHEMA_VERSION = NEWEST_MIGRATION;
+
+export const metaKey = (uid: string) => `sync:${uid}`;
+export const backupPrefix = (uid: string) => `backup:${uid}:`;
+
+const INITIAL_META: SyncMeta = { baseVersion: 0, dirty: false, lastSyncedAt: null };
+
+function messageOf(e: unknown): string {
+  if (e instanceof Error) return e.message;
+  if (typeof e === "string") return e;
+  return "";
+}
+
+export class VaultSync {
+  readonly vault: Vault;
+  readonly uid: string;
+  private readonly backend: VaultBackend;
+  private readonly hooks: SyncHooks;
+  private readonly options: Required<Omit<SyncOptions, "inspectFallback">> & Pick<SyncOptions, "inspectFallback">;
+  private meta: SyncMeta = { ...INITIAL_META };
+  private running: Promise<void> | null = null;
+  private again = false;
+  private changes = 0;
+  private stopped = false;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private readonly listeners = new Set<(status: SyncStatus) => void>();
+  private status: SyncStatus = { state: "idle", lastSyncedAt: null };
+
+  constructor(vault: Vault, uid: string, backend: VaultBackend, hooks: SyncHooks, options: SyncOptions) {
+    this.vault = vault;
+    this.uid = uid;
+    this.backend = backend;
+    this.hooks = hooks;
+    this.options = {
+      now: () => new Date(),
+      uuid: () => crypto.randomUUID(),
+      deviceLabel: () => defaultDeviceLabel(),
+      compress: canCompress,
+      ...options,
+    };
+    vault.onChange(() => this.changed());
+  }
+
+  private changed(): void {
+    this.changes += 1;
+    if (!this.meta.dirty) {
+      this.meta = { ...this.meta, dirty: true };
+      void this.saveMeta().catch(() => {});
+    }
+    this.schedule(CHANGE_DEBOUNCE_MS);
+  }
+
+  private saveMeta(): Promise<void> {
+    return this.options.store.set(metaKey(this.uid), { ...this.meta });
+  }
+
+  private setStatus(status: SyncStatus): void {
+    this.status = status;
+    for (const listener of [...this.listeners]) listener(status);
+  }
+
+  private nowIso(): string {
+    return this.options.now().toISOString();
+  }
+
+  get currentStatus(): SyncStatus {
+    return this.status;
+  }
+
+  get hasUnsyncedChanges(): boolean {
+    return this.meta.dirty;
+  }
+
+  get syncMeta(): SyncMeta {
+    return { ...this.meta };
+  }
+
+  async start(): Promise<void> {
+    const stored = await this.options.store.get<SyncMeta>(metaKey(this.uid));
+    if (stored) {
+      this.meta = {
+        baseVersion: Number(stored.baseVersion) || 0,
+        dirty: Boolean(stored.dirty) || this.meta.dirty,
+        lastSyncedAt: stored.lastSyncedAt ?? null,
+      };
+      this.setStatus({ state: "idle", lastSyncedAt: this.meta.lastSyncedAt });
+    }
+    await this.syncNow();
+  }
+
+  subscribe(listener: (status: SyncStatus) => void): () => void {
+    this.listeners.add(listener);
+    listener(this.status);
+    return () => void this.listeners.delete(listener);
+  }
+
+  stop(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+    this.stopped = true;
+  }
+
+  /** One timer serves the change debounce and the retry: the later request replaces the earlier. */
+  schedule(ms: number): void {
+    if (this.stopped) return;
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      void this.syncNow();
+    }, ms);
+  }
+
+  /** Single flight: a request during a run asks for exactly one more run after it. */
+  syncNow(): Promise<void> {
+    if (this.running) {
+      this.again = true;
+      return this.running;
+    }
+    this.running = (async () => {
+      try {
+        do {
+          this.again = false;
+          await this.once();
+        } while (this.again);
+      } finally {
+        this.running = null;
+      }
+    })();
+    return this.running;
+  }
+
+  async chooseOnFirstLink(choice: FirstLinkChoice, remoteVersion: number): Promise<void> {
+    this.meta =
+      choice === "this-device"
+        ? { baseVersion: remoteVersion, dirty: true, lastSyncedAt: null }
+        : { baseVersion: 0, dirty: false, lastSyncedAt: null };
+    await this.saveMeta();
+  }
+
+  async isLinked(): Promise<boolean> {
+    return (await this.options.store.get(metaKey(this.uid))) !== undefined;
+  }
+
+  async hasContent(): Promise<boolean> {
+    const rows = await this.vault.select(
+      "SELECT (SELECT COUNT(*) FROM courses) + (SELECT COUNT(*) FROM assignments) + (SELECT COUNT(*) FROM settings) AS n",
+    );
+    return Number(rows[0]?.n ?? 0) > 0;
+  }
+
+  async markChangedAndSync(): Promise<void> {
+    this.meta = { ...this.meta, dirty: true };
+    await this.saveMeta();
+    await this.syncNow();
+  }
+
+  async versions(): Promise<VersionEntry[]> {
+    const listed = await this.backend.list(`${this.uid}/db`);
+    return listed
+      .filter((entry) => /^\d+$/.test(entry.name.split("-")[0] ?? ""))
+      .map((entry) => ({
+        path: `${this.uid}/db/${entry.name}`,
+        version: Number(entry.name.split("-")[0]),
+        createdAt: entry.created_at ?? null,
+      }))
+      .filter((v) => Number.isFinite(v.version))
+      .sort((a, b) => b.version - a.version);
+  }
+
+  async prune(): Promise<void> {
+    const stale = (await this.versions()).slice(VERSIONS_KEPT).map((v) => v.path);
+    await this.backend.remove(stale);
+  }
+
+  private async inspect(bytes: Uint8Array): Promise<InspectResult> {
+    if (this.vault.inspect) return this.vault.inspect(bytes);
+    if (this.options.inspectFallback) return this.options.inspectFallback(bytes);
+    return { ok: true };
+  }
+
+  private async saveLocalCopy(kind: "conflict" | "before-restore"): Promise<string> {
+    await this.vault.flush();
+    const key = `${backupPrefix(this.uid)}${kind}:${this.nowIso()}`;
+    await this.options.store.set(key, await this.vault.exportBytes());
+    return key;
+  }
+
+  /** Replaces the database with a file; the replacement itself is not a local change. */
+  private async replaceQuietly(bytes: Uint8Array): Promise<void> {
+    const counted = this.changes;
+    await this.vault.replace(bytes);
+    this.changes = counted;
+  }
+
+  async restoreVersion(path: string): Promise<void> {
+    const bytes = await gunzipIfNeeded(await this.backend.download(path), path);
+    const check = await this.inspect(bytes);
+    if (!check.ok) throw new Error(check.reason ?? "");
+    await this.saveLocalCopy("before-restore");
+    await this.replaceQuietly(bytes);
+    this.meta = { ...this.meta, dirty: true };
+    await this.saveMeta();
+    await this.hooks.onRemoteApplied?.();
+    await this.syncNow();
+  }
+
+  private async once(): Promise<void> {
+    if (!this.hooks.isOnline()) {
+      this.setStatus({ state: "offline", lastSyncedAt: this.meta.lastSyncedAt });
+      return;
+    }
+    this.setStatus({ state: "syncing", lastSyncedAt: null });
+    try {
+      for (let pass = 0; pass < PASSES_PER_RUN; pass += 1) {
+        if (!(await this.pass())) break;
+      }
+      this.setStatus({ state: "idle", lastSyncedAt: this.meta.lastSyncedAt });
+    } catch (e) {
+      if (!this.hooks.isOnline()) this.setStatus({ state: "offline", lastSyncedAt: this.meta.lastSyncedAt });
+      else this.setStatus({ state: "error", lastSyncedAt: this.meta.lastSyncedAt, message: messageOf(e) || "Sync failed" });
+      this.schedule(RETRY_MS);
+    }
+  }
+
+  /** One pass; answers whether another pass should follow. */
+  private async pass(): Promise<boolean> {
+    const row = await this.backend.readVault();
+    const remote = row?.version ?? 0;
+
+    if (remote > this.meta.baseVersion && row?.object_path) {
+      if (this.meta.dirty) {
+        const key = await this.saveLocalCopy("conflict");
+        this.hooks.onConflictSaved?.(key);
+      }
+      const bytes = await gunzipIfNeeded(await this.backend.download(row.object_path), row.object_path);
+      const check = await this.inspect(bytes);
+      if (!check.ok) throw new Error(`The synced copy couldn’t be opened: ${check.reason ?? ""}`);
+      await this.replaceQuietly(bytes);
+      this.meta = { baseVersion: remote, dirty: false, lastSyncedAt: this.nowIso() };
+      await this.saveMeta();
+      await this.hooks.onRemoteApplied?.();
+      return true;
+    }
+
+    if (!this.meta.dirty && remote !== 0) return false;
+    if (remote === 0 && !this.meta.dirty && this.meta.baseVersion === 0 && !(await this.hasContent())) return false;
+
+    await this.vault.flush();
+    const counted = this.changes;
+    const next = remote + 1;
+    const compress = this.options.compress();
+    const path = `${this.uid}/db/${String(next).padStart(8, "0")}-${this.options.uuid()}.sqlite${compress ? ".gz" : ""}`;
+    const raw = await this.vault.exportBytes();
+    await this.backend.upload(path, compress ? await gzipBytes(raw) : raw);
+    let committed: number;
+    try {
+      committed = await this.backend.commit(remote, path, SCHEMA_VERSION, this.options.deviceLabel());
+    } catch (e) {
+      await this.backend.remove([path]).catch(() => {});
+      if (e instanceof VersionConflictError) return true;
+      throw e;
+    }
+    this.meta = { baseVersion: committed, dirty: this.changes !== counted, lastSyncedAt: this.nowIso() };
+    await this.saveMeta();
+    void this.prune().catch(() => {});
+    return this.meta.dirty;
+  }
+}

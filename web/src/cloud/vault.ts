@@ -1,0 +1,77 @@
+// The database a sync engine syncs, and the desktop edition's one over the native copy commands.
+
+import { getDatabase, type DbAdapter, type Row, type SqlParam } from "../data/db";
+import { invalidate } from "../data/versions";
+import { invoke } from "../platform";
+
+export interface InspectResult {
+  ok: boolean;
+  reason?: string;
+  version?: number;
+}
+
+export interface Vault {
+  select(sql: string, params?: SqlParam[]): Promise<Row[]>;
+  /** The whole database file. */
+  exportBytes(): Promise<Uint8Array>;
+  /** Makes the given file the database. */
+  replace(bytes: Uint8Array): Promise<void>;
+  /** Completes any pending local save. */
+  flush(): Promise<void>;
+  /** Calls the listener after every local write; answers the function that stops it. */
+  onChange(listener: () => void): () => void;
+  /** Checks a downloaded file; without it the engine uses the web edition's check. */
+  inspect?(bytes: Uint8Array): Promise<InspectResult>;
+}
+
+type ChangeListener = () => void;
+const writeListeners = new Set<ChangeListener>();
+
+/** The desktop adapter with every successful write announced to the change listeners. */
+export function notifyOnWrite(adapter: DbAdapter): DbAdapter {
+  const announce = () => {
+    for (const listener of [...writeListeners]) listener();
+  };
+  return {
+    kind: adapter.kind,
+    select: (sql, params) => adapter.select(sql, params),
+    execute: async (sql, params) => {
+      const result = await adapter.execute(sql, params);
+      announce();
+      return result;
+    },
+    transaction: async (statements) => {
+      const results = await adapter.transaction(statements);
+      announce();
+      return results;
+    },
+  };
+}
+
+export function onDesktopWrite(listener: ChangeListener): () => void {
+  writeListeners.add(listener);
+  return () => void writeListeners.delete(listener);
+}
+
+type RawInvoke = <T>(cmd: string, args?: Record<string, unknown> | Uint8Array) => Promise<T>;
+
+/** The desktop database as a vault: snapshots and replacement through the native copy commands. */
+export function nativeVault(call: RawInvoke = invoke as RawInvoke): Vault {
+  return {
+    select: (sql, params = []) => getDatabase().select(sql, params),
+    exportBytes: async () => new Uint8Array(await call<Uint8Array>("sync_snapshot")),
+    replace: async (bytes) => void (await call<null>("sync_replace", bytes)),
+    flush: async () => {},
+    onChange: onDesktopWrite,
+    // the native side checks the file itself, and keeps a safety backup before replacing
+    inspect: async () => ({ ok: true }),
+  };
+}
+
+/** Every table of the vault invalidated at once, so every screen reloads. */
+export async function invalidateAllTables(vault: Pick<Vault, "select">): Promise<void> {
+  const rows = await vault.select(
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+  );
+  invalidate(...rows.map((r) => String(r.name)));
+}

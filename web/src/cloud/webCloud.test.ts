@@ -1,0 +1,109 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { getDatabase, resetDatabaseForTests } from "../data/db";
+import { fakeAccount, fakeVault } from "../test/fakeCloud";
+import { UNSYNCED_WEB } from "./session";
+import { createMemoryStore } from "./store";
+import { CONFLICT_EVENT, startWebCloud, type WebVault } from "./webCloud";
+
+function webVault(text: string): WebVault {
+  const vault = fakeVault(text);
+  return {
+    ...vault,
+    kind: "web",
+    execute: async () => ({ changes: 1, lastInsertId: 1 }),
+    transaction: async () => [],
+    // the fake's own fields stay reachable for the test
+    get text() {
+      return vault.text;
+    },
+    write: vault.write,
+  } as WebVault & { text: string; write(t: string): void };
+}
+
+function parts(vault: WebVault, account = fakeAccount()) {
+  const signOut = vi.fn(async () => ({ error: null }));
+  const cleared: string[] = [];
+  const left: string[] = [];
+  return {
+    account,
+    signOut,
+    cleared,
+    left,
+    value: {
+      client: { auth: { signOut } } as unknown as SupabaseClient,
+      store: createMemoryStore(),
+      openWebDatabase: vi.fn(async () => vault),
+      inspectDatabaseBytes: async () => ({ ok: true }),
+      clearLocalUserData: async (uid: string) => void cleared.push(uid),
+      setFileOwner: vi.fn(),
+      backend: (uid: string) => account.backend(uid),
+      leave: (path: string) => void left.push(path),
+    },
+  };
+}
+
+afterEach(() => resetDatabaseForTests());
+
+describe("startWebCloud", () => {
+  it("opens the user's database, installs it, and syncs before answering", async () => {
+    const vault = webVault("mine");
+    const p = parts(vault);
+    const session = await startWebCloud({ id: "u", email: "u@x" }, p.value);
+    expect(p.value.openWebDatabase).toHaveBeenCalledWith("db:u");
+    expect(p.value.setFileOwner).toHaveBeenCalledWith("u");
+    expect(getDatabase().kind).toBe("web");
+    expect(p.account.row?.version).toBe(1);
+    expect(session.user).toEqual({ id: "u", email: "u@x" });
+  });
+
+  it("announces a saved conflict copy with the window event", async () => {
+    const account = fakeAccount();
+    account.commitDirect("u/db/00000001-a.sqlite", "theirs");
+    const vault = webVault("");
+    const p = parts(vault, account);
+    const heard: string[] = [];
+    const listen = (e: Event) => heard.push((e as CustomEvent<string>).detail);
+    window.addEventListener(CONFLICT_EVENT, listen);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    (vault as unknown as { write(t: string): void }).write("mine");
+    account.commitDirect("u/db/00000002-b.sqlite", "theirs again");
+    await session.engine.syncNow();
+    window.removeEventListener(CONFLICT_EVENT, listen);
+    expect(heard).toHaveLength(1);
+    expect(heard[0]).toMatch(/^backup:u:conflict:/);
+  });
+
+  it("refuses to sign out with unsynced changes unless forced, then clears the device", async () => {
+    const vault = webVault("mine");
+    const p = parts(vault);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    (vault as unknown as { write(t: string): void }).write("unsynced");
+    // the last sync before signing out cannot upload (a one-off failure of the next upload)
+    p.account.duringUpload = () => {
+      throw new Error("offline");
+    };
+    await expect(session.signOut()).rejects.toThrow(UNSYNCED_WEB);
+    expect(p.signOut).not.toHaveBeenCalled();
+    p.account.duringUpload = () => {
+      throw new Error("offline");
+    };
+    await session.signOut({ force: true });
+    session.engine.stop();
+    expect(p.signOut).toHaveBeenCalled();
+    expect(p.cleared).toEqual(["u"]);
+    expect(p.left).toEqual(["/login"]);
+  });
+
+  it("deletes every cloud file and the row, then leaves for the front page", async () => {
+    const vault = webVault("mine");
+    const p = parts(vault);
+    for (let i = 0; i < 450; i += 1) p.account.objects.set(`u/files/${i}-f`, { bytes: new Uint8Array(), createdAt: "t" });
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    await session.deleteCloudData();
+    expect(p.account.objects.size).toBe(0);
+    expect(p.account.row).toBeNull();
+    expect(p.left).toEqual(["/"]);
+    expect(p.cleared).toEqual(["u"]);
+  });
+});

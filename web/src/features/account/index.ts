@@ -1,0 +1,3 @@
+export { AuthGate, type AuthGateProps } from "./AuthGate";
+export { ConnectHandler } from "./ConnectHandler";
+export { SetPasswordForm, SignInForm, SignUpForm } from "./forms";
