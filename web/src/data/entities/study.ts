@@ -216,7 +216,10 @@ function suggestionDelete(id: number): Statement {
   return { sql: "DELETE FROM study_sessions WHERE id = ?1 AND source = 'planner' AND status = 'planned'", params: [id] };
 }
 
-/** Total actual minutes per day of the done sessions in the range. */
+/**
+ * Total actual minutes per day of the done sessions in the range: the one reading of "studied on a
+ * day" that Home, the streak and the focus rewards all share, so they never disagree about a day.
+ */
 export async function studyMinutesByDay(from: string, to: string): Promise<Record<string, number>> {
   const rows = await select<{ day: string; minutes: number }>(
     `SELECT day, SUM(actual_minutes) AS minutes FROM (
