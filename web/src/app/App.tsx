@@ -4,6 +4,7 @@ import { AppProvider, useSettings } from "../context";
 import { dragRegion, setWindowTheme } from "../platform";
 import { EmptyStateCompanion } from "../shared/companion/EmptyStateCompanion";
 import { FocusProvider } from "../shared/focus";
+import { StudyLogProvider } from "../shared/study/StudyLogProvider";
 import { ConfirmProvider, KitProvider, ToastProvider, type KitSlots } from "../ui";
 import { applyAppearance, reducedMotionFor } from "./appearance";
 import { Shell } from "./Shell";
@@ -32,7 +33,9 @@ export function AppProviders({ isDesktop, children }: { isDesktop: boolean; chil
         <AppProvider isDesktop={isDesktop}>
           <KitProvider slots={KIT_SLOTS}>
             <FocusProvider>
-              <Appearance>{children}</Appearance>
+              <StudyLogProvider>
+                <Appearance>{children}</Appearance>
+              </StudyLogProvider>
             </FocusProvider>
           </KitProvider>
         </AppProvider>
