@@ -36,6 +36,8 @@ describe("bucketSessions", () => {
         s({ status: "skipped" }),
         s({ actualMinutes: 0 }),
         s({ plannedDate: "2026-09-20" }),
+        s({ plannedDate: "2026-09-17", actualMinutes: 5 }),
+        s({ plannedDate: "2026-09-16", actualMinutes: 5 }),
         s({ plannedDate: "2026-10-15" }),
         s({ plannedDate: null, completedAt: new Date(2026, 9, 13, 23, 30).toISOString(), actualMinutes: 10 }),
       ],
@@ -43,7 +45,8 @@ describe("bucketSessions", () => {
     );
     expect(b.total).toBe(100);
     expect(Object.fromEntries(b.byCourse)).toEqual({ 1: 40, 2: 45, none: 15 });
-    expect(Object.fromEntries(b.byDay)).toEqual({ "2026-10-14": 30, "2026-10-13": 10, "2026-10-05": 45, "2026-09-21": 15 });
+    // The 28 squares ending today start on Thursday 2026-09-17, before the first Monday.
+    expect(Object.fromEntries(b.byDay)).toEqual({ "2026-10-14": 30, "2026-10-13": 10, "2026-10-05": 45, "2026-09-21": 15, "2026-09-20": 30, "2026-09-17": 5 });
     expect([...b.byWeek.keys()]).toEqual(range.mondays);
     expect(Object.fromEntries(b.byWeek.get("2026-10-12")!)).toEqual({ 1: 40 });
     expect(Object.fromEntries(b.byWeek.get("2026-09-21")!)).toEqual({ none: 15 });

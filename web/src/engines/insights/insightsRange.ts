@@ -45,8 +45,17 @@ export function sessionDay(s: Pick<LoggedSession, "plannedDate" | "completedAt">
   return today;
 }
 
-/** Only done sessions with minutes count, each on its day, inside the range. */
+/** The first day of the consistency squares: M × 7 days ending today reach a few days before the first Monday. */
+export function heatFrom(range: InsightsRange): string {
+  return addDays(range.last, -(range.weeks * 7 - 1));
+}
+
+/**
+ * Only done sessions with minutes count, each on its day, inside the range; the days also reach back
+ * to the first consistency square.
+ */
 export function bucketSessions(sessions: readonly LoggedSession[], range: InsightsRange): StudyBuckets {
+  const dayFrom = heatFrom(range) < range.first ? heatFrom(range) : range.first;
   const byWeek = new Map<string, Map<number | "none", number>>(range.mondays.map((m) => [m, new Map()]));
   const byCourse = new Map<number | "none", number>();
   const byDay = new Map<string, number>();
@@ -55,12 +64,13 @@ export function bucketSessions(sessions: readonly LoggedSession[], range: Insigh
     const minutes = s.actualMinutes ?? 0;
     if (s.status !== "done" || !(minutes > 0)) continue;
     const day = sessionDay(s, range.last);
-    if (day < range.first || day > range.last) continue;
+    if (day < dayFrom || day > range.last) continue;
+    byDay.set(day, (byDay.get(day) ?? 0) + minutes);
+    if (day < range.first) continue;
     const course = s.courseId ?? "none";
     const week = byWeek.get(weekStart(day))!;
     week.set(course, (week.get(course) ?? 0) + minutes);
     byCourse.set(course, (byCourse.get(course) ?? 0) + minutes);
-    byDay.set(day, (byDay.get(day) ?? 0) + minutes);
     total += minutes;
   }
   return { total, byWeek, byCourse, byDay };
@@ -68,8 +78,8 @@ export function bucketSessions(sessions: readonly LoggedSession[], range: Insigh
 
 /** The days of the range's M × 7 days ending today, oldest first. */
 export function rangeDays(range: InsightsRange): string[] {
-  const n = range.weeks * 7;
-  return Array.from({ length: n }, (_, i) => addDays(range.last, i - n + 1));
+  const from = heatFrom(range);
+  return Array.from({ length: range.weeks * 7 }, (_, i) => addDays(from, i));
 }
 
 export interface DeadlineFacts {
