@@ -3,6 +3,7 @@ import { Suspense, useEffect } from "react";
 import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { FocusPill } from "../shared/focus";
+import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
 import { Skeleton } from "../ui/layout";
 import { useNavigation, useQuickAdd, useSettings } from "../context";
 import { Onboarding } from "./Onboarding";
@@ -48,6 +49,7 @@ export function Shell() {
   const reduce = useReducedMotion();
   const onboarded = settings.onboarding.completedAt !== null;
   useShortcuts(onboarded);
+  useDeadlineReminders();
 
   if (!onboarded) return <Onboarding />;
 
