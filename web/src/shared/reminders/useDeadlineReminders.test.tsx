@@ -21,10 +21,10 @@ const remindedAt = () => (db.raw.exec({ sql: "SELECT title, reminded_at FROM ass
 
 it("notifies once inside its hour and marks without notifying when missed by more than an hour", async () => {
   // Today is Wednesday 2026-10-14; the clock stands at 09:00.
-  await insertAssignment({ title: "Essay", dueDate: "2026-10-14", dueTime: "10:00", reminderMinutes: 120, kind: "project" });
-  await insertAssignment({ title: "Missed", dueDate: "2026-10-13", dueTime: "18:00", reminderMinutes: 60, kind: "project" });
-  await insertAssignment({ title: "Later", dueDate: "2026-10-20", reminderMinutes: 60, kind: "project" });
-  await insertAssignment({ title: "No lead", dueDate: "2026-10-14", reminderMinutes: null, kind: "project" });
+  await insertAssignment({ courseId: null, title: "Essay", dueDate: "2026-10-14", dueTime: "10:00", reminderMinutes: 120, kind: "project" });
+  await insertAssignment({ courseId: null, title: "Missed", dueDate: "2026-10-13", dueTime: "18:00", reminderMinutes: 60, kind: "project" });
+  await insertAssignment({ courseId: null, title: "Later", dueDate: "2026-10-20", reminderMinutes: 60, kind: "project" });
+  await insertAssignment({ courseId: null, title: "No lead", dueDate: "2026-10-14", reminderMinutes: null, kind: "project" });
   const { sent, sender } = recorder();
   await runReminders(sender, () => false);
   expect(sent).toHaveLength(1);
@@ -51,7 +51,7 @@ it.each([
   ["the desktop with notifications on", true, true, 2],
 ])("runs at once and every minute only in %s", async (_name, isDesktop, enabled, notices) => {
   await saveSection("notifications", { enabled, defaultReminderMinutes: null });
-  await insertAssignment({ title: "Now", dueDate: "2026-10-14", dueTime: "09:30", reminderMinutes: 60, kind: "project" });
+  await insertAssignment({ courseId: null, title: "Now", dueDate: "2026-10-14", dueTime: "09:30", reminderMinutes: 60, kind: "project" });
   const { sent, sender } = recorder();
   await renderApp(
     db,
@@ -61,7 +61,7 @@ it.each([
   );
   await settle();
   // A second one comes due a minute later and is caught by the next run.
-  await insertAssignment({ title: "Soon", dueDate: "2026-10-14", dueTime: "09:31", reminderMinutes: 30, kind: "project" });
+  await insertAssignment({ courseId: null, title: "Soon", dueDate: "2026-10-14", dueTime: "09:31", reminderMinutes: 30, kind: "project" });
   vi.setSystemTime(new Date(2026, 9, 14, 9, 1));
   await advance(60_000);
   await settle();
