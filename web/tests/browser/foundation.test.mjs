@@ -135,7 +135,7 @@ test("the theme and accent change the page; Home is pictured in light and dark",
       );
       await s.page.reload();
       await main(s.page).waitFor();
-      await s.page.locator("main h1", { hasText: "Home" }).waitFor();
+      await s.page.locator("main h1", { hasText: /^Good (morning|afternoon|evening)/ }).waitFor();
       seen[theme] = await look();
       assert.equal(seen[theme].theme, theme);
       assert.equal(seen[theme].accent.toLowerCase(), accent.toLowerCase());
