@@ -40,6 +40,8 @@ it("reflects what was logged in both ranges", async () => {
   await renderApp(db, <InsightsPage />);
 
   expect(bars()).toHaveLength(12);
+  // The week's short date keeps its words together with a non-breaking space.
+  expect(bars()[11]!.getAttribute("aria-label")).toBe("Oct\u00a012: 1 h 30 min");
   expect(section("Study time per week").querySelector(".insights-total")?.textContent).toBe("2 h");
   expect([...section("By course").querySelectorAll(".row-head")].map((r) => r.textContent)).toEqual(["BIO1 h 30 min", "No course30 min"]);
   expect(section("Consistency").textContent).toContain("You studied on 2 of the last 84 days.");
