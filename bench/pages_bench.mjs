@@ -249,6 +249,9 @@ const PAGES = [
     async run(browser) {
       return withApp(browser, async (s) => {
         await seedHeavyTerm(s);
+        // The courses are read once at start: start again so Home knows the seeded ones.
+        await s.page.reload();
+        await mainNav(s.page).waitFor();
         const courses = () => mainNav(s.page).getByRole("button", { name: /^Courses\b/ }).click();
         // Home's content stands once the cards below the day have their rows.
         return pageFigures("home", async () => {

@@ -232,3 +232,24 @@ export async function studyMinutesByDay(from: string, to: string): Promise<Recor
   for (const r of rows) out[r.day] = r.minutes;
   return out;
 }
+
+export interface SessionWork {
+  topicId: number | null;
+  assignmentId: number | null;
+  status: SessionStatus;
+  plannedMinutes: number | null;
+  actualMinutes: number | null;
+}
+
+/**
+ * Only what the planner counts of each session in the range (the time given to a topic or an
+ * assignment): screens that plan beside other work read these few columns, not whole rows, since a
+ * busy term has thousands of sessions in a planning window.
+ */
+export function listSessionWork(from: string, to: string): Promise<SessionWork[]> {
+  return select<SessionWork>(
+    `SELECT s.topic_id, s.assignment_id, s.status, s.planned_minutes, s.actual_minutes FROM study_sessions s
+     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2`,
+    [from, to],
+  );
+}

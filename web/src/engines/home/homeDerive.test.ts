@@ -77,6 +77,14 @@ describe("homeDerive", () => {
     expect(withDone.suggestions.every((b) => b.date === TODAY)).toBe(true);
     expect(derive({ assignments: work, sessions: [session(TODAY, "planned")] }).suggestions).toEqual([]);
   });
+
+  it("counts the time already given from the planner's sessions when they are read apart", () => {
+    const essay = assignment("2026-10-16", { estimatedMinutes: 60 });
+    const given = [{ topicId: null, assignmentId: essay.id, status: "planned", plannedMinutes: 60, actualMinutes: null }];
+    const input = { assignments: [essay], sessions: [], topics: [], minutesByDay: {}, availability, today: TODAY, nowMinutes: 540 };
+    expect(homeDerive(input).suggestions.length).toBeGreaterThan(0);
+    expect(homeDerive({ ...input, plannerSessions: given }).suggestions).toEqual([]);
+  });
 });
 
 describe("nextDueByCourse", () => {

@@ -30,7 +30,10 @@ export interface HomeSession extends PlannerSession {
 
 export interface HomeInput<A extends HomeAssignment, S extends HomeSession> {
   assignments: readonly A[];
+  /** Sessions that include today's; only those planned for today are listed. */
   sessions: readonly S[];
+  /** What the planner counts as time already given; the sessions themselves when absent. */
+  plannerSessions?: readonly PlannerSession[];
   topics: readonly PlannerTopic[];
   /** Day → study minutes; must cover this Monday to Sunday and the 28 days ending today. */
   minutesByDay: Readonly<Record<string, number>>;
@@ -103,7 +106,7 @@ export function homeDerive<A extends HomeAssignment, S extends HomeSession>(inpu
     stillPlanned > 0
       ? []
       : schedulePlan({
-          targets: buildPlanTargets(input.assignments, input.topics, input.sessions, today),
+          targets: buildPlanTargets(input.assignments, input.topics, input.plannerSessions ?? input.sessions, today),
           availability: input.availability,
           today,
           horizonDays: HOME_HORIZON_DAYS,

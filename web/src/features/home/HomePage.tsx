@@ -43,6 +43,7 @@ export function HomePage() {
     const derived = homeDerive({
       assignments: data.assignments,
       sessions: data.sessions,
+      plannerSessions: data.work,
       topics: data.topics,
       minutesByDay: data.minutesByDay,
       availability: settings.planner,

@@ -4,6 +4,7 @@ import {
   listAllCategories,
   listAssignments,
   listEvents,
+  listSessionWork,
   listStudySessions,
   listStudyTopics,
   recentActivity,
@@ -23,15 +24,18 @@ export function useHomeData(today: string) {
       const rhythmFrom = addDays(today, -(RHYTHM_DAYS - 1));
       // One read covers both the Monday-to-Sunday week and the 28 days ending today.
       const from = rhythmFrom < monday ? rhythmFrom : monday;
-      const [assignments, events, sessions, minutesByDay, topics, categories] = await Promise.all([
+      const [assignments, events, sessions, work, minutesByDay, topics, categories] = await Promise.all([
         listAssignments(),
         listEvents(today, today),
-        listStudySessions(addDays(today, -1), addDays(today, 60)),
+        // Whole rows only for today's blocks; the planner's window (yesterday to 60 days ahead) is
+        // read as the few columns it counts.
+        listStudySessions(today, today),
+        listSessionWork(addDays(today, -1), addDays(today, 60)),
         studyMinutesByDay(from, addDays(monday, 6)),
         listStudyTopics(),
         listAllCategories(),
       ]);
-      return { assignments, events, sessions, minutesByDay, topics, categories };
+      return { assignments, events, sessions, work, minutesByDay, topics, categories };
     },
     [today],
   );
