@@ -101,6 +101,21 @@ describe("onboarding", () => {
     expect(section(t, "onboarding").completedAt).toMatch(/Z$/);
   });
 
+  it("goes to the first course's page once the editor creates it", async () => {
+    await db.execute("DELETE FROM settings WHERE key = 'onboarding'");
+    const t = await open();
+    for (let i = 0; i < 3; i++) await click(button("Continue"));
+    await click(button("Add my first course"));
+    await settle();
+    const dialog = document.querySelector<HTMLElement>('[role="dialog"]')!;
+    await typeInto(dialog.querySelector('input[id$="-name"]'), "Biology");
+    await click(byText(dialog, "Create course", "button"));
+    await settle();
+    const [course] = t.rows("SELECT id FROM courses");
+    expect(section(t, "onboarding").completedAt).toMatch(/Z$/);
+    expect(t.app().route).toEqual({ name: "course", id: course!.id });
+  });
+
   it("shows the web texts and no backup choice in the web edition", async () => {
     await open(false);
     expect(document.body.textContent).toContain("private to your account, on all your devices.");
