@@ -33,9 +33,9 @@ export function AppProviders({ isDesktop, children }: { isDesktop: boolean; chil
         <AppProvider isDesktop={isDesktop}>
           <KitProvider slots={KIT_SLOTS}>
             <FocusProvider>
-              <StudyLogProvider>
-                <Appearance>{children}</Appearance>
-              </StudyLogProvider>
+              <Appearance>
+                <StudyLogProvider>{children}</StudyLogProvider>
+              </Appearance>
             </FocusProvider>
           </KitProvider>
         </AppProvider>
