@@ -318,6 +318,38 @@ const PAGES = [
     },
   },
   {
+    name: "home",
+    title: `Home on a heavy term (${HEAVY})`,
+    async run(browser) {
+      return withApp(browser, async (s) => {
+        await seedHeavyTerm(s);
+        // The courses are read once at start: start again so Home knows the seeded ones.
+        await s.page.reload();
+        await mainNav(s.page).waitFor();
+        const courses = () => mainNav(s.page).getByRole("button", { name: /^Courses\b/ }).click();
+        // Home's content stands once the cards below the day have their rows.
+        return pageFigures("home", async () => {
+          await courses();
+          return timedContent(s.page, () => goHome(s.page), ".home-courses li");
+        });
+      });
+    },
+  },
+  {
+    name: "insights",
+    title: `Insights, 12-week range, on a heavy term (${HEAVY})`,
+    async run(browser) {
+      return withApp(browser, async (s) => {
+        await seedHeavyTerm(s);
+        const insights = () => mainNav(s.page).getByRole("button", { name: /^Insights\b/ }).click();
+        return pageFigures("insights (12 weeks)", async () => {
+          await goHome(s.page);
+          return timedContent(s.page, insights, ".insights-section .bar-slot");
+        });
+      });
+    },
+  },
+  {
     name: "planner",
     title: `Study planner on a heavy term (${HEAVY})`,
     async run(browser) {

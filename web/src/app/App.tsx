@@ -5,6 +5,7 @@ import { AppProvider, DesktopCloud, useSettings } from "../context";
 import { dragRegion, setWindowTheme } from "../platform";
 import { EmptyStateCompanion } from "../shared/companion/EmptyStateCompanion";
 import { FocusProvider } from "../shared/focus";
+import { StudyLogProvider } from "../shared/study/StudyLogProvider";
 import { ConfirmProvider, KitProvider, ToastProvider, type KitSlots } from "../ui";
 import { applyAppearance, reducedMotionFor } from "./appearance";
 import { Shell } from "./Shell";
@@ -34,7 +35,9 @@ export function AppProviders({ isDesktop, children }: { isDesktop: boolean; chil
         <AppProvider isDesktop={isDesktop}>
           <KitProvider slots={KIT_SLOTS}>
             <FocusProvider>
-              <Appearance>{children}</Appearance>
+              <Appearance>
+                <StudyLogProvider>{children}</StudyLogProvider>
+              </Appearance>
             </FocusProvider>
           </KitProvider>
         </AppProvider>

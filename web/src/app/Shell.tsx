@@ -3,6 +3,7 @@ import { Suspense, useEffect } from "react";
 import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { FocusPill } from "../shared/focus";
+import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
 import { useCloud, useEdition, useNavigation, useQuickAdd, useSettings } from "../context";
@@ -53,6 +54,7 @@ export function Shell() {
   useShortcuts(onboarded);
   // The provider's return must be read whatever the page shows first.
   const connectHandler = !isDesktop && cloud ? <ConnectHandler /> : null;
+  useDeadlineReminders();
 
   if (!onboarded) {
     return (

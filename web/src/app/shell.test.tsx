@@ -1,3 +1,4 @@
+import { greeting } from "../engines/home/greeting";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetDatabaseForTests, setDatabase } from "../data/db";
@@ -41,7 +42,8 @@ describe("App", () => {
     // Shortcuts wait for the shell: none of these may act behind the first start.
     await key(window, { key: "n", ctrlKey: true });
     await key(window, { key: "2", ctrlKey: true });
-    await click(byText(r.container, "Get started", "button"));
+    for (let i = 0; i < 3; i++) await click(byText(r.container, "Continue", "button"));
+    await click(byText(r.container, "Start with an empty app", "button"));
     await settle();
     expect(r.container.querySelectorAll('nav[aria-label="Main"]')).toHaveLength(2);
     expect(document.querySelector('[aria-label="Quick add"]')).toBeNull();
@@ -59,8 +61,8 @@ describe("App", () => {
       const button = byText(sidebar, new RegExp(`^${item.label}`), "button.nav-item")!;
       expect(button.title).toBe(item.key ? `${item.label} (Ctrl+${item.key})` : item.label);
       await click(button);
-      // The Calendar is titled by the month it shows.
-      const title = item.route === "calendar" ? dateFormats.month(todayString()) : item.label;
+      // The Calendar is titled by the month it shows, Home by the greeting of the hour.
+      const title = item.route === "calendar" ? dateFormats.month(todayString()) : item.route === "home" ? greeting(new Date().getHours()) : item.label;
       await waitFor(() => r.container.querySelector(".page-header h1")?.textContent === title);
       expect(button.getAttribute("aria-current")).toBe("page");
     }

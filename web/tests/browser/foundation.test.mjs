@@ -59,13 +59,14 @@ test("a setting saved through the page is in the data file and survives a reload
   const dir = folder();
   const s = await openApp(browser, dir);
   try {
-    await s.page.getByRole("button", { name: "Get started" }).click();
+    for (let i = 0; i < 3; i++) await s.page.getByRole("button", { name: "Continue" }).click();
+    await s.page.getByRole("button", { name: "Start with an empty app" }).click();
     await main(s.page).waitFor();
     const [row] = await s.select("SELECT value FROM settings WHERE key = 'onboarding'");
     assert.match(JSON.parse(row.value).completedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
     await s.page.reload();
     await main(s.page).waitFor();
-    assert.equal(await s.page.getByRole("button", { name: "Get started" }).count(), 0);
+    assert.equal(await s.page.getByRole("button", { name: "Start with an empty app" }).count(), 0);
   } finally {
     assert.equal(await s.close(), 0);
   }
@@ -134,7 +135,7 @@ test("the theme and accent change the page; Home is pictured in light and dark",
       );
       await s.page.reload();
       await main(s.page).waitFor();
-      await s.page.locator("main h1", { hasText: "Home" }).waitFor();
+      await s.page.locator("main h1", { hasText: /^Good (morning|afternoon|evening)/ }).waitFor();
       seen[theme] = await look();
       assert.equal(seen[theme].theme, theme);
       assert.equal(seen[theme].accent.toLowerCase(), accent.toLowerCase());

@@ -1,5 +1,1 @@
-import { ComingSoon } from "../ComingSoon";
-
-export default function Analytics() {
-  return <ComingSoon title="Insights" />;
-}
+export { default } from "../../features/insights/InsightsPage";

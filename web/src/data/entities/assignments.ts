@@ -234,3 +234,27 @@ export async function recordMark(
 export async function deleteAssignment(assignment: Pick<Assignment, "id" | "title">): Promise<void> {
   await softDelete("assignments", assignment.id, `Moved “${assignment.title}” to Recently deleted`);
 }
+
+export interface ReminderRow {
+  id: number;
+  title: string;
+  dueDate: string;
+  dueTime: string | null;
+  reminderMinutes: number;
+}
+
+/** Open assignments with a lead time and a due date that have not been reminded, in live courses or none. */
+export function listReminderCandidates(): Promise<ReminderRow[]> {
+  return select<ReminderRow>(
+    `SELECT a.id, a.title, a.due_date, a.due_time, a.reminder_minutes FROM assignments a
+     WHERE a.deleted_at IS NULL AND a.status <> 'done' AND a.reminder_minutes IS NOT NULL
+       AND a.reminded_at IS NULL AND a.due_date IS NOT NULL AND ${liveCourseFilter("a")}
+     ORDER BY a.due_date, a.due_time, a.id`,
+    [],
+  );
+}
+
+/** Marks one reminder as given, by the database's clock. */
+export async function markReminded(id: number): Promise<void> {
+  await transact([{ sql: `UPDATE assignments SET reminded_at = ${NOW_SQL} WHERE id = ?1`, params: [id] }], "assignments");
+}

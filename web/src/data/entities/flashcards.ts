@@ -4,6 +4,7 @@
 import { activityRow, liveCourseFilter, NOW_SQL, one, ref, restoreDeleted, select, softDelete, transact, type Statement } from "..";
 import { newAllowance, roundRobin, scheduleCard, type CardSchedule, type Rating } from "../../engines/fsrs";
 import { todayString } from "../../lib/dates";
+import { studyMinutesByDay } from "./study";
 import type { DeckSource, DeckSummary, Flashcard, FlashcardDeck, ReviewSummary } from "./types";
 
 const DECK_KEYS = ["flashcard_decks", "flashcards"] as const;
@@ -160,21 +161,10 @@ export async function reviewsByDay(from: string, to: string): Promise<Record<str
 }
 
 /**
- * Local date → minutes of study done, for the days from `from` to `to` inclusive: sessions marked
- * done with minutes, on their planned day or else the local day they were completed.
+ * Local date → minutes of study done, for the days from `from` to `to` inclusive. The streak counts
+ * study by the same rule as every other reader, so it reads the study log's one query.
  */
-export async function studyMinutesForStreak(from: string, to: string): Promise<Record<string, number>> {
-  const rows = await select<{ day: string; minutes: number }>(
-    `SELECT day, SUM(actual_minutes) AS minutes FROM (
-       SELECT COALESCE(planned_date, date(completed_at, 'localtime')) AS day, actual_minutes
-         FROM study_sessions
-        WHERE deleted_at IS NULL AND status = 'done' AND actual_minutes > 0)
-      WHERE day BETWEEN ?1 AND ?2
-      GROUP BY day`,
-    [from, to],
-  );
-  return Object.fromEntries(rows.map((r) => [r.day, r.minutes]));
-}
+export const studyMinutesForStreak = studyMinutesByDay;
 
 function cardInsert(deckId: number | ReturnType<typeof ref>, card: NewCard): Statement {
   return { sql: "INSERT INTO flashcards (deck_id, front, back) VALUES (?1, ?2, ?3)", params: [deckId, card.front.trim(), card.back.trim()] };

@@ -10,6 +10,7 @@ import { ref, type Statement } from "../db";
 import { one, select, transact } from "../queries";
 import { activityRow, NOW_SQL } from "../rows";
 import { utcNow } from "./common";
+import { studyMinutesByDay } from "./study";
 
 export interface FocusSession {
   id: number;
@@ -278,13 +279,8 @@ export async function loadFocusStats(at = Date.now()): Promise<FocusStats> {
  */
 export async function studiedDaysThisWeek(at = Date.now()): Promise<string[]> {
   const today = todayString(new Date(at));
-  const rows = await select<{ day: string }>(
-    `SELECT DISTINCT COALESCE(planned_date, date(completed_at, 'localtime')) AS day FROM study_sessions
-     WHERE deleted_at IS NULL AND status = 'done' AND actual_minutes > 0
-       AND COALESCE(planned_date, date(completed_at, 'localtime')) BETWEEN ?1 AND ?2`,
-    [weekStart(today), today],
-  );
-  return rows.map((r) => r.day);
+  const minutes = await studyMinutesByDay(weekStart(today), today);
+  return Object.keys(minutes).sort();
 }
 
 export function recentRewards(limit = 8): Promise<RewardRow[]> {

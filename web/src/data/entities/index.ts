@@ -15,3 +15,4 @@ export * from "./guides";
 export * from "./focus";
 export * from "./study";
 export * from "./flashcards";
+export * from "./activityFeed";

@@ -142,3 +142,19 @@ export async function topicAccuracy(courseId?: number | null): Promise<TopicAccu
   }
   return accuracyByTopic(attempts, byQuiz);
 }
+
+export interface QuizResult {
+  completedAt: string;
+  score: number;
+  total: number;
+  title: string;
+}
+
+/** Every attempt of a quiz that is not deleted, oldest first. */
+export function listQuizResults(): Promise<QuizResult[]> {
+  return select<QuizResult>(
+    `SELECT t.completed_at, t.score, t.total, q.title FROM quiz_attempts t JOIN quizzes q ON q.id = t.quiz_id
+     WHERE q.deleted_at IS NULL ORDER BY t.completed_at, t.id`,
+    [],
+  );
+}

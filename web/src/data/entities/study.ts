@@ -216,7 +216,10 @@ function suggestionDelete(id: number): Statement {
   return { sql: "DELETE FROM study_sessions WHERE id = ?1 AND source = 'planner' AND status = 'planned'", params: [id] };
 }
 
-/** Total actual minutes per day of the done sessions in the range. */
+/**
+ * Total actual minutes per day of the done sessions in the range: the one reading of "studied on a
+ * day" that Home, the streak and the focus rewards all share, so they never disagree about a day.
+ */
 export async function studyMinutesByDay(from: string, to: string): Promise<Record<string, number>> {
   const rows = await select<{ day: string; minutes: number }>(
     `SELECT day, SUM(actual_minutes) AS minutes FROM (
@@ -228,4 +231,25 @@ export async function studyMinutesByDay(from: string, to: string): Promise<Recor
   const out: Record<string, number> = {};
   for (const r of rows) out[r.day] = r.minutes;
   return out;
+}
+
+export interface SessionWork {
+  topicId: number | null;
+  assignmentId: number | null;
+  status: SessionStatus;
+  plannedMinutes: number | null;
+  actualMinutes: number | null;
+}
+
+/**
+ * Only what the planner counts of each session in the range (the time given to a topic or an
+ * assignment): screens that plan beside other work read these few columns, not whole rows, since a
+ * busy term has thousands of sessions in a planning window.
+ */
+export function listSessionWork(from: string, to: string): Promise<SessionWork[]> {
+  return select<SessionWork>(
+    `SELECT s.topic_id, s.assignment_id, s.status, s.planned_minutes, s.actual_minutes FROM study_sessions s
+     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2`,
+    [from, to],
+  );
 }

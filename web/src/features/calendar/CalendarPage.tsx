@@ -10,7 +10,7 @@ import type { CalendarItem } from "../../shared/calendar/items";
 import { moveCalendarItem } from "../../shared/calendar/moveCalendarItem";
 import { useCalendarItems } from "../../shared/calendar/useCalendarItems";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
-import { StudyLogDialog } from "../../shared/study/StudyLogDialog";
+import { useStudyLog } from "../../shared/study/StudyLogProvider";
 import { Button, IconButton, PageHeader, Segmented, Skeleton, useToast } from "../../ui";
 import { calendarRange, calendarTitle, moveToast, stepAnchor, SUBTITLE_COARSE, SUBTITLE_FINE, type CalendarView } from "./calendarView";
 import { DayPanel } from "./DayPanel";
@@ -36,7 +36,7 @@ export default function CalendarPage() {
   const [selected, setSelected] = useState(today);
   const [eventEditor, setEventEditor] = useState<EditorState>(null);
   const [assignment, setAssignment] = useState<Assignment | null>(null);
-  const [logSession, setLogSession] = useState<StudySession | null>(null);
+  const { openLogger } = useStudyLog();
 
   const range = calendarRange(view, anchor);
   const { items, loading } = useCalendarItems(range.from, range.to);
@@ -58,7 +58,7 @@ export default function CalendarPage() {
   const open = (item: CalendarItem) => {
     if (item.type === "event") setEventEditor({ event: item.ref as CalendarEvent, date: item.date });
     else if (item.type === "assignment") setAssignment(item.ref as Assignment);
-    else if (!item.done) setLogSession(item.ref as StudySession);
+    else if (!item.done) openLogger(item.ref as StudySession);
   };
 
   const move = async (item: CalendarItem, date: string, minutes: number | null) => {
@@ -140,7 +140,6 @@ export default function CalendarPage() {
         defaultStart={eventEditor?.start}
       />
       <AssignmentEditor open={assignment !== null} onClose={() => setAssignment(null)} assignment={assignment} />
-      <StudyLogDialog open={logSession !== null} onClose={() => setLogSession(null)} session={logSession} />
     </>
   );
 }

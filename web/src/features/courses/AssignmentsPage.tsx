@@ -20,7 +20,7 @@ import {
   useToast,
 } from "../../ui";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
-import { AssignmentRow } from "./AssignmentRow";
+import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { applyStatusChip, filterByCourseAndKind, groupAssignments, isOverdue, noMatchTexts, type StatusChip } from "./assignmentList";
 import { listAssignments, updateAssignment } from "../../data/entities";
 import { ASSIGNMENT_KINDS, KIND_LABELS, type AssignmentKind } from "../../data/entities";

@@ -12,7 +12,7 @@ import { useLetterScale } from "../../shared/grading/useLetterScale";
 import { addDays, dateFormats, formatMinutes, todayString } from "../../lib/dates";
 import { Button, EmptyState, IconButton, Menu, PageHeader, SectionHead, Skeleton, Tabs, useMenu, useToast } from "../../ui";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
-import { AssignmentRow } from "./AssignmentRow";
+import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { CourseEditor } from "../../shared/editors/CourseEditor";
 import { courseLabelOf, useDeleteCourse } from "./CoursesPage";
 import { listCourseDecks, listCourseQuizzes, listCourseTopics, recentSessions, studiedMinutes } from "./courseStudy";

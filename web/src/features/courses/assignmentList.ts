@@ -1,6 +1,6 @@
 // The Assignments page's in-memory filters and its grouping by when work is due.
 import type { AssignmentKind } from "../../data/entities";
-import { ASSIGNMENT_GROUPS, assignmentGroup, type AssignmentGroup } from "./time";
+import { ASSIGNMENT_GROUPS, assignmentGroup, type AssignmentGroup } from "../../shared/assignments/time";
 
 export type StatusChip = "open" | "overdue" | "done" | "all";
 

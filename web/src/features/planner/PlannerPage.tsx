@@ -16,7 +16,7 @@ import {
 } from "../../data/entities";
 import { addDays, dateFormats, formatMinutes, relativeDay, todayString, weekStart } from "../../lib/dates";
 import { useFocus } from "../../shared/focus";
-import { StudyLogDialog } from "../../shared/study/StudyLogDialog";
+import { useStudyLog } from "../../shared/study/StudyLogProvider";
 import { TopicList } from "../../shared/study/TopicList";
 import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast } from "../../ui";
 import { AvailabilityDialog } from "./AvailabilityDialog";
@@ -92,7 +92,7 @@ export default function PlannerPage() {
   const [week, setWeek] = useState(currentWeek);
   const [dragOver, setDragOver] = useState<string | null>(null);
   const [availabilityOpen, setAvailabilityOpen] = useState(false);
-  const [log, setLog] = useState<{ session: StudySession | null } | null>(null);
+  const { openLogger } = useStudyLog();
   const [proposal, setProposal] = useState<ProposalRequest | null>(null);
   const minutesByWeekday = settings.planner.minutesByWeekday;
 
@@ -152,7 +152,7 @@ export default function PlannerPage() {
         actions={
           <>
             <Button onClick={() => setAvailabilityOpen(true)}>Availability</Button>
-            <Button onClick={() => setLog({ session: null })}>Log study</Button>
+            <Button onClick={() => openLogger()}>Log study</Button>
             <Button
               variant="primary"
               icon={<WandSparkles size={15} />}
@@ -222,7 +222,7 @@ export default function PlannerPage() {
                     <div className="stack gap-6">
                       <AnimatePresence initial={false}>
                         {list.map((s) => (
-                          <SessionCard key={s.id} session={s} onLog={(session) => setLog({ session })} onStart={startTimer} />
+                          <SessionCard key={s.id} session={s} onLog={openLogger} onStart={startTimer} />
                         ))}
                       </AnimatePresence>
                     </div>
@@ -279,7 +279,6 @@ export default function PlannerPage() {
         </section>
       </div>
       <AvailabilityDialog open={availabilityOpen} onClose={() => setAvailabilityOpen(false)} />
-      <StudyLogDialog open={log !== null} onClose={() => setLog(null)} session={log?.session ?? null} />
       <ProposalDialog
         request={proposal}
         onClose={() => setProposal(null)}

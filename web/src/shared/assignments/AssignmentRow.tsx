@@ -3,14 +3,14 @@ import { MoreHorizontal } from "lucide-react";
 import { formatMinutes, todayString } from "../../lib/dates";
 import { errorMessage } from "../../data";
 import { DoneToggle, IconButton, Menu, cls, useMenu, useToast } from "../../ui";
-import { CourseChip } from "../../shared/courses/CourseChip";
+import { CourseChip } from "../courses/CourseChip";
 import { shortPercent } from "../../engines/grading/round";
 import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
 import { dueLabel } from "./time";
 import type { Assignment } from "../../data/entities";
 import { setAssignmentStatus } from "../../data/entities";
-import { useAssignmentActions } from "../../shared/editors/useAssignmentActions";
-import "./courses.css";
+import { useAssignmentActions } from "../editors/useAssignmentActions";
+import "./assignments.css";
 
 /** round(earned ÷ possible × 1000) ÷ 10, or null when there is no usable mark. */
 export function markPercent(a: Pick<Assignment, "pointsEarned" | "pointsPossible">): number | null {

@@ -1,0 +1,32 @@
+import { describe, expect, it } from "vitest";
+import { dueMoment, reminderBody, reminderDecision } from "./reminders";
+
+const at = (d: number, h: number, m = 0) => new Date(2026, 9, d, h, m).getTime();
+// Due Wednesday 2026-10-14 at 10:00 with a two-hour lead: reminded from 08:00.
+const essay = { dueDate: "2026-10-14", dueTime: "10:00", reminderMinutes: 120 };
+
+describe("reminderDecision", () => {
+  it.each<[string, number, boolean, boolean]>([
+    ["before the reminder moment", at(14, 7, 59), false, false],
+    ["at the reminder moment", at(14, 8, 0), true, true],
+    ["inside its hour after the due moment", at(14, 10, 59), true, true],
+    ["an hour after the due moment: marked only", at(14, 11, 0), false, true],
+    ["days later (the app was closed): marked only", at(16, 9, 0), false, true],
+  ])("%s", (_name, now, notify, mark) => {
+    expect(reminderDecision(essay, now)).toEqual({ notify, mark });
+  });
+
+  it("reads a missing due time as 23:59", () => {
+    const c = { dueDate: "2026-10-14", dueTime: null, reminderMinutes: 0 };
+    expect(dueMoment(c).getTime()).toBe(at(14, 23, 59));
+    expect(reminderDecision(c, at(14, 23, 58))).toEqual({ notify: false, mark: false });
+    expect(reminderDecision(c, at(14, 23, 59))).toEqual({ notify: true, mark: true });
+  });
+});
+
+describe("reminderBody", () => {
+  it("writes the long weekday and the time with two-digit minutes", () => {
+    const format = new Intl.DateTimeFormat("en-US", { weekday: "long", hour: "numeric", minute: "2-digit" });
+    expect(reminderBody(new Date(at(14, 10, 5)), format)).toBe("Due Wednesday 10:05 AM");
+  });
+});

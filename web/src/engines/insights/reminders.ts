@@ -1,0 +1,42 @@
+// When a deadline reminder goes out. Each assignment with a lead time is reminded once: from its
+// reminder moment until an hour after it was due a notification goes out; later than that it is only
+// marked, so opening the app after a long break does not bring a burst of stale alerts. Pure: "now"
+// comes in as epoch milliseconds; due moments are local.
+
+const MINUTE_MS = 60_000;
+const LATE_GRACE_MS = 60 * MINUTE_MS;
+const END_OF_DAY = "23:59";
+
+export interface ReminderCandidate {
+  dueDate: string;
+  dueTime: string | null;
+  reminderMinutes: number;
+}
+
+export interface ReminderDecision {
+  notify: boolean;
+  /** Whether to set `reminded_at` now. */
+  mark: boolean;
+}
+
+/** The due moment in local time: its date at its time, or 23:59 without one. */
+export function dueMoment(c: Pick<ReminderCandidate, "dueDate" | "dueTime">): Date {
+  const [y, m, d] = c.dueDate.slice(0, 10).split("-").map(Number);
+  const [hh, mm] = (c.dueTime ?? END_OF_DAY).split(":").map(Number);
+  return new Date(y!, m! - 1, d!, hh ?? 23, mm ?? 59, 0, 0);
+}
+
+export function reminderDecision(c: ReminderCandidate, now: number): ReminderDecision {
+  const due = dueMoment(c).getTime();
+  if (Number.isNaN(due)) return { notify: false, mark: false };
+  const remindAt = due - c.reminderMinutes * MINUTE_MS;
+  if (now < remindAt) return { notify: false, mark: false };
+  return { notify: now < due + LATE_GRACE_MS, mark: true };
+}
+
+const bodyFormat = new Intl.DateTimeFormat(undefined, { weekday: "long", hour: "numeric", minute: "2-digit" });
+
+/** "Due {weekday} {time}" in the user's locale. */
+export function reminderBody(due: Date, format: Intl.DateTimeFormat = bodyFormat): string {
+  return `Due ${format.format(due)}`;
+}

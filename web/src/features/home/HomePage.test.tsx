@@ -1,0 +1,64 @@
+import { afterEach, beforeEach, expect, it } from "vitest";
+import type { MemoryDatabase } from "../../data/memoryDatabase";
+import { insertAssignment, insertCourse, insertPlannedSessions, logStudySession } from "../../data/entities";
+import { byText, click } from "../../test/render";
+import { closeApp, FIXED_TODAY, openDatabase, renderApp, settle, toastTexts } from "../../test/testApp";
+import { HomePage } from "./HomePage";
+
+let db: MemoryDatabase;
+beforeEach(async () => {
+  db = await openDatabase();
+});
+afterEach(() => closeApp(db));
+
+const section = (label: string) => document.querySelector<HTMLElement>(`section[aria-label="${label}"]`);
+const bio = () => insertCourse({ code: "BIO", name: "Biology", term: "", instructor: "", credits: null, color: "#3E7C4F" }, []);
+
+it("greets and leads a new student to their first course", async () => {
+  await renderApp(db, <HomePage />);
+  expect(document.querySelector("h1")?.textContent).toBe("Good morning");
+  expect(section("Today")!.textContent).toContain("Add your courses and I’ll help you keep track of what matters each day.");
+  expect(section("Today")!.textContent).toContain("Nothing scheduled today.");
+  expect(document.body.textContent).toContain("Let’s set up your term");
+  expect(document.querySelector(".quote-card blockquote")?.textContent).toBeTruthy();
+  expect(document.querySelector(".quote-card")?.textContent).toContain("New quote at");
+});
+
+it("shows the day's plan, what is coming up, the week and the courses", async () => {
+  const c = await bio();
+  await insertAssignment({ title: "Lab report", courseId: c, dueDate: FIXED_TODAY, dueTime: "17:00", kind: "lab" });
+  await insertAssignment({ title: "Old essay", courseId: c, dueDate: "2026-10-01", kind: "project" });
+  await insertPlannedSessions([{ title: "Review membranes", courseId: c, plannedDate: FIXED_TODAY, plannedStart: "10:00", plannedMinutes: 45 }]);
+  await logStudySession({ title: "Reading", courseId: c, plannedDate: "2026-10-13", actualMinutes: 50 });
+  await renderApp(db, <HomePage />);
+  const top = section("Today")!;
+  expect(top.textContent).toContain("“Lab report” is due today.");
+  expect([...top.querySelectorAll(".home-figure")].map((f) => f.textContent)).toEqual(["1due today", "1study blocks", "0 minstudied today"]);
+  expect([...top.querySelectorAll(".timeline-bar")].map((b) => b.getAttribute("title"))).toHaveLength(1);
+  expect(top.querySelector(".timeline-pin")?.getAttribute("title")).toBe("Due: Lab report");
+  expect(section("Today’s plan")!.textContent).toContain("Review membranes");
+  expect([...section("Coming up")!.querySelectorAll(".assignment-title")].map((t) => t.textContent)).toEqual(["Old essay", "Lab report"]);
+  const week = section("This week")!;
+  expect(week.textContent).toContain("50 min");
+  expect(week.textContent).toContain("Studied on 1 of the last 7 days.");
+  expect(section("Courses")!.textContent).toContain("No marks yet");
+  expect(section("Courses")!.textContent).toContain("0/2 done");
+  expect(section("Recent activity")!.textContent).toContain("Studied Reading for 50 min");
+});
+
+it("suggests blocks when nothing planned is left and adds them all to today", async () => {
+  const c = await bio();
+  await insertAssignment({ title: "Essay", courseId: c, dueDate: "2026-10-16", estimatedMinutes: 100, kind: "project" });
+  const t = await renderApp(db, <HomePage />);
+  const plan = section("Today’s plan")!;
+  expect(plan.textContent).toContain("Suggested for today");
+  await click(byText(plan, "Add all to today", "button"));
+  await settle();
+  expect(t.rows("SELECT title, planned_date, source, status FROM study_sessions")).toEqual([
+    { title: "Essay", planned_date: FIXED_TODAY, source: "planner", status: "planned" },
+    { title: "Essay", planned_date: FIXED_TODAY, source: "planner", status: "planned" },
+  ]);
+  expect(t.rows("SELECT summary FROM activity WHERE kind = 'planned'")).toEqual([{ summary: "Planned 2 study blocks for today" }]);
+  expect(section("Today’s plan")!.textContent).not.toContain("Suggested for today");
+  expect(toastTexts()).toEqual([]);
+});
