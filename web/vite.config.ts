@@ -68,6 +68,9 @@ export default defineConfig(({ mode }) => {
     environment: "happy-dom",
     setupFiles: ["src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // A limit for a hung test, not a speed check: the tests that drive a real loopback server or
+    // a full page take a few seconds when the machine is busy.
+    testTimeout: 20_000,
   },
   };
 });
