@@ -126,7 +126,7 @@ export function createAmbientEngine(deps: AmbientEngineDeps): AmbientEngine {
 
   /** A chain from the first node to the last, kept for teardown. */
   function chain(run: Running, ...nodes: Node[]): void {
-    for (let i = 0; i + 1 < nodes.length; i++) nodes[i].connect(nodes[i + 1]);
+    nodes.slice(1).forEach((next, i) => nodes[i]!.connect(next));
     run.nodes.push(...nodes.filter((n) => n !== master));
   }
 

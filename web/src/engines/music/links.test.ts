@@ -59,7 +59,7 @@ describe("savePastedLink", () => {
   it("drops the oldest link when a seventh is saved", () => {
     const next = savePastedLink(six, "spotify:playlist:seventh");
     expect(next).toHaveLength(6);
-    expect(next[0].uri).toBe("spotify:playlist:p2");
+    expect(next[0]?.uri).toBe("spotify:playlist:p2");
     expect(next[5]).toEqual({ name: "My playlist 7", uri: "spotify:playlist:seventh" });
   });
 });

@@ -35,7 +35,7 @@ const isType = (t: string): t is LinkType => (LINK_TYPES as readonly string[]).i
 export function parseSpotifyLink(text: string, webPlayer: string = SPOTIFY_WEB_PLAYER): string | null {
   const trimmed = text.trim();
   const uri = /^spotify:([a-z]+):([^:]*)$/.exec(trimmed);
-  if (uri) return isType(uri[1]) && ID.test(uri[2]) ? trimmed : null;
+  if (uri) return isType(uri[1] ?? "") && ID.test(uri[2] ?? "") ? trimmed : null;
   let url: URL;
   let home: URL;
   try {
@@ -46,9 +46,9 @@ export function parseSpotifyLink(text: string, webPlayer: string = SPOTIFY_WEB_P
   }
   if (url.protocol !== "https:" || url.host !== home.host) return null;
   const parts = url.pathname.split("/").filter((p) => p !== "");
-  if (parts.length === 3 && parts[0].startsWith("intl-")) parts.shift();
-  if (parts.length !== 2) return null;
-  const [type, id] = parts;
+  if (parts.length === 3 && parts[0]?.startsWith("intl-")) parts.shift();
+  const [type = "", id = "", ...more] = parts;
+  if (more.length > 0) return null;
   return isType(type) && ID.test(id) ? `spotify:${type}:${id}` : null;
 }
 

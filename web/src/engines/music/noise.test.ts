@@ -45,7 +45,7 @@ describe("noiseChannel", () => {
   });
 
   it("brown noise is smoother than white: neighbouring samples differ far less", () => {
-    const meanStep = (xs: Float32Array) => xs.slice(1).reduce((t, x, i) => t + Math.abs(x - xs[i]), 0) / (xs.length - 1);
+    const meanStep = (xs: Float32Array) => xs.slice(1).reduce((t, x, i) => t + Math.abs(x - (xs[i] ?? 0)), 0) / (xs.length - 1);
     expect(meanStep(noiseChannel("brown", 8192, seeded(3)))).toBeLessThan(meanStep(noiseChannel("white", 8192, seeded(3))) / 10);
   });
 });

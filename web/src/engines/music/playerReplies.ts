@@ -95,7 +95,7 @@ interface PlayerReply {
 function artwork(...sources: (Images | undefined)[]): string {
   for (const source of sources) {
     const images = source?.images ?? [];
-    if (images.length > 0) return (images.length > 1 ? images[1] : images[0]).url ?? "";
+    if (images.length > 0) return (images.length > 1 ? images[1] : images[0])?.url ?? "";
   }
   return "";
 }
