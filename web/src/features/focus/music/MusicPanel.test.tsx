@@ -120,7 +120,13 @@ describe("Music panel, desktop", () => {
     await click(document.querySelector('[aria-label="Next track"]'));
     await settle();
     expect(document.querySelector('.music-panel [role="alert"]')!.textContent).toContain("Spotify didn’t respond: timeout");
-    expect(byText(document.body, "Try again", "button")).not.toBeNull();
+    // The next poll keeps it; "Try again" reads the status and clears it.
+    await advance(4000);
+    await settle();
+    expect(document.querySelector('.music-panel [role="alert"]')).not.toBeNull();
+    await click(byText(document.body, "Try again", "button"));
+    await settle();
+    expect(document.querySelector('.music-panel [role="alert"]')).toBeNull();
   });
 });
 

@@ -79,7 +79,7 @@ export function MusicPanel({ source: given }: { source?: PlayerSource }) {
           {player.error && (
             <div className="banner warn" role="alert">
               <div className="grow">{player.error}</div>
-              <Button size="sm" onClick={() => void player.refresh()}>
+              <Button size="sm" onClick={() => void player.retry()}>
                 Try again
               </Button>
             </div>

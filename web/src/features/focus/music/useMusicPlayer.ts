@@ -45,10 +45,11 @@ export function useMusicPlayer({ source, connected }: MusicPlayerOptions) {
     setFetchedAt(Date.now());
   }, []);
 
-  const refresh = useCallback(async () => {
+  /** A poll leaves an action's error standing (it would vanish within seconds); "Try again" clears it. */
+  const refresh = useCallback(async (clearError = false) => {
     try {
       take(await source.status());
-      if (alive.current) setError(null);
+      if (alive.current && clearError) setError(null);
     } catch (e) {
       if (!alive.current) return;
       if (web && e instanceof SpotifyPlayerError && e.reason !== "no-device") setReason(e.reason);
@@ -130,7 +131,7 @@ export function useMusicPlayer({ source, connected }: MusicPlayerOptions) {
     reason,
     preview,
     volume: chosenVolume ?? status?.volume ?? 50,
-    refresh,
+    retry: () => refresh(true),
     run,
     chooseVolume,
     clearReason: () => setReason(null),
