@@ -3,7 +3,7 @@
 // and play/pause, the volume and a focus playlist reach the player.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
@@ -14,10 +14,28 @@ import { inPage, startWindow } from "./support/window-session.mjs";
 
 const FAKE_PLAYER = join(BUILD_DIR, "tools/fake-mpris-player");
 
-/** A private session bus: its address and the daemon. */
-function startBus() {
-  const daemon = spawn("/usr/bin/dbus-daemon", ["--session", "--nofork", "--nopidfile", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "inherit"],
+// A session bus without service activation: nothing (the accessibility bus, say) starts on it
+// behind the test's back.
+const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
+/** A private session bus in `dir`: its address and the daemon. */
+function startBus(dir) {
+  const config = join(dir, "session-bus.conf");
+  writeFileSync(config, BUS_CONFIG);
+  const daemon = spawn("/usr/bin/dbus-daemon", [`--config-file=${config}`, "--nofork", "--nopidfile", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
   });
   return new Promise((done, failed) => {
     createInterface({ input: daemon.stdout }).once("line", (address) => done({ address: address.trim(), daemon }));
@@ -58,7 +76,7 @@ let page;
 before(async () => {
   assert.ok(existsSync(FAKE_PLAYER), `${FAKE_PLAYER} is built with the native tests`);
   data = freshDataDir();
-  bus = await startBus();
+  bus = await startBus(data.dir);
   player = await startPlayer(bus.address);
   await player.track("Playing", "Midnight Study", "Lumen Field", "Deep Focus", 0.2);
   session = await startWindow(data.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
