@@ -12,7 +12,8 @@
 // stand-in takes `tokens.accepts("google")` (a `(bearer) → boolean`) as its `acceptToken`, e.g.
 //   startStandin({ services: [(c) => createGoogleCalendarService({ acceptToken: c.tokens.accepts("google") })] })
 // Built-in order: auth, rest (vaults, commit_vault), storage (bucket vaults), functions ("quillbee"
-// and the consent page), then the extra services, then the built web edition.
+// and the consent page), the Spotify Web API (/v1/me/player, /v1/me/playlists, accepting the
+// vended Spotify tokens), then the extra services, then the built web edition.
 
 import { randomBytes } from "node:crypto";
 import { existsSync } from "node:fs";
@@ -24,6 +25,7 @@ import { createTokenRegistry } from "./lib/tokens.mjs";
 import { createAuthService, createAuthState } from "./services/auth.mjs";
 import { createFunctionsService, PROVIDERS } from "./services/functions.mjs";
 import { createRestService } from "./services/rest.mjs";
+import { createSpotifyWebService } from "./services/spotifyWeb.mjs";
 import { createStorageService } from "./services/storage.mjs";
 import { createWebAppService } from "./services/webApp.mjs";
 
@@ -71,6 +73,7 @@ export async function startStandin(options = {}) {
 
   const rest = createRestService(context);
   const storage = createStorageService(context);
+  const spotify = createSpotifyWebService({ acceptToken: tokens.accepts("spotify") });
   const extra = (options.services ?? []).map((s) => (typeof s === "function" ? s(context) : s));
   const webRoot = options.webRoot === undefined ? (existsSync(DEFAULT_WEB_ROOT) ? DEFAULT_WEB_ROOT : null) : options.webRoot;
   const services = [
@@ -78,6 +81,7 @@ export async function startStandin(options = {}) {
     rest,
     storage,
     createFunctionsService(context),
+    spotify,
     ...extra,
     ...(webRoot ? [createWebAppService({ root: webRoot })] : []),
   ];
@@ -128,6 +132,8 @@ export async function startStandin(options = {}) {
     tokens,
     storage,
     rest,
+    /** The Spotify Web API stand-in (player and playlists), served on the same origin. */
+    spotify,
     /** A confirmed account, as an invitation would leave it. */
     createUser: (email, password) => auth.createUser(email, password),
     /** The last mail sent to an address, or null. */

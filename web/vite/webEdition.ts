@@ -41,15 +41,17 @@ export function sitemapXml(siteUrl: string): string {
 
 /**
  * The web edition's page policy. It is the desktop window's policy for a plain web host, plus
- * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it) and the worker that is its own.
+ * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it), the worker that is its own, and
+ * Spotify's in-browser player (its script and its frame) and embeddable player page, which only
+ * the web edition's Music panel uses.
  */
 export function webPolicy(backendOrigin: string): string {
   const connect = ["'self'", backendOrigin, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
   return [
     "default-src 'self'",
-    "script-src 'self' 'wasm-unsafe-eval'",
+    "script-src 'self' 'wasm-unsafe-eval' https://sdk.scdn.co",
     "img-src 'self' data: blob: https://*.scdn.co https://*.spotifycdn.com",
-    "frame-src 'self' blob:",
+    "frame-src 'self' blob: https://open.spotify.com https://sdk.scdn.co",
     "object-src 'none'",
     "style-src 'self' 'unsafe-inline'",
     "font-src 'self' data:",

@@ -1,10 +1,11 @@
-// The Focus page: set up or run a session, keep its to-dos, and spend bones in the den.
+// The Focus page: set up or run a session, keep its to-dos, play music, and spend bones in the den.
 import { useSettings } from "../../context";
 import { levelFor } from "../../engines/focus";
 import { useFocus } from "../../shared/focus";
 import { PageHeader } from "../../ui";
 import { CelebrationDialog } from "./CelebrationDialog";
 import { Den } from "./Den";
+import { MusicPanel } from "./music/MusicPanel";
 import { SetupPanel } from "./SetupPanel";
 import { TimerPanel } from "./TimerPanel";
 import { TodosPanel } from "./TodosPanel";
@@ -26,6 +27,7 @@ export function FocusPage() {
           </div>
           <div className="focus-side">
             <TodosPanel />
+            <MusicPanel />
           </div>
         </div>
       </div>

@@ -37,6 +37,7 @@ describe("the page", () => {
       "Account & sync",
       "General",
       "Appearance",
+      "Music",
       "Notifications",
       "Data & backups",
       "AI study tools",
@@ -50,7 +51,7 @@ describe("the page", () => {
     expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("Recently deleted");
     expect(document.body.textContent).toContain("Nothing here");
     // A section this build lacks opens General rather than an empty page.
-    await act(async () => t.app().navigate({ name: "settings", section: "music" }));
+    await act(async () => t.app().navigate({ name: "settings", section: "jukebox" }));
     await settle();
     expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("General");
   });

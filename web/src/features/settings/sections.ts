@@ -1,5 +1,5 @@
 // The sections of the Settings page, in navigation order. Sections whose screens are not part of
-// this build (the music and calendar sections) are listed but not offered, so that a
+// this build (the calendar section) are listed but not offered, so that a
 // route naming one opens General instead of an empty page.
 
 export type SettingsPageSection =
@@ -25,7 +25,7 @@ export const SETTINGS_PAGE_SECTIONS: readonly SectionEntry[] = [
   { id: "account", label: "Account & sync", built: true },
   { id: "general", label: "General", built: true },
   { id: "appearance", label: "Appearance", built: true },
-  { id: "music", label: "Music", built: false },
+  { id: "music", label: "Music", built: true },
   { id: "calendar", label: "Calendar sync", built: false },
   { id: "notifications", label: "Notifications", built: true },
   { id: "data", label: "Data & backups", built: true },

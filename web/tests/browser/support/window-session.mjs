@@ -45,8 +45,11 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-/** Starts the window on `dataDir`; `startedAt` is when the session (and so the program) began. */
-export async function startWindow(dataDir) {
+/**
+ * Starts the window on `dataDir`; `startedAt` is when the session (and so the program) began.
+ * `env` adds to the program's environment (a private session bus, say).
+ */
+export async function startWindow(dataDir, { env = {} } = {}) {
   if (!process.env.DISPLAY) throw new Error("The window tests need a display: run them under xvfb-run.");
   const port = await freePort();
   const exitFile = join(dataDir, "exit-status");
@@ -57,6 +60,7 @@ export async function startWindow(dataDir) {
       QUILLBEE_DATA_DIR: dataDir,
       QUILLBEE_EXIT_FILE: exitFile,
       NO_AT_BRIDGE: "1",
+      ...env,
     },
     stdio: ["ignore", "ignore", "inherit"],
   });

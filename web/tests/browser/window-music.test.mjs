@@ -1,0 +1,123 @@
+// The Focus page's Music panel in the real window (GTK + WebKitGTK) through WebDriver, driving a
+// fake Spotify player on a private session bus: the program sees the track the player reports,
+// and play/pause, the volume and a focus playlist reach the player.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { after, before, test } from "node:test";
+import { ONBOARDED_SQL } from "./support/app-page.mjs";
+import { BUILD_DIR, eventually, freshDataDir } from "./support/program.mjs";
+import { buttonX, labelledX, navX, textX, WAIT_MS, windowPage } from "./support/window-page.mjs";
+import { inPage, startWindow } from "./support/window-session.mjs";
+
+const FAKE_PLAYER = join(BUILD_DIR, "tools/fake-mpris-player");
+
+// A session bus without service activation: nothing (the accessibility bus, say) starts on it
+// behind the test's back.
+const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
+/** A private session bus in `dir`: its address and the daemon. */
+function startBus(dir) {
+  const config = join(dir, "session-bus.conf");
+  writeFileSync(config, BUS_CONFIG);
+  const daemon = spawn("/usr/bin/dbus-daemon", [`--config-file=${config}`, "--nofork", "--nopidfile", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  return new Promise((done, failed) => {
+    createInterface({ input: daemon.stdout }).once("line", (address) => done({ address: address.trim(), daemon }));
+    daemon.once("error", failed);
+  });
+}
+
+/** The fake player on that bus, with a line-by-line command channel (see its source). */
+async function startPlayer(address) {
+  const child = spawn(FAKE_PLAYER, [], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address }, stdio: ["pipe", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
+  const waiting = [];
+  lines.on("line", (line) => waiting.shift()?.(line));
+  const next = () => new Promise((done) => waiting.push(done));
+  assert.equal(await next(), "ready");
+  const send = async (command) => {
+    const answer = next();
+    child.stdin.write(`${command}\n`);
+    return answer;
+  };
+  return {
+    track: (playback, title, artist, album, volume) => send(`track ${[playback, title, artist, album, 215_000_000, 12_500_000, volume].join("\t")}`),
+    calls: async () => (await send("calls")).split("\t").filter(Boolean),
+    stop: () => {
+      child.stdin.end("quit\n");
+      child.kill("SIGTERM");
+    },
+  };
+}
+
+let data;
+let bus;
+let player;
+let session;
+let driver;
+let page;
+
+before(async () => {
+  assert.ok(existsSync(FAKE_PLAYER), `${FAKE_PLAYER} is built with the native tests`);
+  data = freshDataDir();
+  bus = await startBus(data.dir);
+  player = await startPlayer(bus.address);
+  await player.track("Playing", "Midnight Study", "Lumen Field", "Deep Focus", 0.2);
+  session = await startWindow(data.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  driver = session.driver;
+  page = windowPage(driver, inPage);
+  await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
+  await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
+  await driver.navigate().refresh();
+  await page.shown(navX("Home"));
+});
+
+after(async () => {
+  await session?.stop();
+  player?.stop();
+  bus?.daemon.kill("SIGTERM");
+  data?.remove();
+});
+
+/** Whether the player has recorded a call that starts with `prefix`. */
+const called = (prefix) => eventually(async () => (await player.calls()).some((c) => c.startsWith(prefix)), WAIT_MS, `the player to get ${prefix}`);
+
+test("the Music panel shows the player's track and drives it", async () => {
+  await page.click(navX("Focus"));
+  await page.shown(textX("Midnight Study"));
+  await page.shown(textX("Lumen Field"));
+  assert.equal(await (await page.shown(labelledX("Spotify volume"))).getAttribute("value"), "20");
+
+  await page.click(buttonX("Pause music"));
+  await called("PlayPause");
+  // The player now reports a pause; the panel sees it on its next poll.
+  await player.track("Paused", "Midnight Study", "Lumen Field", "Deep Focus", 0.2);
+  await page.shown(buttonX("Play music"));
+
+  await driver.executeScript(
+    `const slider = document.querySelector('input[aria-label="Spotify volume"]');
+     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+     for (const v of ["40", "60", "80"]) { set.call(slider, v); slider.dispatchEvent(new Event("input", { bubbles: true })); }`,
+  );
+  await called("Set Volume 0.8");
+  assert.equal((await player.calls()).filter((c) => c.startsWith("Set Volume")).length, 1);
+
+  await page.click('//button[@title="Play Deep Focus in Spotify"]');
+  await called("OpenUri spotify:playlist:37i9dQZF1DWZeKCadgRdKQ");
+});
