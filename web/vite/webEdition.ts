@@ -39,17 +39,28 @@ export function sitemapXml(siteUrl: string): string {
   );
 }
 
+/** The origin of the backend address the build is given ("" for none or an unusable one). */
+export function backendOrigin(url: string | undefined): string {
+  try {
+    return url ? new URL(url).origin : "";
+  } catch {
+    return "";
+  }
+}
+
 /**
  * The web edition's page policy. It is the desktop window's policy for a plain web host, plus
- * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it) and the worker that is its own.
+ * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it), the worker that is its own, the
+ * account's backend (sign-in, sync, files and its function) and, as the only frames, the PDF
+ * previews that are object URLs of the page's own making.
  */
-export function webPolicy(backendOrigin: string): string {
-  const connect = ["'self'", backendOrigin, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
+export function webPolicy(backend: string): string {
+  const connect = ["'self'", backend, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
   return [
     "default-src 'self'",
     "script-src 'self' 'wasm-unsafe-eval'",
     "img-src 'self' data: blob: https://*.scdn.co https://*.spotifycdn.com",
-    "frame-src 'self' blob:",
+    "frame-src blob:",
     "object-src 'none'",
     "style-src 'self' 'unsafe-inline'",
     "font-src 'self' data:",
@@ -94,7 +105,7 @@ export function webEditionPlugins(env: Record<string, string>): Plugin[] {
         order: "pre",
         handler(html, ctx) {
           if (!ctx.filename.endsWith("app.html")) return html;
-          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(env.VITE_BACKEND_URL ?? "")}" />`;
+          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(backendOrigin(env.VITE_QUILLBEE_BACKEND_URL))}" />`;
           return html.replace('<meta charset="UTF-8" />', `<meta charset="UTF-8" />\n    ${meta}`);
         },
       },
