@@ -188,6 +188,20 @@ describe("VaultSync", () => {
     expect(decode((await store.get(before[0]!)) as Uint8Array)).toBe("second");
   });
 
+  it("puts a brought-in file up as the newest version, keeping the data it replaced on this device", async () => {
+    const { engine, vault, account, store } = engineOn(fakeVault("mine"));
+    await engine.start();
+    expect(account.row?.version).toBe(1);
+    await engine.replaceWithFile(new TextEncoder().encode("from the desktop"));
+    expect(vault.text).toBe("from the desktop");
+    expect(account.row?.version).toBe(2);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("from the desktop");
+    expect(engine.hasUnsyncedChanges).toBe(false);
+    const before = await store.keys(`backup:${UID}:before-restore:`);
+    expect(before).toEqual([`backup:${UID}:before-restore:${NOW.toISOString()}`]);
+    expect(decode((await store.get(before[0]!)) as Uint8Array)).toBe("mine");
+  });
+
   it("refuses a downloaded copy that fails its check, leaving the data as it was", async () => {
     const account = fakeAccount();
     account.commitDirect(`${UID}/db/00000001-a.sqlite`, "broken");

@@ -95,6 +95,18 @@ describe("startWebCloud", () => {
     expect(p.left).toEqual(["/login"]);
   });
 
+  it("writes a save still waiting on its timer before it clears the device, not after", async () => {
+    const vault = webVault("mine");
+    const p = parts(vault);
+    const order: string[] = [];
+    vault.flush = async () => void order.push("flush");
+    p.value.clearLocalUserData = async (uid: string) => void order.push(`clear ${uid}`);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    order.length = 0;
+    await session.deleteCloudData();
+    expect(order).toEqual(["flush", "clear u"]);
+  });
+
   it("deletes every cloud file and the row, then leaves for the front page", async () => {
     const vault = webVault("mine");
     const p = parts(vault);

@@ -84,6 +84,8 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     engine.stop();
     unregister();
     await parts.client.auth.signOut();
+    // A save still waiting on its timer would write the database back after the clearing.
+    await vault.flush().catch(() => {});
     await parts.clearLocalUserData(user.id);
     leave(path);
   };

@@ -295,4 +295,25 @@ describe("signed in to the account (the stand-in serves the same build)", () => 
     assert.equal(await page.evaluate(() => window.__ran ?? false), false);
     assert.deepEqual(laptop.errors, []);
   });
+
+  test("signing out leaves none of the user's data in the browser", async () => {
+    const { page } = laptop;
+    await page.evaluate(() => {
+      const open = indexedDB.open("quillbee", 1);
+      open.onsuccess = () => open.result.transaction("kv", "readwrite").objectStore("kv").put(new Uint8Array([1]), "db:someone-else");
+    });
+    await eventually(async () => (await storedKeys(page)).includes("db:someone-else"), 5000, "another user's key");
+    assert.ok((await storedKeys(page)).some((k) => k.startsWith(`file:${user.id}:`)), "cached files before");
+    await mainNav(page, "Settings").click();
+    await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+    await page.getByRole("button", { name: "Sign out", exact: true }).click();
+    await page.evaluate(() => (window.__signedInPage = true));
+    await page.getByRole("dialog", { name: "Sign out of Quillbee?" }).getByRole("button", { name: "Sign out" }).click();
+    // The page is replaced with the sign-in page once the browser store is cleared.
+    const replaced = () => page.evaluate(() => window.__signedInPage === undefined).catch(() => false);
+    await eventually(replaced, 10_000, "the page to be replaced");
+    await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    assert.equal(new URL(page.url()).pathname, "/login");
+    assert.deepEqual(await storedKeys(page), ["db:someone-else"]);
+  });
 });
