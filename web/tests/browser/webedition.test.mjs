@@ -232,6 +232,10 @@ describe("signed in to the account (the stand-in serves the same build)", () => 
     const { page } = laptop;
     await page.getByRole("button", { name: "Get started" }).click();
     await mainNav(page, "Courses").waitFor();
+    // The page reaches its backend (here its own origin) and frames nothing but its own PDF previews.
+    const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
+    assert.match(policy, /(^|; )frame-src blob:(;|$)/);
+    assert.match(policy, /(^|; )connect-src 'self' /);
     const keys = await storedKeys(page);
     assert.ok(keys.includes(`db:${user.id}`), keys.join(", "));
     assert.ok(!keys.includes("db:local"), "nothing opens before the session");
