@@ -39,19 +39,29 @@ export function sitemapXml(siteUrl: string): string {
   );
 }
 
+/** The origin of the backend address the build is given ("" for none or an unusable one). */
+export function backendOrigin(url: string | undefined): string {
+  try {
+    return url ? new URL(url).origin : "";
+  } catch {
+    return "";
+  }
+}
+
 /**
  * The web edition's page policy. It is the desktop window's policy for a plain web host, plus
- * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it), the worker that is its own, and
- * Spotify's in-browser player (its script and its frame) and embeddable player page, which only
- * the web edition's Music panel uses.
+ * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it), the worker that is its own, the
+ * account's backend (sign-in, sync, files and its function), the PDF previews that are object URLs
+ * of the page's own making, and Spotify's in-browser player (its script and its frame) and
+ * embeddable player page, which only the web edition's Music panel uses.
  */
-export function webPolicy(backendOrigin: string): string {
-  const connect = ["'self'", backendOrigin, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
+export function webPolicy(backend: string): string {
+  const connect = ["'self'", backend, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
   return [
     "default-src 'self'",
     "script-src 'self' 'wasm-unsafe-eval' https://sdk.scdn.co",
     "img-src 'self' data: blob: https://*.scdn.co https://*.spotifycdn.com",
-    "frame-src 'self' blob: https://open.spotify.com https://sdk.scdn.co",
+    "frame-src blob: https://open.spotify.com https://sdk.scdn.co",
     "object-src 'none'",
     "style-src 'self' 'unsafe-inline'",
     "font-src 'self' data:",
@@ -96,7 +106,7 @@ export function webEditionPlugins(env: Record<string, string>): Plugin[] {
         order: "pre",
         handler(html, ctx) {
           if (!ctx.filename.endsWith("app.html")) return html;
-          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(env.VITE_BACKEND_URL ?? "")}" />`;
+          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(backendOrigin(env.VITE_QUILLBEE_BACKEND_URL))}" />`;
           return html.replace('<meta charset="UTF-8" />', `<meta charset="UTF-8" />\n    ${meta}`);
         },
       },

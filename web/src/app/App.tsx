@@ -1,6 +1,6 @@
 import { MotionConfig } from "motion/react";
 import { useEffect, type ReactNode } from "react";
-import { backendClient } from "../cloud";
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { AppProvider, DesktopCloud, useSettings } from "../context";
 import { dragRegion, setWindowTheme } from "../platform";
 import { EmptyStateCompanion } from "../shared/companion/EmptyStateCompanion";
@@ -9,6 +9,7 @@ import { StudyLogProvider } from "../shared/study/StudyLogProvider";
 import { ConfirmProvider, KitProvider, ToastProvider, type KitSlots } from "../ui";
 import { applyAppearance, reducedMotionFor } from "./appearance";
 import { Shell } from "./Shell";
+import { InstallBanner } from "./web/InstallBanner";
 import { WebAccount } from "./webAccount";
 
 /** What the kit draws from the application: window drags from page headers, the companion in empty states. */
@@ -48,17 +49,21 @@ export function AppProviders({ isDesktop, children }: { isDesktop: boolean; chil
 
 /**
  * The desktop edition links the optional account around the whole application; the web edition
- * shows the application only behind its sign-in gate, or as the in-memory preview when the build
- * has no backend.
+ * shows the application only behind its sign-in gate, or, in a build without a backend, over the
+ * browser's own local data.
  */
-export function App({ isDesktop }: { isDesktop: boolean }) {
+export function App({ isDesktop, client = null }: { isDesktop: boolean; client?: SupabaseClient | null }) {
   const app = (
     <AppProviders isDesktop={isDesktop}>
       <Shell />
     </AppProviders>
   );
   if (isDesktop) return <DesktopCloud>{app}</DesktopCloud>;
-  const client = backendClient();
-  if (!client) return app;
-  return <WebAccount client={client}>{app}</WebAccount>;
+  if (client) return <WebAccount client={client}>{app}</WebAccount>;
+  return (
+    <>
+      {app}
+      <InstallBanner />
+    </>
+  );
 }

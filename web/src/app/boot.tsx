@@ -4,6 +4,7 @@
 
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
+import { hasBackend, loadBackendClient } from "../cloud/client";
 import { notifyOnWrite } from "../cloud/vault";
 import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
 
@@ -11,8 +12,9 @@ export interface BootOptions {
   /** Wraps the desktop adapter before it is installed (the desktop cloud sync hears of every write). */
   wrapDesktopAdapter?: (adapter: DbAdapter) => DbAdapter;
   /**
-   * Opens the web edition's database. This is where the account plugs in: its sign-in gate opens the
-   * signed-in user's database and starts the sync. Without it the browser's local user's data opens.
+   * Opens the web edition's database in a build without a backend (the browser's local user's data
+   * by default). With a backend nothing opens here: the sign-in gate opens the signed-in user's
+   * database once there is a session, and starts the sync around it.
    */
   webDatabase?: () => Promise<DbAdapter>;
 }
@@ -25,11 +27,25 @@ export async function boot(options: BootOptions = {}): Promise<void> {
 
   if (!desktop) {
     document.documentElement.classList.add("no-vibrancy", "web");
+    // Offline support belongs to the built web edition; the development server has no worker to register.
+    const offline = () => {
+      if (import.meta.env.PROD) void registerServiceWorker(showUpdateBar);
+    };
+    if (hasBackend()) {
+      const [client, { renderApp, renderOpenFailure }] = await Promise.all([
+        loadBackendClient().catch((e: unknown) => (e instanceof Error ? e : new Error(String(e)))),
+        screens,
+      ]);
+      if (client instanceof Error || client === null) renderOpenFailure(element, client?.message ?? "");
+      else renderApp(element, false, client);
+      offline();
+      return;
+    }
     const open =
       options.webDatabase ??
       (async () => {
-        const { openUserDatabase, LOCAL_USER_ID } = await import("./web/startWebEdition");
-        return openUserDatabase(LOCAL_USER_ID);
+        const { openLocalDatabase } = await import("./web/startWebEdition");
+        return openLocalDatabase();
       });
     let failure: string | null = null;
     try {
@@ -40,8 +56,7 @@ export async function boot(options: BootOptions = {}): Promise<void> {
     const { renderApp, renderOpenFailure } = await screens;
     if (failure !== null) renderOpenFailure(element, failure);
     else renderApp(element, false);
-    // Offline support belongs to the built web edition; the development server has no worker to register.
-    if (import.meta.env.PROD) void registerServiceWorker(showUpdateBar);
+    offline();
     return;
   }
 

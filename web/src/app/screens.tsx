@@ -1,16 +1,17 @@
 // The screens' half of start-up: the UI library and the whole application. Start-up loads this
 // beside its first question to the native side, so that the page's first script stays small.
 
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { aiGenerate, callServer, type ConnectionsStatus } from "../cloud";
 import { configureWebEdition, type AppInfo, type GenerateResult } from "../platform";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
-import { InstallBanner } from "./web/InstallBanner";
 import { OpenFailure } from "./web/OpenFailure";
 
-export function renderApp(element: HTMLElement, isDesktop: boolean): void {
+/** The web edition hands in its backend client: its sign-in gate then decides whose data opens. */
+export function renderApp(element: HTMLElement, isDesktop: boolean, client: SupabaseClient | null = null): void {
   // Both editions reach the backend's status and AI requests through the account.
   configureWebEdition({
     backend: {
@@ -20,8 +21,7 @@ export function renderApp(element: HTMLElement, isDesktop: boolean): void {
   });
   createRoot(element).render(
     <StrictMode>
-      <App isDesktop={isDesktop} />
-      {!isDesktop && <InstallBanner />}
+      <App isDesktop={isDesktop} client={client} />
     </StrictMode>,
   );
 }

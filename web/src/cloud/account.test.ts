@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { changePassword, localCopies, localCopyFileName, NEW_MISMATCH_TEXT, SAME_PASSWORD_TEXT, WRONG_CURRENT_TEXT } from "./account";
 import { OFFLINE_CHANGE_PASSWORD, SHORT_PASSWORD_TEXT } from "./authTexts";
-import { createMemoryStore } from "./store";
+import { createMemoryStore } from "../data/web/webStore";
 
 function fakeAuth(current: string) {
   const auth = {

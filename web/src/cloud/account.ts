@@ -3,7 +3,7 @@
 
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { isOnline, messageOf, MIN_PASSWORD_LENGTH, OFFLINE_CHANGE_PASSWORD, SHORT_PASSWORD_TEXT } from "./authTexts";
-import type { KvStore } from "./store";
+import type { KeyValueStore } from "../data/web/webStore";
 import { backupPrefix } from "./sync";
 
 export const NEW_MISMATCH_TEXT = "The new passwords don’t match.";
@@ -48,7 +48,7 @@ export interface LocalCopy {
   at: string;
 }
 
-export async function localCopies(store: KvStore, uid: string): Promise<LocalCopy[]> {
+export async function localCopies(store: KeyValueStore, uid: string): Promise<LocalCopy[]> {
   const prefix = backupPrefix(uid);
   const keys = (await store.keys(prefix)).sort().reverse();
   return keys.map((key) => {
@@ -66,8 +66,8 @@ export function localCopyFileName(at: string): string {
   return `Quillbee ${stamp}.sqlite3`;
 }
 
-export async function readLocalCopy(store: KvStore, key: string): Promise<Uint8Array> {
-  const value = await store.get<Uint8Array | ArrayBuffer>(key);
+export async function readLocalCopy(store: KeyValueStore, key: string): Promise<Uint8Array> {
+  const value = (await store.get(key)) as Uint8Array | ArrayBuffer | undefined;
   if (!value) throw new Error(COPY_GONE_TEXT);
   return value instanceof Uint8Array ? value : new Uint8Array(value);
 }

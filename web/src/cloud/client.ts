@@ -2,8 +2,11 @@
 // the build variables VITE_QUILLBEE_BACKEND_URL and VITE_QUILLBEE_BACKEND_KEY, or, for a developer
 // pointing a build at a local stand-in, the local-storage record "quillbee.backend" {url, key, site}.
 // Without either the build has no backend client and the account is unavailable.
+//
+// The client library is large and most desktop sessions never sign in: it is loaded on first use, so
+// the window's first screens do not carry it.
 
-import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import type { SupabaseClient } from "@supabase/supabase-js";
 
 export interface BackendConfig {
   url: string;
@@ -72,7 +75,8 @@ class NoRealtimeTransport {
   }
 }
 
-export function createBackendClient(config: BackendConfig, storage: Storage | null = safeLocalStorage()): SupabaseClient {
+export async function createBackendClient(config: BackendConfig, storage: Storage | null = safeLocalStorage()): Promise<SupabaseClient> {
+  const { createClient } = await import("@supabase/supabase-js");
   return createClient(config.url, config.key, {
     auth: {
       persistSession: true,
@@ -86,18 +90,28 @@ export function createBackendClient(config: BackendConfig, storage: Storage | nu
   });
 }
 
-let client: SupabaseClient | null | undefined;
+let client: Promise<SupabaseClient | null> | undefined;
+
+/** Whether this build (or the developer's override) names a backend; answers without loading the library. */
+export function hasBackend(): boolean {
+  return backendConfig() !== null;
+}
 
 /** The page's backend client, created on first use; null when this build has none. */
-export function backendClient(): SupabaseClient | null {
+export function loadBackendClient(): Promise<SupabaseClient | null> {
   if (client === undefined) {
     const config = backendConfig();
-    client = config ? createBackendClient(config) : null;
+    const loading = config ? createBackendClient(config) : Promise.resolve(null);
+    // A library that could not be fetched (offline before it was cached) is tried again next time.
+    loading.catch(() => {
+      if (client === loading) client = undefined;
+    });
+    client = loading;
   }
   return client;
 }
 
 /** Only for tests: installs a client (or none), or forgets it with undefined. */
 export function setBackendClient(next: SupabaseClient | null | undefined): void {
-  client = next;
+  client = next === undefined ? undefined : Promise.resolve(next);
 }

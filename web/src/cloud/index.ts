@@ -9,7 +9,6 @@ export * from "./device";
 export * from "./gzip";
 export * from "./server";
 export * from "./session";
-export * from "./store";
 export * from "./sync";
 export * from "./vault";
 export * from "./webCloud";

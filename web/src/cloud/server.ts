@@ -1,6 +1,6 @@
 // The one call of the backend function "quillbee": {action, …args} under the user's session.
 
-import { backendClient } from "./client";
+import { loadBackendClient } from "./client";
 
 /** The backend's one server function (a function of the backend, not a native command). */
 export const SERVER_FUNCTION = "quillbee";
@@ -34,7 +34,12 @@ async function errorBody(context: unknown): Promise<{ status: number; error: str
 }
 
 export async function callServer<T = unknown>(action: string, args: Record<string, unknown> = {}): Promise<T> {
-  const client = backendClient();
+  let client;
+  try {
+    client = await loadBackendClient();
+  } catch {
+    throw new ServerError(0, online() ? UNREACHABLE_TEXT : OFFLINE_TEXT);
+  }
   if (!client) throw new ServerError(0, NO_CLIENT_TEXT);
   const { data: sessionData } = await client.auth.getSession();
   if (!sessionData.session) throw new ServerError(401, NO_SESSION_TEXT);

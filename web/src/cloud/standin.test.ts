@@ -10,7 +10,7 @@ import { decode, fakeVault } from "../test/fakeCloud";
 import { REFUSE_OTHER_FILES, vaultBackend } from "./backend";
 import { createBackendClient } from "./client";
 import { deleteCloudFiles, emptyFolder } from "./session";
-import { createMemoryStore } from "./store";
+import { createMemoryStore } from "../data/web/webStore";
 import { VaultSync } from "./sync";
 
 interface Standin {
@@ -44,7 +44,7 @@ afterAll(() => standin.close());
 
 async function signedIn(email: string, password = "correct horse battery") {
   const user = standin.createUser(email, password);
-  const client = createBackendClient({ url: standin.origin, key: standin.key }, memoryStorage());
+  const client = await createBackendClient({ url: standin.origin, key: standin.key }, memoryStorage());
   const { error } = await client.auth.signInWithPassword({ email, password });
   if (error) throw error;
   return { uid: user.id, client };
@@ -79,7 +79,7 @@ describe("against the stand-in", () => {
     const loser = winner === "laptop edit" ? phone : laptop;
     const copies = await loser.store.keys(`backup:${uid}:conflict:`);
     expect(copies).toHaveLength(1);
-    expect(decode((await loser.store.get<Uint8Array>(copies[0]!))!)).toBe(winner === "laptop edit" ? "phone edit" : "laptop edit");
+    expect(decode((await loser.store.get(copies[0]!)) as Uint8Array)).toBe(winner === "laptop edit" ? "phone edit" : "laptop edit");
     // only committed versions stay: the losing upload was removed
     const versions = await laptop.engine.versions();
     expect(versions.map((v) => v.version)).toEqual([2, 1]);

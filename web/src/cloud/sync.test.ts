@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
-import { createMemoryStore } from "./store";
-import { VaultSync, type SyncMeta, type SyncStatus } from "./sync";
+import { createMemoryStore } from "../data/web/webStore";
+import { VaultSync, type SyncStatus } from "./sync";
 
 const UID = "u";
 const NOW = new Date("2026-03-02T10:00:00.000Z");
@@ -46,7 +46,7 @@ describe("VaultSync", () => {
     const { engine, vault, store, hooks } = engineOn(fakeVault(), account);
     await engine.start();
     expect(vault.text).toBe("v7");
-    expect(await store.get<SyncMeta>(`sync:${UID}`)).toEqual({ baseVersion: 7, dirty: false, lastSyncedAt: NOW.toISOString() });
+    expect(await store.get(`sync:${UID}`)).toEqual({ baseVersion: 7, dirty: false, lastSyncedAt: NOW.toISOString() });
     expect(hooks.onRemoteApplied).toHaveBeenCalledTimes(1);
     expect(account.calls.some((c) => c.startsWith("upload"))).toBe(false);
   });
@@ -75,7 +75,7 @@ describe("VaultSync", () => {
     expect(vault.text).toBe("theirs");
     const copies = await store.keys(`backup:${UID}:conflict:`);
     expect(copies).toEqual([`backup:${UID}:conflict:${NOW.toISOString()}`]);
-    expect(decode((await store.get<Uint8Array>(copies[0]!))!)).toBe("mine");
+    expect(decode((await store.get(copies[0]!)) as Uint8Array)).toBe("mine");
     expect(hooks.onConflictSaved).toHaveBeenCalledWith(copies[0]);
     expect(engine.syncMeta).toMatchObject({ baseVersion: 2, dirty: false });
   });
@@ -185,7 +185,21 @@ describe("VaultSync", () => {
     expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("first");
     expect((await engine.versions()).map((v) => v.version)).toEqual([3, 2, 1]);
     const before = await store.keys(`backup:${UID}:before-restore:`);
-    expect(decode((await store.get<Uint8Array>(before[0]!))!)).toBe("second");
+    expect(decode((await store.get(before[0]!)) as Uint8Array)).toBe("second");
+  });
+
+  it("puts a brought-in file up as the newest version, keeping the data it replaced on this device", async () => {
+    const { engine, vault, account, store } = engineOn(fakeVault("mine"));
+    await engine.start();
+    expect(account.row?.version).toBe(1);
+    await engine.replaceWithFile(new TextEncoder().encode("from the desktop"));
+    expect(vault.text).toBe("from the desktop");
+    expect(account.row?.version).toBe(2);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("from the desktop");
+    expect(engine.hasUnsyncedChanges).toBe(false);
+    const before = await store.keys(`backup:${UID}:before-restore:`);
+    expect(before).toEqual([`backup:${UID}:before-restore:${NOW.toISOString()}`]);
+    expect(decode((await store.get(before[0]!)) as Uint8Array)).toBe("mine");
   });
 
   it("refuses a downloaded copy that fails its check, leaving the data as it was", async () => {

@@ -6,7 +6,7 @@ import { SCHEMA_VERSION as NEWEST_MIGRATION } from "../data/migrations";
 import { VersionConflictError, type VaultBackend } from "./backend";
 import { deviceLabel as defaultDeviceLabel } from "./device";
 import { canCompress, gunzipIfNeeded, gzipBytes } from "./gzip";
-import type { KvStore } from "./store";
+import type { KeyValueStore } from "../data/web/webStore";
 import type { InspectResult, Vault } from "./vault";
 
 export interface SyncMeta {
@@ -30,7 +30,7 @@ export interface SyncHooks {
 }
 
 export interface SyncOptions {
-  store: KvStore;
+  store: KeyValueStore;
   /** The web edition's check of a downloaded file, for vaults without their own. */
   inspectFallback?: (bytes: Uint8Array) => Promise<InspectResult>;
   now?: () => Date;
@@ -132,7 +132,7 @@ export class VaultSync {
   }
 
   async start(): Promise<void> {
-    const stored = await this.options.store.get<SyncMeta>(metaKey(this.uid));
+    const stored = await (this.options.store.get(metaKey(this.uid)) as Promise<SyncMeta | undefined>);
     if (stored) {
       this.meta = {
         baseVersion: Number(stored.baseVersion) || 0,
@@ -246,6 +246,16 @@ export class VaultSync {
     const counted = this.changes;
     await this.vault.replace(bytes);
     this.changes = counted;
+  }
+
+  /**
+   * Replaces the database with a file the user brought in (already checked), keeping the current
+   * data as a before-restore copy; the file then goes up as the account's newest version.
+   */
+  async replaceWithFile(bytes: Uint8Array): Promise<void> {
+    await this.saveLocalCopy("before-restore");
+    await this.replaceQuietly(bytes);
+    await this.markChangedAndSync();
   }
 
   async restoreVersion(path: string): Promise<void> {

@@ -3,7 +3,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { getDatabase, resetDatabaseForTests } from "../data/db";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { UNSYNCED_WEB } from "./session";
-import { createMemoryStore } from "./store";
+import { createMemoryStore } from "../data/web/webStore";
 import { CONFLICT_EVENT, startWebCloud, type WebVault } from "./webCloud";
 
 function webVault(text: string): WebVault {
@@ -33,7 +33,7 @@ function parts(vault: WebVault, account = fakeAccount()) {
     value: {
       client: { auth: { signOut } } as unknown as SupabaseClient,
       store: createMemoryStore(),
-      openWebDatabase: vi.fn(async () => vault),
+      openUserDatabase: vi.fn(async () => vault),
       inspectDatabaseBytes: async () => ({ ok: true }),
       clearLocalUserData: async (uid: string) => void cleared.push(uid),
       setFileOwner: vi.fn(),
@@ -50,7 +50,7 @@ describe("startWebCloud", () => {
     const vault = webVault("mine");
     const p = parts(vault);
     const session = await startWebCloud({ id: "u", email: "u@x" }, p.value);
-    expect(p.value.openWebDatabase).toHaveBeenCalledWith("db:u");
+    expect(p.value.openUserDatabase).toHaveBeenCalledWith("u");
     expect(p.value.setFileOwner).toHaveBeenCalledWith("u");
     expect(getDatabase().kind).toBe("web");
     expect(p.account.row?.version).toBe(1);
@@ -93,6 +93,18 @@ describe("startWebCloud", () => {
     expect(p.signOut).toHaveBeenCalled();
     expect(p.cleared).toEqual(["u"]);
     expect(p.left).toEqual(["/login"]);
+  });
+
+  it("writes a save still waiting on its timer before it clears the device, not after", async () => {
+    const vault = webVault("mine");
+    const p = parts(vault);
+    const order: string[] = [];
+    vault.flush = async () => void order.push("flush");
+    p.value.clearLocalUserData = async (uid: string) => void order.push(`clear ${uid}`);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    order.length = 0;
+    await session.deleteCloudData();
+    expect(order).toEqual(["flush", "clear u"]);
   });
 
   it("deletes every cloud file and the row, then leaves for the front page", async () => {

@@ -6,7 +6,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { setDatabase, trackSaves, type DbAdapter } from "../data";
 import { vaultBackend, type VaultBackend } from "./backend";
 import { deleteCloudFiles, settleBeforeSignOut, UNSYNCED_WEB, type CloudSession, type CloudUser } from "./session";
-import type { KvStore } from "./store";
+import type { KeyValueStore } from "../data/web/webStore";
 import { VaultSync } from "./sync";
 import { invalidateAllTables, type InspectResult, type Vault } from "./vault";
 
@@ -18,8 +18,9 @@ export type WebVault = DbAdapter & Vault;
 
 export interface WebCloudParts {
   client: SupabaseClient;
-  store: KvStore;
-  openWebDatabase(key: string): Promise<WebVault>;
+  store: KeyValueStore;
+  /** Opens the user's browser database ("db:<uid>"). */
+  openUserDatabase(uid: string): Promise<WebVault>;
   inspectDatabaseBytes(bytes: Uint8Array): Promise<InspectResult>;
   clearLocalUserData(uid: string): Promise<void>;
   requestPersistentStorage?(): Promise<void>;
@@ -42,7 +43,7 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     // persistence is a wish, not a requirement
   }
   parts.setFileOwner?.(user.id);
-  const vault = await parts.openWebDatabase(`db:${user.id}`);
+  const vault = await parts.openUserDatabase(user.id);
   setDatabase(trackSaves(vault));
   const backend = (parts.backend ?? ((uid: string) => vaultBackend(uid, parts.client)))(user.id);
   const engine = new VaultSync(
@@ -83,6 +84,8 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     engine.stop();
     unregister();
     await parts.client.auth.signOut();
+    // A save still waiting on its timer would write the database back after the clearing.
+    await vault.flush().catch(() => {});
     await parts.clearLocalUserData(user.id);
     leave(path);
   };
@@ -103,17 +106,4 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
       await leaveAccount("/");
     },
   };
-}
-
-/** The web edition's storage pieces, installed at start-up by the web edition's own code. */
-export type WebStorageParts = Omit<WebCloudParts, "client" | "store">;
-
-let storageParts: WebStorageParts | null = null;
-
-export function configureWebCloud(parts: WebStorageParts | null): void {
-  storageParts = parts;
-}
-
-export function webStorageParts(): WebStorageParts | null {
-  return storageParts;
 }

@@ -5,7 +5,8 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
-  backendClient,
+  hasBackend,
+  loadBackendClient,
   CONNECTIONS_KEY,
   deleteCloudFiles,
   invalidateAllTables,
@@ -17,13 +18,12 @@ import {
   UNSYNCED_DESKTOP,
   vaultBackend,
   VaultSync,
-  webStore,
   type CloudSession,
-  type KvStore,
   type Vault,
   type VaultBackend,
 } from "../cloud";
 import { invalidate } from "../data";
+import { webStore, type KeyValueStore } from "../data/web/webStore";
 import { CloudContext, DesktopAuthContext, type DesktopAuth, type PendingFirstLink } from "./cloud";
 
 export const SYNC_EVERY_MS = 60_000;
@@ -33,12 +33,14 @@ export interface DesktopCloudProps {
   /** For tests: the client, the vault, the store and the backend. */
   client?: SupabaseClient | null;
   vault?: Vault;
-  store?: KvStore;
+  store?: KeyValueStore;
   backend?: (uid: string, client: SupabaseClient) => VaultBackend;
 }
 
 export function DesktopCloud({ children, client: given, vault: givenVault, store: givenStore, backend: makeBackend }: DesktopCloudProps) {
-  const client = given === undefined ? backendClient() : given;
+  // The client library loads after the first screens; until then nobody is signed in on this page.
+  const [client, setClient] = useState<SupabaseClient | null>(given ?? null);
+  const available = given === undefined ? hasBackend() : given !== null;
   const [session, setSession] = useState<CloudSession | null>(null);
   const [pending, setPending] = useState<PendingFirstLink | null>(null);
   const cleanup = useRef<(() => void) | null>(null);
@@ -49,10 +51,9 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
   }, []);
 
   const link = useCallback(
-    async (user: { id: string; email?: string | null }) => {
-      if (!client) return;
+    async (user: { id: string; email?: string | null }, client: SupabaseClient) => {
       const vault = givenVault ?? nativeVault();
-      const store = givenStore ?? webStore();
+      const store = givenStore ?? webStore;
       const backend = (makeBackend ?? vaultBackend)(user.id, client);
       const engine = new VaultSync(
         vault,
@@ -135,15 +136,31 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       }
       await begin();
     },
-    [client, givenVault, givenStore, makeBackend, end],
+    [givenVault, givenStore, makeBackend, end],
   );
+
+  useEffect(() => {
+    if (given !== undefined || !available) return;
+    let live = true;
+    loadBackendClient().then(
+      (loaded) => {
+        if (live) setClient(loaded);
+      },
+      () => {
+        // the library could not load: the account stays unavailable until the next start
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [given, available]);
 
   useEffect(() => {
     if (!client) return;
     let live = true;
     void client.auth.getSession().then(({ data }) => {
       const user = data.session?.user;
-      if (live && user) void link(user);
+      if (live && user) void link(user, client);
     });
     return () => {
       live = false;
@@ -153,15 +170,16 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
 
   const signIn = useCallback(
     async (email: string, password: string) => {
-      if (!client) throw new Error("Sync isn’t set up in this build");
-      const { data, error } = await client.auth.signInWithPassword({ email: email.trim(), password });
+      const signInClient = client ?? (available ? await loadBackendClient() : null);
+      if (!signInClient) throw new Error("Sync isn’t set up in this build");
+      const { data, error } = await signInClient.auth.signInWithPassword({ email: email.trim(), password });
       if (error) throw new Error(signInErrorText(messageOf(error)));
-      if (data.user) await link(data.user);
+      if (data.user) await link(data.user, signInClient);
     },
-    [client, link],
+    [client, available, link],
   );
 
-  const auth = useMemo<DesktopAuth>(() => ({ available: client !== null, pending, signIn }), [client, pending, signIn]);
+  const auth = useMemo<DesktopAuth>(() => ({ available, pending, signIn }), [available, pending, signIn]);
 
   return (
     <DesktopAuthContext.Provider value={auth}>

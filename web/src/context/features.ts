@@ -1,6 +1,6 @@
 // Which entry points the edition offers: files and the study assistant need the desktop program or,
 // in a browser, a signed-in account whose storage and backend serve them.
-import { createContext, useContext } from "react";
+import { useCloud } from "./cloud";
 import { useEdition } from "./edition";
 
 export interface Features {
@@ -15,13 +15,7 @@ export function featuresFor(isDesktop: boolean, signedIn: boolean): Features {
   return { web: signedIn, desktop: isDesktop, files: isDesktop || signedIn, ai: isDesktop || signedIn };
 }
 
-/**
- * Whether a signed-in account's cloud context is present. The account's provider sets it beside the
- * cloud session it provides; without one nobody is signed in.
- */
-export const SignedInContext = createContext<boolean>(false);
-
 export function useFeatures(): Features {
   const { isDesktop } = useEdition();
-  return featuresFor(isDesktop, useContext(SignedInContext));
+  return featuresFor(isDesktop, useCloud() !== null);
 }

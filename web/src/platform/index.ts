@@ -15,7 +15,7 @@ export {
   resetShellFacilities,
 } from "./shellFacilities";
 export type { ShellDialogs, ShellNotifications, ShellWindow, ShellFacilityLoaders } from "./shellFacilities";
-export { configureWebEdition, resetWebEdition, setFileOwner } from "./webEdition";
+export { configureWebEdition, resetWebEdition, setFileOwner, webFiles } from "./webEdition";
 export {
   createWebFiles,
   blobTypeFor,

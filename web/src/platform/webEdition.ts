@@ -19,6 +19,8 @@ export interface WebFiles {
   webOpenFile(path: string): Promise<unknown>;
   pickWebFiles(options: PickFileOptions): Promise<string[]>;
   webFileUrl(path: string): Promise<string>;
+  /** The chosen file of a pick token, forgotten as it is handed over. */
+  takePicked(token: string): File;
   /** The signed-in user whose storage the files live in; null when signed out. */
   setFileOwner(id: string | null): void;
 }
@@ -57,6 +59,9 @@ const defaultFiles: WebFiles = {
   webOpenFile: refuse,
   pickWebFiles: async () => [],
   webFileUrl: refuse,
+  takePicked: () => {
+    throw DESKTOP_ONLY;
+  },
   setFileOwner: () => {},
 };
 

@@ -1,25 +1,31 @@
 // The web edition and the website in Chromium, from a static build on a loopback host: the app
 // keeps its data in IndexedDB and opens offline once its service worker is installed; the landing
-// page's demo runs the real parser; the download page picks the visitor's card.
+// page's demo runs the real parser; the download page picks the visitor's card. The same build
+// served by the backend's stand-in signs in, syncs between two browsers and keeps material files
+// in the account.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 import { launchChromium } from "./support/app-page.mjs";
 import { eventually } from "./support/program.mjs";
+import { pointAt, startBackend } from "./support/standin.mjs";
 import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
 
 let build;
 let site;
 let browser;
+let backend;
 
 before(async () => {
   build = buildWebEdition();
   site = await serveStatic(build.dir);
+  backend = await startBackend({ webRoot: build.dir });
   browser = await launchChromium();
 });
 
 after(async () => {
   await browser?.close();
   await site?.stop();
+  await backend?.close();
   build?.remove();
 });
 
@@ -29,6 +35,19 @@ async function newPage(options = {}) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   return { context, page, errors };
+}
+
+const mainNav = (page, label) =>
+  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+
+async function addCourseOn(page, code, name) {
+  await mainNav(page, "Courses").click();
+  await page.getByRole("button", { name: /^(New course|Add your first course)$/ }).first().click();
+  const dialog = page.getByRole("dialog", { name: "New course" });
+  await dialog.getByLabel("Course code").fill(code);
+  await dialog.getByLabel("Name", { exact: true }).fill(name);
+  await dialog.getByRole("button", { name: "Create course" }).click();
+  await page.locator("main h1", { hasText: code }).waitFor();
 }
 
 /** The keys of the page's browser store. */
@@ -56,15 +75,7 @@ test("the app keeps its data in the browser and opens offline after the first vi
   await page.getByRole("navigation", { name: "Main" }).waitFor();
   assert.deepEqual(await storedKeys(page), ["db:local"]);
 
-  const addCourse = async (code, name) => {
-    await nav("Courses").click();
-    await page.getByRole("button", { name: /^(New course|Add your first course)$/ }).first().click();
-    const dialog = page.getByRole("dialog", { name: "New course" });
-    await dialog.getByLabel("Course code").fill(code);
-    await dialog.getByLabel("Name", { exact: true }).fill(name);
-    await dialog.getByRole("button", { name: "Create course" }).click();
-    await page.locator("main h1", { hasText: code }).waitFor();
-  };
+  const addCourse = (code, name) => addCourseOn(page, code, name);
   await addCourse("BIO 101", "Cell Biology");
 
   // The worker installs on the first visit and controls the page from the next load on.
@@ -188,4 +199,125 @@ test("the host's files: not-found page, robots file and manifest", async () => {
   assert.deepEqual(manifest.icons.map((i) => i.src), ["/icons/icon-192.png", "/icons/icon-512.png", "/icons/maskable-512.png"]);
   const sitemap = await (await fetch(`${site.origin}/sitemap.xml`)).text();
   assert.match(sitemap, /<loc>https:\/\/quillbee\.example\/get\/<\/loc>\s*<changefreq>monthly<\/changefreq>\s*<priority>0\.6<\/priority>/);
+});
+
+describe("signed in to the account (the stand-in serves the same build)", () => {
+  const PASSWORD = "correct horse battery";
+  let user;
+  let laptop;
+
+  async function signedIn(email = "web@student.test") {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, acceptDownloads: true });
+    await pointAt(context, backend);
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(`${backend.origin}/login`);
+    await page.getByLabel("Email").fill(email);
+    await page.getByLabel("Password").fill(PASSWORD);
+    await page.getByRole("button", { name: "Sign in" }).click();
+    return { context, page, errors };
+  }
+
+  before(() => {
+    user = backend.createUser("web@student.test", PASSWORD);
+  });
+
+  after(async () => {
+    await laptop?.context.close();
+  });
+
+  test("a course added in one browser is there after a reload and in a second browser", async () => {
+    laptop = await signedIn();
+    const { page } = laptop;
+    await page.getByRole("button", { name: "Get started" }).click();
+    await mainNav(page, "Courses").waitFor();
+    // The page reaches its backend (here its own origin) and frames nothing but its own PDF previews.
+    const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
+    assert.match(policy, /(^|; )frame-src blob:(;|$)/);
+    assert.match(policy, /(^|; )connect-src 'self' /);
+    const keys = await storedKeys(page);
+    assert.ok(keys.includes(`db:${user.id}`), keys.join(", "));
+    assert.ok(!keys.includes("db:local"), "nothing opens before the session");
+    await addCourseOn(page, "BIO 101", "Cell Biology");
+    // The engine uploads 4 seconds after the last change.
+    await eventually(() => (backend.state.vaults.get(user.id)?.version ?? 0) >= 1, 20_000, "an uploaded version");
+
+    await page.reload();
+    await mainNav(page, "BIO 101").waitFor();
+    assert.ok((await storedKeys(page)).includes(`sync:${user.id}`));
+
+    const phone = await signedIn();
+    await mainNav(phone.page, "BIO 101").waitFor();
+    assert.deepEqual(phone.errors, []);
+    await phone.context.close();
+    assert.deepEqual(laptop.errors, []);
+  });
+
+  test("a material file is uploaded to the account, opened and deleted; .html and .svg are only downloaded", async () => {
+    const { page, context } = laptop;
+    const row = (title) => page.locator(".library-row", { hasText: title });
+    const addFile = async (name, mimeType, text) => {
+      const chooser = page.waitForEvent("filechooser");
+      await page.locator(".page-header").getByRole("button", { name: "Add files" }).click();
+      await (await chooser).setFiles({ name, mimeType, buffer: Buffer.from(text) });
+      await page.locator(".toast", { hasText: "Added 1 file. They’re stored privately in your account." }).last().waitFor();
+    };
+    const stored = () => [...backend.state.objects.keys()].filter((p) => p.startsWith(`${user.id}/files/`));
+
+    await mainNav(page, "Materials").click();
+    await addFile("week 1.txt", "text/plain", "Week 1: the cell membrane.\n");
+    assert.equal(stored().length, 1);
+    assert.match(stored()[0], new RegExp(`^${user.id}/files/[0-9a-f-]{36}-week 1\\.txt$`));
+    await row("week 1").click();
+    await page.locator("pre.material-text", { hasText: "Week 1: the cell membrane." }).waitFor();
+    const tab = context.waitForEvent("page");
+    await page.locator(".material-viewer").getByRole("button", { name: "Open" }).click();
+    const opened = await tab;
+    assert.match(opened.url(), /^blob:/);
+    await opened.close();
+    await page.locator(".material-viewer").getByRole("button", { name: "Delete" }).click();
+    await page.locator(".toast", { hasText: "Moved “week 1” to Recently deleted" }).waitFor();
+    await row("week 1").waitFor({ state: "detached" });
+
+    // A page or a drawing from the account must never run as part of the application.
+    const hostile = "<script>window.opener && (window.opener.__ran = true); document.title = 'ran'</script>";
+    for (const [name, type, body] of [
+      ["trap.html", "text/html", `<html><body>${hostile}</body></html>`],
+      ["trap.svg", "image/svg+xml", `<svg xmlns="http://www.w3.org/2000/svg">${hostile}</svg>`],
+    ]) {
+      await addFile(name, type, body);
+      await row("trap").first().click();
+      const pages = context.pages().length;
+      const download = page.waitForEvent("download");
+      await page.locator(".material-viewer").getByRole("button", { name: "Open" }).click();
+      assert.equal((await download).suggestedFilename(), name);
+      assert.equal(context.pages().length, pages, "no tab opens the file");
+      await page.locator(".material-viewer").getByRole("button", { name: "Delete" }).click();
+      await row("trap").waitFor({ state: "detached" });
+    }
+    assert.equal(await page.evaluate(() => window.__ran ?? false), false);
+    assert.deepEqual(laptop.errors, []);
+  });
+
+  test("signing out leaves none of the user's data in the browser", async () => {
+    const { page } = laptop;
+    await page.evaluate(() => {
+      const open = indexedDB.open("quillbee", 1);
+      open.onsuccess = () => open.result.transaction("kv", "readwrite").objectStore("kv").put(new Uint8Array([1]), "db:someone-else");
+    });
+    await eventually(async () => (await storedKeys(page)).includes("db:someone-else"), 5000, "another user's key");
+    assert.ok((await storedKeys(page)).some((k) => k.startsWith(`file:${user.id}:`)), "cached files before");
+    await mainNav(page, "Settings").click();
+    await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+    await page.getByRole("button", { name: "Sign out", exact: true }).click();
+    await page.evaluate(() => (window.__signedInPage = true));
+    await page.getByRole("dialog", { name: "Sign out of Quillbee?" }).getByRole("button", { name: "Sign out" }).click();
+    // The page is replaced with the sign-in page once the browser store is cleared.
+    const replaced = () => page.evaluate(() => window.__signedInPage === undefined).catch(() => false);
+    await eventually(replaced, 10_000, "the page to be replaced");
+    await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    assert.equal(new URL(page.url()).pathname, "/login");
+    assert.deepEqual(await storedKeys(page), ["db:someone-else"]);
+  });
 });

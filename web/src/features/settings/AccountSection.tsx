@@ -2,10 +2,11 @@
 // row, cloud versions, the copies kept on this device and deleting the cloud data, then the
 // connected accounts.
 
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { Laptop, Loader2, Cloud as CloudIcon, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import {
-  backendClient,
+  loadBackendClient,
   CONFLICT_EVENT,
   downloadBytes,
   isOnline,
@@ -16,12 +17,12 @@ import {
   readLocalCopy,
   siteAddress,
   useConnections,
-  webStore,
   type CloudSession,
   type LocalCopy,
   type VersionEntry,
 } from "../../cloud";
 import { useCloud, useDesktopAuth, useEdition, useSyncStatus, type PendingFirstLink } from "../../context";
+import { webStore } from "../../data/web/webStore";
 import { formatDateTime, timeAgo } from "../../lib/relativeTime";
 import { native } from "../../platform";
 import { Button, IconButton, Input, useConfirm, useToast } from "../../ui";
@@ -183,12 +184,24 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
   const toast = useToast();
   const status = useSyncStatus();
   const [passwordOpen, setPasswordOpen] = useState(false);
+  // A signed-in session means the client library has loaded: this only takes its answer.
+  const [client, setClient] = useState<SupabaseClient | null>(null);
+  useEffect(() => {
+    let live = true;
+    loadBackendClient().then(
+      (loaded) => live && setClient(loaded),
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
   const [versions, setVersions] = useState<VersionEntry[] | null>(null);
   const [copies, setCopies] = useState<LocalCopy[]>([]);
 
   const reload = useCallback(() => {
     void cloud.engine.versions().then(setVersions, () => setVersions([]));
-    void localCopies(webStore(), cloud.user.id).then(setCopies, () => setCopies([]));
+    void localCopies(webStore, cloud.user.id).then(setCopies, () => setCopies([]));
   }, [cloud]);
   useEffect(() => {
     reload();
@@ -252,7 +265,7 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
       <ChangePasswordDialog
         open={passwordOpen}
         email={cloud.user.email}
-        client={backendClient()}
+        client={client}
         onClose={() => setPasswordOpen(false)}
         onChanged={() => {
           setPasswordOpen(false);
@@ -317,7 +330,7 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
               <Button
                 onClick={() =>
                   void run(`download ${copy.key}`, async () => {
-                    downloadBytes(await readLocalCopy(webStore(), copy.key), localCopyFileName(copy.at));
+                    downloadBytes(await readLocalCopy(webStore, copy.key), localCopyFileName(copy.at));
                   })
                 }
               >
@@ -333,7 +346,7 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
                       confirmLabel: "Use this version",
                     });
                     if (!ok) return CANCELLED;
-                    const bytes = await readLocalCopy(webStore(), copy.key);
+                    const bytes = await readLocalCopy(webStore, copy.key);
                     await cloud.db.replace(bytes);
                     await cloud.engine.markChangedAndSync();
                     if (!isDesktop) window.location.reload();
@@ -354,7 +367,7 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
                       destructive: true,
                     });
                     if (!ok) return CANCELLED;
-                    await webStore().del(copy.key);
+                    await webStore.del(copy.key);
                   })
                 }
               >

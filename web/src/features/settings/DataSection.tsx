@@ -1,13 +1,15 @@
 // Data & backups. The desktop edition: the backup status and its failure banner, automatic backups,
 // the list with save-a-copy and restore, restore from a file, the exports and where the data lives.
-// The web edition: the whole file and a JSON export of the database it keeps in the browser.
+// The web edition: the whole file and a JSON export of the database it keeps in the browser, and,
+// signed in, bringing in a file saved by the desktop app in place of the account's data.
 import { CircleCheck, CircleAlert, TriangleAlert } from "lucide-react";
 import { useState } from "react";
-import { useAppInfo, useBackupState, useEdition } from "../../context";
+import { useAppInfo, useBackupState, useCloud, useEdition } from "../../context";
 import { formatDateTime, timeAgo } from "../../lib/relativeTime";
+import { errorMessage } from "../../data/errors";
 import { useQuery } from "../../data/useQuery";
 import { backupFileName, exportFileName, exportTablesJson, webVault } from "../../data/web";
-import { native, pickFile, pickFolder, pickSavePath, type BackupEntry, type BackupInfo } from "../../platform";
+import { native, pickFile, pickFolder, pickSavePath, webFiles, type BackupEntry, type BackupInfo } from "../../platform";
 import { Button, Modal, Select, Skeleton, formatBytes, useConfirm, useToast } from "../../ui";
 import {
   cloudRowHint,
@@ -35,7 +37,7 @@ export interface DataSectionProps {
 
 export function DataSection(props: DataSectionProps) {
   const { isDesktop } = useEdition();
-  return isDesktop ? <DesktopData {...props} /> : <WebData />;
+  return isDesktop ? <DesktopData {...props} /> : <WebData reload={props.reload} />;
 }
 
 /** Hands the browser a file to save. */
@@ -51,11 +53,39 @@ function download(name: string, content: BlobPart, type: string): void {
   setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
-function WebData() {
+/** The files a desktop backup or copy may be saved as. */
+export const BACKUP_EXTENSIONS = ["sqlite3", "sqlite", "db"];
+
+function WebData({ reload = () => location.reload() }: { reload?: () => void }) {
   const toast = useToast();
-  const [busy, setBusy] = useState<"backup" | "json" | null>(null);
+  const confirm = useConfirm();
+  const cloud = useCloud();
+  const [busy, setBusy] = useState<"backup" | "json" | "bring-in" | null>(null);
   const vault = webVault();
   if (!vault) return <PreviewData />;
+  const bringIn = async () => {
+    const [token] = await pickFile({ title: "Choose a Quillbee backup", multiple: false, extensions: BACKUP_EXTENSIONS });
+    if (!token || !cloud) return;
+    setBusy("bring-in");
+    try {
+      const bytes = new Uint8Array(await webFiles().takePicked(token).arrayBuffer());
+      const check = await vault.inspect(bytes);
+      if (!check.ok) throw new Error(check.reason);
+      const sure = await confirm({
+        title: "Replace your data with this backup?",
+        message:
+          "Everything in your account is replaced with the contents of this file, on all your devices. Your current data stays restorable in Cloud backups.",
+        confirmLabel: "Replace",
+      });
+      if (!sure) return;
+      await cloud.engine.replaceWithFile(bytes);
+      reload();
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+    } finally {
+      setBusy(null);
+    }
+  };
   const run = async (which: "backup" | "json") => {
     setBusy(which);
     try {
@@ -84,6 +114,16 @@ function WebData() {
           Export
         </Button>
       </Row>
+      {cloud && (
+        <Row
+          label="Bring in data from the desktop app"
+          hint="In the desktop app: Settings › Data & backups › Save a copy. Then choose that file here. It replaces what’s in your account (your current data stays restorable)."
+        >
+          <Button busy={busy === "bring-in"} onClick={() => void bringIn()}>
+            Choose file
+          </Button>
+        </Row>
+      )}
     </Group>
   );
 }

@@ -7,6 +7,10 @@ import { activeScale } from "../../engines/grading/scales";
 import { byText, click, waitFor } from "../../test/render";
 import { loadSettings } from "../../settings/settings";
 import { setWebVault } from "../../data/web";
+import type { CloudSession } from "../../cloud";
+import { CloudContext } from "../../context";
+import { configureWebEdition, resetWebEdition } from "../../platform";
+import { DataSection } from "./DataSection";
 import { SettingsPage } from "./SettingsPage";
 
 let db: MemoryDatabase;
@@ -201,5 +205,53 @@ describe("data in the web edition", () => {
     expect(saved).toHaveLength(2);
     expect(saved[0]).toMatch(/^Quillbee backup \d{4}-\d{2}-\d{2}-\d{2}-\d{2}\.sqlite3$/);
     expect(saved[1]).toMatch(/^Quillbee export \d{4}-\d{2}-\d{2}-\d{2}-\d{2}\.json$/);
+  });
+
+  describe("bringing in a file saved by the desktop app", () => {
+    afterEach(() => resetWebEdition());
+
+    /** The section signed in, with a picker that chooses a file of these bytes. */
+    async function bringIn(bytes: Uint8Array) {
+      setWebVault(db);
+      const brought: Uint8Array[] = [];
+      const reloads: number[] = [];
+      const session = {
+        user: { id: "u1", email: "me@student.test" },
+        engine: { replaceWithFile: async (b: Uint8Array) => void brought.push(b) },
+      } as unknown as CloudSession;
+      configureWebEdition({
+        files: {
+          pickWebFiles: async () => ["web-pick:1"],
+          takePicked: () => new File([bytes as BlobPart], "Quillbee copy.sqlite3"),
+        },
+      });
+      await renderApp(
+        db,
+        <CloudContext.Provider value={session}>
+          <DataSection reload={() => reloads.push(1)} />
+        </CloudContext.Provider>,
+      );
+      await act(async () => button("Choose file")!.click());
+      await settle();
+      return { brought, reloads };
+    }
+
+    it("refuses a file that is no Quillbee database with the check's reason", async () => {
+      const { brought } = await bringIn(new TextEncoder().encode("not a database"));
+      expect(toastTexts()).toContain("That isn’t a Quillbee backup.");
+      expect(brought).toEqual([]);
+    });
+
+    it("replaces the account's data with a checked file once confirmed, then starts again", async () => {
+      const file = await db.exportBytes();
+      const { brought, reloads } = await bringIn(file);
+      const dialog = document.querySelector('[role="dialog"]')!;
+      expect(dialog.textContent).toContain("Replace your data with this backup?");
+      await act(async () => button("Replace", dialog)!.click());
+      await settle();
+      expect(brought).toHaveLength(1);
+      expect(brought[0]!.byteLength).toBe(file.byteLength);
+      expect(reloads).toEqual([1]);
+    });
   });
 });

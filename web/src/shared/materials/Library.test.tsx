@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { SignedInContext } from "../../context";
+import type { CloudSession } from "../../cloud";
+import { CloudContext } from "../../context";
 import { insertCourse, insertMaterial, insertNote } from "../../data/entities";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { kindFor } from "../../lib/fileNames";
@@ -21,7 +22,9 @@ afterEach(async () => {
 
 const button = (label: string, root: ParentNode = document.body) => byText(root, label, "button");
 const rowTitles = () => [...document.querySelectorAll(".library-row-title")].map((t) => t.textContent);
-const signedIn = (node: ReactNode) => <SignedInContext.Provider value={true}>{node}</SignedInContext.Provider>;
+/** The screens see a signed-in account through its cloud session; the files only need it to be there. */
+const session = { user: { id: "u1", email: "me@student.test" } } as CloudSession;
+const signedIn = (node: ReactNode) => <CloudContext.Provider value={session}>{node}</CloudContext.Provider>;
 const course = (code: string) => insertCourse({ code, name: `${code} name`, term: "", instructor: "", credits: null, color: "#3E7C4F" }, []);
 
 /** The web edition's files with a picker that chooses `names`; an import of a name in `failing` fails. */
