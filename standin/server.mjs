@@ -12,7 +12,9 @@
 // stand-in takes `tokens.accepts("google")` (a `(bearer) → boolean`) as its `acceptToken`, e.g.
 //   startStandin({ services: [(c) => createGoogleCalendarService({ acceptToken: c.tokens.accepts("google") })] })
 // Built-in order: auth, rest (vaults, commit_vault), storage (bucket vaults), functions ("quillbee"
-// and the consent page), then the extra services, then the built web edition.
+// and the consent page), Google Calendar v3 under /calendar/v3 (honouring the Google tokens that
+// the "token" action vends; `google` on the answer has its state, fault queue and request log),
+// then the extra services, then the built web edition.
 
 import { randomBytes } from "node:crypto";
 import { existsSync } from "node:fs";
@@ -23,6 +25,7 @@ import { sendJson } from "./lib/http.mjs";
 import { createTokenRegistry } from "./lib/tokens.mjs";
 import { createAuthService, createAuthState } from "./services/auth.mjs";
 import { createFunctionsService, PROVIDERS } from "./services/functions.mjs";
+import { createGoogleCalendarService } from "./services/googleCalendar.mjs";
 import { createRestService } from "./services/rest.mjs";
 import { createStorageService } from "./services/storage.mjs";
 import { createWebAppService } from "./services/webApp.mjs";
@@ -71,6 +74,7 @@ export async function startStandin(options = {}) {
 
   const rest = createRestService(context);
   const storage = createStorageService(context);
+  const google = createGoogleCalendarService({ acceptToken: tokens.accepts("google") });
   const extra = (options.services ?? []).map((s) => (typeof s === "function" ? s(context) : s));
   const webRoot = options.webRoot === undefined ? (existsSync(DEFAULT_WEB_ROOT) ? DEFAULT_WEB_ROOT : null) : options.webRoot;
   const services = [
@@ -78,6 +82,7 @@ export async function startStandin(options = {}) {
     rest,
     storage,
     createFunctionsService(context),
+    google,
     ...extra,
     ...(webRoot ? [createWebAppService({ root: webRoot })] : []),
   ];
@@ -128,6 +133,9 @@ export async function startStandin(options = {}) {
     tokens,
     storage,
     rest,
+    google,
+    /** Where the interface reaches the Google Calendar stand-in. */
+    googleApi: `${origin}/calendar/v3`,
     /** A confirmed account, as an invitation would leave it. */
     createUser: (email, password) => auth.createUser(email, password),
     /** The last mail sent to an address, or null. */
