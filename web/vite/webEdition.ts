@@ -43,8 +43,8 @@ export function sitemapXml(siteUrl: string): string {
  * The web edition's page policy. It is the desktop window's policy for a plain web host, plus
  * 'wasm-unsafe-eval' (compiling SQLite's WebAssembly needs it) and the worker that is its own.
  */
-export function webPolicy(backendOrigin: string): string {
-  const connect = ["'self'", backendOrigin, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
+export function webPolicy(backendOrigin: string, googleApiBase = ""): string {
+  const connect = ["'self'", backendOrigin, "https://api.spotify.com", "https://www.googleapis.com", googleStandInOrigin(googleApiBase)].filter(Boolean);
   return [
     "default-src 'self'",
     "script-src 'self' 'wasm-unsafe-eval'",
@@ -58,6 +58,20 @@ export function webPolicy(backendOrigin: string): string {
     "manifest-src 'self'",
     "base-uri 'self'",
   ].join("; ");
+}
+
+/**
+ * The origin of a Google Calendar address the build points the page at instead of Google's (a
+ * stand-in): https, or plain http on the loopback, as the page itself accepts; else none.
+ */
+export function googleStandInOrigin(base: string): string {
+  try {
+    const url = new URL(base);
+    const usable = url.protocol === "https:" || (url.protocol === "http:" && url.hostname === "127.0.0.1");
+    return usable && url.origin !== "https://www.googleapis.com" ? url.origin : "";
+  } catch {
+    return "";
+  }
 }
 
 /** Navigations the app page answers: the app, the sign-in pages and the OAuth callbacks. */
@@ -94,7 +108,7 @@ export function webEditionPlugins(env: Record<string, string>): Plugin[] {
         order: "pre",
         handler(html, ctx) {
           if (!ctx.filename.endsWith("app.html")) return html;
-          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(env.VITE_BACKEND_URL ?? "")}" />`;
+          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(env.VITE_BACKEND_URL ?? "", env.VITE_QUILLBEE_GOOGLE_API_BASE ?? "")}" />`;
           return html.replace('<meta charset="UTF-8" />', `<meta charset="UTF-8" />\n    ${meta}`);
         },
       },
