@@ -9,11 +9,13 @@
 // each either such an object or a factory `(context) → service` called with
 //   context = { state, auth, tokens, origin(), key, secret, now }.
 // Provider access tokens: the "token" action vends them from `tokens` (lib/tokens.mjs); a provider
-// stand-in takes `tokens.accepts("google")` (a `(bearer) → boolean`) as its `acceptToken`, e.g.
-//   startStandin({ services: [(c) => createGoogleCalendarService({ acceptToken: c.tokens.accepts("google") })] })
+// stand-in takes `tokens.accepts(provider)` (a `(bearer) → boolean`) as its `acceptToken`, e.g.
+//   startStandin({ services: [(c) => createSomeProviderService({ acceptToken: c.tokens.accepts("some") })] })
 // Built-in order: auth, rest (vaults, commit_vault), storage (bucket vaults), functions ("quillbee"
 // and the consent page), the Spotify Web API (/v1/me/player, /v1/me/playlists, accepting the
-// vended Spotify tokens), then the extra services, then the built web edition.
+// vended Spotify tokens), Google Calendar v3 under /calendar/v3 (honouring the Google tokens that
+// the "token" action vends; `google` on the answer has its state, fault queue and request log),
+// then the extra services, then the built web edition.
 
 import { randomBytes } from "node:crypto";
 import { existsSync } from "node:fs";
@@ -24,6 +26,7 @@ import { sendJson } from "./lib/http.mjs";
 import { createTokenRegistry } from "./lib/tokens.mjs";
 import { createAuthService, createAuthState } from "./services/auth.mjs";
 import { createFunctionsService, PROVIDERS } from "./services/functions.mjs";
+import { createGoogleCalendarService } from "./services/googleCalendar.mjs";
 import { createRestService } from "./services/rest.mjs";
 import { createSpotifyWebService } from "./services/spotifyWeb.mjs";
 import { createStorageService } from "./services/storage.mjs";
@@ -74,6 +77,7 @@ export async function startStandin(options = {}) {
   const rest = createRestService(context);
   const storage = createStorageService(context);
   const spotify = createSpotifyWebService({ acceptToken: tokens.accepts("spotify") });
+  const google = createGoogleCalendarService({ acceptToken: tokens.accepts("google") });
   const extra = (options.services ?? []).map((s) => (typeof s === "function" ? s(context) : s));
   const webRoot = options.webRoot === undefined ? (existsSync(DEFAULT_WEB_ROOT) ? DEFAULT_WEB_ROOT : null) : options.webRoot;
   const services = [
@@ -82,6 +86,7 @@ export async function startStandin(options = {}) {
     storage,
     createFunctionsService(context),
     spotify,
+    google,
     ...extra,
     ...(webRoot ? [createWebAppService({ root: webRoot })] : []),
   ];
@@ -134,6 +139,9 @@ export async function startStandin(options = {}) {
     rest,
     /** The Spotify Web API stand-in (player and playlists), served on the same origin. */
     spotify,
+    google,
+    /** Where the interface reaches the Google Calendar stand-in. */
+    googleApi: `${origin}/calendar/v3`,
     /** A confirmed account, as an invitation would leave it. */
     createUser: (email, password) => auth.createUser(email, password),
     /** The last mail sent to an address, or null. */

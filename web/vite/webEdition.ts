@@ -55,8 +55,8 @@ export function backendOrigin(url: string | undefined): string {
  * of the page's own making, and Spotify's in-browser player (its script and its frame) and
  * embeddable player page, which only the web edition's Music panel uses.
  */
-export function webPolicy(backend: string): string {
-  const connect = ["'self'", backend, "https://api.spotify.com", "https://www.googleapis.com"].filter(Boolean);
+export function webPolicy(backend: string, googleApiBase = ""): string {
+  const connect = ["'self'", backend, "https://api.spotify.com", "https://www.googleapis.com", googleStandInOrigin(googleApiBase)].filter(Boolean);
   return [
     "default-src 'self'",
     "script-src 'self' 'wasm-unsafe-eval' https://sdk.scdn.co",
@@ -70,6 +70,20 @@ export function webPolicy(backend: string): string {
     "manifest-src 'self'",
     "base-uri 'self'",
   ].join("; ");
+}
+
+/**
+ * The origin of a Google Calendar address the build points the page at instead of Google's (a
+ * stand-in): https, or plain http on the loopback, as the page itself accepts; else none.
+ */
+export function googleStandInOrigin(base: string): string {
+  try {
+    const url = new URL(base);
+    const usable = url.protocol === "https:" || (url.protocol === "http:" && url.hostname === "127.0.0.1");
+    return usable && url.origin !== "https://www.googleapis.com" ? url.origin : "";
+  } catch {
+    return "";
+  }
 }
 
 /** Navigations the app page answers: the app, the sign-in pages and the OAuth callbacks. */
@@ -106,7 +120,7 @@ export function webEditionPlugins(env: Record<string, string>): Plugin[] {
         order: "pre",
         handler(html, ctx) {
           if (!ctx.filename.endsWith("app.html")) return html;
-          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(backendOrigin(env.VITE_QUILLBEE_BACKEND_URL))}" />`;
+          const meta = `<meta http-equiv="Content-Security-Policy" content="${webPolicy(backendOrigin(env.VITE_QUILLBEE_BACKEND_URL), env.VITE_QUILLBEE_GOOGLE_API_BASE ?? "")}" />`;
           return html.replace('<meta charset="UTF-8" />', `<meta charset="UTF-8" />\n    ${meta}`);
         },
       },

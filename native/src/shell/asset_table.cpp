@@ -14,6 +14,11 @@
 #define QUILLBEE_BACKEND_ORIGIN ""
 #endif
 
+// The page may be built (VITE_QUILLBEE_GOOGLE_API_BASE) to reach Google Calendar at another address.
+#ifndef QUILLBEE_GOOGLE_API_BASE
+#define QUILLBEE_GOOGLE_API_BASE ""
+#endif
+
 namespace quillbee::shell {
 
 namespace {
@@ -56,6 +61,25 @@ bool usable_backend_origin(std::string_view origin) {
 std::string backend_origin() {
   if (const char* v = std::getenv("QUILLBEE_BACKEND_ORIGIN"); v != nullptr && usable_backend_origin(v)) return v;
   return QUILLBEE_BACKEND_ORIGIN;
+}
+
+// Scheme, host and port of an address, without its path; empty when it names no scheme.
+std::string origin_of(std::string_view address) {
+  const auto host = address.find("://");
+  if (host == std::string_view::npos) return "";
+  return std::string(address.substr(0, address.find_first_of("/?#", host + 3)));
+}
+
+// Where the page reaches Google Calendar when a developer or a test points it at a stand-in
+// (QUILLBEE_GOOGLE_API_BASE for this run, else the build's): only that origin is added to the
+// policy, under the backend's rule (https anywhere, plain http only on the loopback). Without a
+// setting the page reaches Google's own address alone.
+std::string google_api_origin() {
+  if (const char* v = std::getenv("QUILLBEE_GOOGLE_API_BASE"); v != nullptr) {
+    if (const std::string origin = origin_of(v); usable_backend_origin(origin)) return origin;
+  }
+  const std::string built = origin_of(QUILLBEE_GOOGLE_API_BASE);
+  return usable_backend_origin(built) ? built : "";
 }
 
 struct DecoderDeleter {
@@ -106,6 +130,7 @@ PolicySources default_policy_sources() {
       .preview = {scheme_source(kPreviewScheme)},
       .command = {scheme_source(kCommandScheme)},
       .backend = backend_origin(),
+      .google = google_api_origin(),
   };
 }
 
@@ -138,6 +163,7 @@ std::string content_security_policy(const PolicySources& sources) {
   policy += kSpotifyApi;
   policy += ' ';
   policy += kGoogleApis;
+  if (sources.google != kGoogleApis) append_sources(policy, {sources.google});
   return policy;
 }
 

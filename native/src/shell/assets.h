@@ -46,6 +46,7 @@ struct PolicySources {
   std::vector<std::string> preview;  // stored materials, in images and frames
   std::vector<std::string> command;  // the command channel, in fetches
   std::string backend;               // the hosted backend project's https origin; empty: none
+  std::string google;                // where the page reaches Google Calendar instead; empty: Google only
 };
 
 PolicySources default_policy_sources();

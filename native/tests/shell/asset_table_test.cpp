@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillbee::shell {
@@ -169,6 +171,32 @@ TEST(ContentSecurityPolicy, UsesTheGivenSourcesAndDropsBrokenOnes) {
 
   sources.preview.clear();
   EXPECT_EQ(directives(content_security_policy(sources)).at("frame-src"), "'none'");
+}
+
+TEST(ContentSecurityPolicy, AddsAGoogleStandInOnlyWhenOneIsConfigured) {
+  PolicySources sources;
+  const auto connect = [&] { return directives(content_security_policy(sources)).at("connect-src"); };
+  EXPECT_TRUE(ends_with(connect(), " https://api.spotify.com https://www.googleapis.com")) << connect();
+  sources.google = "http://127.0.0.1:4010";
+  EXPECT_TRUE(ends_with(connect(), " https://www.googleapis.com http://127.0.0.1:4010")) << connect();
+  sources.google = "http://127.0.0.1:4010; script-src *";
+  EXPECT_TRUE(ends_with(connect(), " https://www.googleapis.com")) << connect();
+}
+
+TEST(ContentSecurityPolicy, TakesTheGoogleStandInsOriginFromTheEnvironment) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"http://127.0.0.1:4010/calendar/v3", "http://127.0.0.1:4010"},
+      {"https://calendar.example.test/calendar/v3?x=1", "https://calendar.example.test"},
+      {"http://calendar.example.test/calendar/v3", ""},  // plain http only on the loopback
+      {"javascript:alert(1)", ""},
+      {"", ""},
+  };
+  for (const auto& [value, origin] : cases) {
+    ::setenv("QUILLBEE_GOOGLE_API_BASE", value, 1);
+    EXPECT_EQ(default_policy_sources().google, origin) << value;
+  }
+  ::unsetenv("QUILLBEE_GOOGLE_API_BASE");
+  EXPECT_EQ(default_policy_sources().google, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import { FocusPill } from "../shared/focus";
 import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
+import { useGoogleSyncSchedule } from "../google";
 import { useCloud, useEdition, useNavigation, useQuickAdd, useSettings } from "../context";
 import { Onboarding } from "./Onboarding";
 import { PageFor } from "./pages";
@@ -52,6 +53,8 @@ export function Shell() {
   const { isDesktop } = useEdition();
   const cloud = useCloud();
   useShortcuts(onboarded);
+  // The mirror runs only for a signed-in student who switched it on.
+  useGoogleSyncSchedule(cloud !== null && settings.google.connected);
   // The provider's return must be read whatever the page shows first.
   const connectHandler = !isDesktop && cloud ? <ConnectHandler /> : null;
   useDeadlineReminders();

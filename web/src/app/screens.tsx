@@ -5,6 +5,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { aiGenerate, callServer, type ConnectionsStatus } from "../cloud";
+import { accountGoogleSources, configureGoogleSync } from "../google";
 import { configureWebEdition, type AppInfo, type GenerateResult } from "../platform";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
@@ -19,6 +20,8 @@ export function renderApp(element: HTMLElement, isDesktop: boolean, client: Supa
       aiGenerate: async (request, pdf) => (await aiGenerate({ ...request }, pdf)) as GenerateResult,
     },
   });
+  // The Google Calendar mirror takes its token from the account in both editions.
+  configureGoogleSync(accountGoogleSources());
   createRoot(element).render(
     <StrictMode>
       <App isDesktop={isDesktop} client={client} />

@@ -144,6 +144,19 @@ describe("googleCalendarBase", () => {
     ["http://evil.example/calendar/v3", GOOGLE_CALENDAR_BASE], // plain http only to the loopback stand-in
     ["javascript:alert(1)", GOOGLE_CALENDAR_BASE],
   ])("%s → %s", (setting, base) => {
-    expect(googleCalendarBase(setting)).toBe(base);
+    expect(googleCalendarBase(setting, null)).toBe(base);
+  });
+
+  const record = (value: unknown) => ({ getItem: (key: string) => (key === "quillbee.backend" ? JSON.stringify(value) : null) });
+  it.each([
+    [{ url: "http://127.0.0.1:5000", key: "k", googleApi: "http://127.0.0.1:5000/calendar/v3" }, "http://127.0.0.1:5000/calendar/v3"],
+    [{ url: "http://127.0.0.1:5000", key: "k" }, "https://calendar.example.test/calendar/v3"],
+    [{ googleApi: "http://evil.example/calendar/v3" }, "https://calendar.example.test/calendar/v3"],
+  ])("the backend record %j over the build setting → %s", (value, base) => {
+    expect(googleCalendarBase("https://calendar.example.test/calendar/v3", record(value))).toBe(base);
+  });
+
+  it("ignores a backend record that is not JSON", () => {
+    expect(googleCalendarBase(undefined, { getItem: () => "{not json" })).toBe(GOOGLE_CALENDAR_BASE);
   });
 });

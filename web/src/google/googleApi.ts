@@ -1,6 +1,7 @@
 // The Google Calendar API v3 client of the mirror: one authorised request with retries. Google is
 // called straight from the page with an access token that the account's backend issues; where the
 // token comes from is handed in, so this client knows nothing of the account.
+import { BACKEND_OVERRIDE_KEY } from "../cloud/client";
 
 /** Google's own address; a build may point the interface at another one (a local stand-in). */
 export const GOOGLE_CALENDAR_BASE = "https://www.googleapis.com/calendar/v3";
@@ -12,15 +13,43 @@ export const API_NOT_ENABLED = "The Google Calendar API isn’t enabled for Quil
 export const MAX_ATTEMPTS = 4;
 export const FIRST_BACKOFF_MS = 800;
 
-/**
- * The base address in force: the build setting when it is an https address or a loopback http one
- * (how tests reach a stand-in), else Google's own. A trailing "/" is dropped.
- */
-export function googleCalendarBase(setting: unknown = import.meta.env.VITE_QUILLBEE_GOOGLE_API_BASE): string {
-  if (typeof setting !== "string") return GOOGLE_CALENDAR_BASE;
+/** An https address, or a plain http one on the loopback (how tests reach a stand-in); else null. */
+function acceptedBase(setting: unknown): string | null {
+  if (typeof setting !== "string") return null;
   const text = setting.trim().replace(/\/+$/, "");
   const accepted = /^https:\/\/[^\s/]+/i.test(text) || /^http:\/\/127\.0\.0\.1:\d+(\/|$)/i.test(text);
-  return accepted ? text : GOOGLE_CALENDAR_BASE;
+  return accepted ? text : null;
+}
+
+/** The `googleApi` of the developer's backend record in local storage (see the backend client). */
+function overrideSetting(storage: Pick<Storage, "getItem"> | null): unknown {
+  try {
+    const raw = storage?.getItem(BACKEND_OVERRIDE_KEY);
+    return raw ? (JSON.parse(raw) as { googleApi?: unknown }).googleApi : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+function safeLocalStorage(): Storage | null {
+  try {
+    return typeof localStorage === "undefined" ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The base address in force: the address that a developer's backend record points at (a local
+ * stand-in serves the backend and Google side by side), else the build setting, each only when it
+ * is an https address or a loopback http one; else Google's own. A trailing "/" is dropped. The
+ * desktop page's policy reaches no other host unless the program is started pointing at it too.
+ */
+export function googleCalendarBase(
+  setting: unknown = import.meta.env?.VITE_QUILLBEE_GOOGLE_API_BASE,
+  storage: Pick<Storage, "getItem"> | null = safeLocalStorage(),
+): string {
+  return acceptedBase(overrideSetting(storage)) ?? acceptedBase(setting) ?? GOOGLE_CALENDAR_BASE;
 }
 
 /** The browser's IANA time zone, "UTC" when it names none. */

@@ -4,3 +4,4 @@ export * from "./calendars";
 export * from "./eventOps";
 export * from "./syncRun";
 export * from "./runner";
+export * from "./accountSources";

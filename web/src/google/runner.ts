@@ -2,6 +2,7 @@
 // come from once (`configureGoogleSync`); until then a run has nothing to reach Google with.
 import { useEffect, useSyncExternalStore } from "react";
 import { onTablesChanged } from "../data";
+import { createGoogleApi, type GoogleApi } from "./googleApi";
 import { syncGoogleCalendar, type GoogleSyncSources, type SyncCounts } from "./syncRun";
 
 export const FIRST_RUN_DELAY_MS = 4_000;
@@ -17,6 +18,11 @@ const listeners = new Set<() => void>();
 
 export function configureGoogleSync(next: GoogleSyncSources | null): void {
   sources = next;
+}
+
+/** A client over the configured sources for work outside a run (removing the calendars); null before. */
+export function configuredGoogleApi(): GoogleApi | null {
+  return sources ? createGoogleApi(sources) : null;
 }
 
 function setRunning(value: boolean): void {

@@ -38,6 +38,9 @@ export interface MirrorSession {
   plannedMinutes: number | null;
   status: string;
   actualMinutes: number | null;
+  /** What the session works on; the planner counts its minutes as given to that. */
+  topicId?: number | null;
+  assignmentId?: number | null;
 }
 
 /** One block the study planner suggests (its `PlannedBlock`, the fields the daily plan shows). */

@@ -8,6 +8,7 @@ import { errorMessage } from "../../data/errors";
 import { forgetAllGoogleSyncRows } from "../../data/entities";
 import { courseLabel } from "../../engines/google";
 import {
+  configuredGoogleApi,
   COURSE_CALENDAR_PREFIX,
   createGoogleApi,
   deleteCalendar,
@@ -42,8 +43,8 @@ export interface GoogleConnection {
 
 export interface CalendarSyncSectionProps {
   connection: GoogleConnection;
-  /** The page's Google connection row; a successful connect there turns syncing on. */
-  connectionRow?: ReactNode;
+  /** The page's Google connection row, handed what a successful connect there does: turn syncing on. */
+  connectionRow?: (onConnected: () => void) => ReactNode;
   /** Connects Google through the account; true when it is connected afterwards. */
   connect: () => Promise<boolean>;
   /** Removes the account's Google connection. */
@@ -83,7 +84,7 @@ function SwitchedOff({ connection, connectionRow }: CalendarSyncSectionProps) {
   };
   return (
     <Group title="Google Calendar" description={T.intro}>
-      {connectionRow}
+      {connectionRow?.(() => void turnOn())}
       {connection.connected && !google.connected && (
         <Row label={T.turnOnLabel} hint={T.turnOnHint}>
           <Button variant="primary" onClick={() => void turnOn()}>
@@ -264,7 +265,8 @@ function DisconnectGroup({ disconnect, api }: CalendarSyncSectionProps) {
     setBusy(remove ? "remove" : "keep");
     try {
       if (remove) {
-        const client = api ?? createGoogleApi({ getAccessToken: () => Promise.reject(new Error("Sign in to Quillbee to use this.")) });
+        const client =
+          api ?? configuredGoogleApi() ?? createGoogleApi({ getAccessToken: () => Promise.reject(new Error("Sign in to Quillbee to use this.")) });
         try {
           // Course calendars first: the main one is what the student recognises, so it goes last.
           for (const entry of Object.values(google.courseCalendars ?? {})) await deleteCalendar(client, entry.id);

@@ -42,6 +42,7 @@ describe("the page", () => {
       "General",
       "Appearance",
       "Music",
+      "Calendar sync",
       "Notifications",
       "Data & backups",
       "AI study tools",
@@ -58,6 +59,17 @@ describe("the page", () => {
     await act(async () => t.app().navigate({ name: "settings", section: "jukebox" }));
     await settle();
     expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("General");
+  });
+
+  it("shows Calendar sync with the Google connection row, which asks for the account first", async () => {
+    const t = await renderApp(db, <Routed />);
+    await act(async () => t.app().navigate({ name: "settings", section: "calendar" }));
+    await settle();
+    expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("Calendar sync");
+    const text = document.body.textContent ?? "";
+    expect(text).toContain("Quillbee adds its own “Quillbee” calendar to your Google account");
+    expect(text).toContain("Sign in to Quillbee to connect accounts.");
+    expect(button("Sign in")).not.toBeNull();
   });
 });
 

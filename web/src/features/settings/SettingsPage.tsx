@@ -1,6 +1,6 @@
 // The Settings page: a sticky navigation of the sections beside the chosen section's content. The
 // route names the section, so a status line or a text elsewhere can open the right one.
-import { Bell, HardDrive, Info, Music, Palette, SlidersHorizontal, Sparkles, Trash2, UserRound, type LucideIcon } from "lucide-react";
+import { Bell, CalendarDays, HardDrive, Info, Music, Palette, SlidersHorizontal, Sparkles, Trash2, UserRound, type LucideIcon } from "lucide-react";
 import { motion } from "motion/react";
 import { useCloud, useDesktopAuth, useNavigation } from "../../context";
 import { PageHeader, cls } from "../../ui";
@@ -9,6 +9,7 @@ import { AccountSection } from "./AccountSection";
 import { AiSection, type AiStatusSource } from "./AiSection";
 import { AppearanceSection } from "./AppearanceSection";
 import type { AccountState } from "./backupTexts";
+import { CalendarSyncSettings } from "./CalendarSyncSettings";
 import { DataSection } from "./DataSection";
 import { GeneralSection } from "./GeneralSection";
 import { MusicSection } from "./MusicSection";
@@ -22,6 +23,7 @@ const ICONS: Partial<Record<SettingsPageSection, LucideIcon>> = {
   general: SlidersHorizontal,
   appearance: Palette,
   music: Music,
+  calendar: CalendarDays,
   notifications: Bell,
   data: HardDrive,
   ai: Sparkles,
@@ -39,6 +41,8 @@ function SectionContent({ section, account, aiStatus }: { section: SettingsPageS
       return <AppearanceSection />;
     case "music":
       return <MusicSection />;
+    case "calendar":
+      return <CalendarSyncSettings />;
     case "notifications":
       return <NotificationsSection />;
     case "data":

@@ -1,6 +1,5 @@
-// The sections of the Settings page, in navigation order. Sections whose screens are not part of
-// this build (the calendar section) are listed but not offered, so that a
-// route naming one opens General instead of an empty page.
+// The sections of the Settings page, in navigation order. A section whose screen is not part of a
+// build is listed but not offered, so that a route naming one opens General instead of an empty page.
 
 export type SettingsPageSection =
   | "account"
@@ -26,7 +25,7 @@ export const SETTINGS_PAGE_SECTIONS: readonly SectionEntry[] = [
   { id: "general", label: "General", built: true },
   { id: "appearance", label: "Appearance", built: true },
   { id: "music", label: "Music", built: true },
-  { id: "calendar", label: "Calendar sync", built: false },
+  { id: "calendar", label: "Calendar sync", built: true },
   { id: "notifications", label: "Notifications", built: true },
   { id: "data", label: "Data & backups", built: true },
   { id: "ai", label: "AI study tools", built: true },

@@ -10,9 +10,12 @@ export function startBackend(options = {}) {
   return startStandin({ webRoot: WEB_BUILD, ...options });
 }
 
-/** Every page of the browser context talks to this stand-in (and takes it as the website). */
+/**
+ * Every page of the browser context talks to this stand-in (and takes it as the website and, for
+ * the Google Calendar mirror, as Google).
+ */
 export function pointAt(context, standin, site = standin.origin) {
-  const record = JSON.stringify({ url: standin.origin, key: standin.key, site });
+  const record = JSON.stringify({ url: standin.origin, key: standin.key, site, googleApi: standin.googleApi });
   return context.addInitScript((value) => {
     try {
       localStorage.setItem("quillbee.backend", value);
