@@ -62,7 +62,7 @@ beforeEach(async () => {
   forgetToken("google");
   const email = `mirror${++users}@example.test`;
   uid = standin.createUser(email, "correct horse battery").id;
-  const client = createBackendClient({ url: standin.origin, key: standin.key }, memoryStorage());
+  const client = await createBackendClient({ url: standin.origin, key: standin.key }, memoryStorage());
   const { error } = await client.auth.signInWithPassword({ email, password: "correct horse battery" });
   if (error) throw error;
   setBackendClient(client);
