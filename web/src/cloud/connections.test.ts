@@ -20,7 +20,9 @@ vi.mock("../platform", async (importOriginal) => {
   return { ...real, native: { ...real.native, openUrl: vi.fn(async () => null) } };
 });
 
-const { accessToken, connect, finishConnect, forgetToken, PENDING_KEY, pkceChallenge, reconnectText, STATE_MISMATCH_TEXT } = await import("./connections");
+const { accessToken, aiGenerate, connect, finishConnect, forgetToken, PENDING_KEY, pkceChallenge, readAiStatus, reconnectText, STATE_MISMATCH_TEXT } =
+  await import("./connections");
+const { onTablesChanged } = await import("../data");
 const { ServerError } = await import("./server");
 
 function session(initial: Record<string, string> = {}) {
@@ -136,5 +138,33 @@ describe("connect", () => {
 describe("pkceChallenge", () => {
   it("matches the published S256 example", async () => {
     expect(await pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")).toBe("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+  });
+});
+
+describe("the AI actions", () => {
+  it("reads the day's allowance from status, and nothing when the backend cannot be asked", async () => {
+    answer = () => ({ google: {}, spotify: {}, ai: { available: true, used: 3, limit: 20 } });
+    expect(await readAiStatus()).toEqual({ available: true, used: 3, limit: 20 });
+    answer = () => ({ google: {}, spotify: {} });
+    expect(await readAiStatus()).toEqual({ available: false, used: 0, limit: 0 });
+    answer = () => new ServerError(401, "Sign in to Quillbee (Settings › Account & sync) to use this.");
+    expect(await readAiStatus()).toBeNull();
+  });
+
+  it("sends the PDF as standard base64 beside the request and refreshes the usage after the answer", async () => {
+    const seen: string[][] = [];
+    const stop = onTablesChanged((keys) => seen.push(keys));
+    const reply = { text: "{}", model: "claude-haiku-5-5", inputTokens: 10, outputTokens: 2 };
+    answer = () => reply;
+    const request = { model: "claude-haiku-5-5", system: "s", prompt: "p" };
+    // 0xfb 0xff become "+/" in the standard alphabet, not the URL-safe "-_".
+    expect(await aiGenerate(request, new Uint8Array([0x25, 0x50, 0x44, 0x46, 0xfb, 0xff]))).toEqual(reply);
+    await aiGenerate(request, null);
+    stop();
+    expect(calls).toEqual([
+      { action: "ai.generate", args: { request, pdfBase64: "JVBERvv/" } },
+      { action: "ai.generate", args: { request, pdfBase64: undefined } },
+    ]);
+    expect(seen).toEqual([["connections"], ["connections"]]);
   });
 });

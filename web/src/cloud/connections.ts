@@ -3,6 +3,8 @@
 // status poll on the desktop), the OAuth return, disconnecting, playlists and AI requests.
 
 import { invalidate, useQuery, type QueryState } from "../data";
+import { aiStatusFrom, type AiStatus } from "../engines/assistant";
+import { bytesToBase64 } from "../lib/base64";
 import { isDesktopShell, native } from "../platform";
 import { siteAddress } from "./client";
 import { callServer, ServerError } from "./server";
@@ -35,6 +37,14 @@ export const POLL_LIMIT_MS = 180_000;
 /** Connection status for screens; any failure gives no data. */
 export function useConnections(): QueryState<ConnectionsStatus | null> {
   return useQuery([CONNECTIONS_KEY], () => callServer<ConnectionsStatus>("status").catch(() => null));
+}
+
+/**
+ * The day's AI allowance from "status", for screens that read it under the "connections" key; null
+ * when the backend cannot be asked (signed out, offline, no backend in this build).
+ */
+export function readAiStatus(): Promise<AiStatus | null> {
+  return callServer<unknown>("status").then(aiStatusFrom, () => null);
 }
 
 const tokens = new Map<Provider, { token: string; until: number }>();
@@ -253,15 +263,8 @@ export interface AiReply {
   model: string;
 }
 
-/** Standard base64, built in chunks so a large PDF does not overflow the argument list. */
-export function toBase64(bytes: Uint8Array): string {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 32_768) text += String.fromCharCode(...bytes.subarray(i, i + 32_768));
-  return btoa(text);
-}
-
 export async function aiGenerate(request: Record<string, unknown>, pdf?: Uint8Array | null): Promise<AiReply> {
-  const reply = await callServer<AiReply>("ai.generate", { request, pdfBase64: pdf ? toBase64(pdf) : undefined });
+  const reply = await callServer<AiReply>("ai.generate", { request, pdfBase64: pdf ? bytesToBase64(pdf) : undefined });
   invalidate(CONNECTIONS_KEY);
   return reply;
 }

@@ -67,8 +67,18 @@ function instruction(input: PromptInput): string {
   }
 }
 
+/**
+ * The source text as it goes inside the material block. A note or a pasted page may itself contain
+ * "</material>" (or an opening tag), which would end the block early and let the rest read as
+ * instructions; such tags get their "<" written as "&lt;", the usual escape in markup. Every other
+ * character stays as the student wrote it.
+ */
+export function escapeMaterial(text: string): string {
+  return text.replace(/<(?=\/?\s*material\b)/gi, "&lt;");
+}
+
 export function buildPrompt(input: PromptInput): string {
-  const material = input.sourceText === null ? "" : `<material>\n${input.sourceText}\n</material>\n\n`;
+  const material = input.sourceText === null ? "" : `<material>\n${escapeMaterial(input.sourceText)}\n</material>\n\n`;
   const pdf = input.pdf ? "The material is the attached PDF.\n\n" : "";
   return pdf + material + instruction(input);
 }

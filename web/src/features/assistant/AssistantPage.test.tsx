@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { SignedInContext } from "../../context";
 import { insertCourse, insertGuide, insertQuiz, recordAttempt } from "../../data/entities";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { FLASHCARD_SCHEMA, QUIZ_SCHEMA, SYSTEM_PROMPT, type AiStatus } from "../../engines/assistant";
@@ -187,6 +188,20 @@ describe("Create", () => {
     await open(fakeServices({}, status).services);
     expect(text()).toContain(heading);
     expect((button("Generate") as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it.each([false, true])("offers the way to set up AI only where the edition has AI (signed in to an account in a browser: %s)", async (signedIn) => {
+    const fake = fakeServices({});
+    await renderApp(
+      db,
+      <SignedInContext.Provider value={signedIn}>
+        <AssistantServicesProvider services={fake.services}>
+          <AssistantPage />
+        </AssistantServicesProvider>
+      </SignedInContext.Provider>,
+    );
+    expect(text()).toContain("One quick step");
+    expect(button("Set up AI tools") !== null).toBe(signedIn);
   });
 
   it("offers the weak topics as a focus and lists topics to revisit", async () => {

@@ -2,7 +2,7 @@
 // is saved. Nothing reaches the database until the student presses Save.
 import { Sparkles } from "lucide-react";
 import { useState } from "react";
-import { useCourses, useEdition, useNavigation, useSettings } from "../../context";
+import { useCourses, useFeatures, useNavigation, useSettings } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import { insertGuide, insertQuiz, topicAccuracy } from "../../data/entities";
 import {
@@ -79,7 +79,7 @@ export function CreatePanel({ onSaved }: { onSaved: (tab: AssistantTab) => void 
   const services = useAssistantServices();
   const { settings } = useSettings();
   const { courses } = useCourses();
-  const { isDesktop } = useEdition();
+  const features = useFeatures();
   const { navigate } = useNavigation();
   const toast = useToast();
 
@@ -105,7 +105,7 @@ export function CreatePanel({ onSaved }: { onSaved: (tab: AssistantTab) => void 
 
   const aiStatus = status.loading && status.data === undefined ? undefined : (status.data ?? null);
   const state = readiness(aiStatus, settings.ai.consentedAt);
-  const banner = readinessBanner(state, services.editionHasAi(isDesktop));
+  const banner = readinessBanner(state, features.ai);
   const weak = weakTopics(topics.data ?? []);
   const revisit = topicsToRevisit(topics.data ?? []);
   const notes = sources.data?.notes ?? [];

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { onTablesChanged } from "../../data";
 import { configureWebEdition } from "../../platform";
-import { DECKS_NOT_CONNECTED, DEFAULT_SERVICES } from "./services";
+import { closeApp, openDatabase } from "../../test/testApp";
+import { DEFAULT_SERVICES } from "./services";
 
 // Each test installs the backend and files it needs; a test file runs in a module scope of its own.
 
@@ -29,8 +30,25 @@ describe("the assistant's default connections", () => {
     expect(sent).toEqual([new Uint8Array([0x25, 0x50])]);
   });
 
-  it("says so when decks cannot be saved yet, and has no AI status without an account", async () => {
-    await expect(DEFAULT_SERVICES.saveDeck(null, "t", [])).rejects.toBe(DECKS_NOT_CONNECTED);
+  it("stores a generated deck as the flashcards' own, marked as made by AI", async () => {
+    const db = await openDatabase();
+    try {
+      const id = await DEFAULT_SERVICES.saveDeck(null, " Cell cycle ", [
+        { front: "Mitosis?", back: "Division." },
+        { front: "G1?", back: "Growth." },
+      ]);
+      const rows = (sql: string) => db.raw.exec({ sql, rowMode: "object", returnValue: "resultRows" });
+      expect(rows("SELECT id, title, source FROM flashcard_decks")).toEqual([{ id, title: "Cell cycle", source: "ai" }]);
+      expect(rows("SELECT deck_id, front, back FROM flashcards ORDER BY id")).toEqual([
+        { deck_id: id, front: "Mitosis?", back: "Division." },
+        { deck_id: id, front: "G1?", back: "Growth." },
+      ]);
+    } finally {
+      closeApp(db);
+    }
+  });
+
+  it("has no AI status without an account, rather than failing", async () => {
     await expect(DEFAULT_SERVICES.aiStatus()).resolves.toBeNull();
   });
 });

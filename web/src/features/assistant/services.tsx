@@ -1,9 +1,10 @@
 // What the assistant needs from outside its own tables, as one set of functions: the backend's AI
 // status and request, the library's sources, and the flashcard store. The page takes them from
-// context so that the account and flashcard code can be plugged in where they live, and tests can
-// answer for them.
+// context so that tests can answer for the account and the backend.
 import { createContext, useContext, type ComponentType } from "react";
+import { readAiStatus } from "../../cloud";
 import { invalidate } from "../../data";
+import { createDeck } from "../../data/entities";
 import type { AiStatus, Card } from "../../engines/assistant";
 import { native, type GenerateRequest, type GenerateResult } from "../../platform";
 import { MarkdownView } from "../../shared/materials/MarkdownView";
@@ -22,17 +23,12 @@ export interface AssistantServices {
   generate(request: GenerateRequest, pdfPath: string | null): Promise<GenerateResult>;
   /** Stores a generated deck (source "ai") and answers its id. */
   saveDeck(courseId: number | null, title: string, cards: readonly Card[]): Promise<number>;
-  /** Whether this edition offers the way to AI set-up. */
-  editionHasAi(isDesktop: boolean): boolean;
   /** Shows Markdown text. */
   Markdown: ComponentType<{ text: string }>;
 }
 
-export const DECKS_NOT_CONNECTED = "Saving flashcard decks isn’t connected in this build yet.";
-
 export const DEFAULT_SERVICES: AssistantServices = {
-  // No account in this build: the backend cannot be asked.
-  aiStatus: async () => null,
+  aiStatus: readAiStatus,
   listSources,
   readText: async (path) => String(await native.materialReadText(path)),
   generate: async (request, pdfPath) => {
@@ -42,10 +38,7 @@ export const DEFAULT_SERVICES: AssistantServices = {
       invalidate("connections");
     }
   },
-  saveDeck: async () => {
-    throw DECKS_NOT_CONNECTED;
-  },
-  editionHasAi: (isDesktop) => isDesktop,
+  saveDeck: (courseId, title, cards) => createDeck(courseId, title, cards, "ai"),
   Markdown: MarkdownView,
 };
 

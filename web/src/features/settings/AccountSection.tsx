@@ -26,6 +26,8 @@ import { webStore } from "../../data/web/webStore";
 import { formatDateTime, timeAgo } from "../../lib/relativeTime";
 import { native } from "../../platform";
 import { Button, IconButton, Input, useConfirm, useToast } from "../../ui";
+import { aiStatusFrom } from "../../engines/assistant";
+import { AiConnectionRow } from "./AiSection";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { ConnectionRow } from "./ConnectionRow";
 import { CANCELLED, Group, Row, useSectionActions } from "./parts";
@@ -416,7 +418,6 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
 
 function ConnectedAccounts() {
   const connections = useConnections();
-  const ai = connections.data?.ai;
   return (
     <Group
       title="Connected accounts"
@@ -425,12 +426,7 @@ function ConnectedAccounts() {
       <ConnectionRow provider="google" />
       <ConnectionRow provider="spotify" />
       {/* The AI row: its own screen (usage and model) lives in Settings › AI study tools. */}
-      {ai?.available && (
-        <Row
-          label="AI study tools"
-          hint={`Included. You’ve used ${ai.used} of ${ai.limit} AI requests today (resets daily).`}
-        />
-      )}
+      <AiConnectionRow status={connections.data ? aiStatusFrom(connections.data) : null} />
     </Group>
   );
 }

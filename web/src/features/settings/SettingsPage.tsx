@@ -62,7 +62,7 @@ export interface SettingsPageProps {
   section?: string;
   /** The account as far as Data & backups needs it; by default the signed-in session's. */
   account?: AccountState;
-  /** The hosted backend's AI record for the usage row; none until accounts are part of the app. */
+  /** The hosted backend's AI record for the usage row; the app passes the account's. */
   aiStatus?: AiStatusSource;
 }
 
