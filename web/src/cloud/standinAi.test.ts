@@ -49,7 +49,7 @@ let standin: Standin;
 beforeAll(async () => {
   standin = (await startStandin({ webRoot: null, aiLimit: 3 })) as Standin;
   standin.createUser("ai@student.test", "correct horse battery");
-  const client = createBackendClient({ url: standin.origin, key: standin.key }, memoryStorage());
+  const client = await createBackendClient({ url: standin.origin, key: standin.key }, memoryStorage());
   const { error } = await client.auth.signInWithPassword({ email: "ai@student.test", password: "correct horse battery" });
   if (error) throw error;
   setBackendClient(client);

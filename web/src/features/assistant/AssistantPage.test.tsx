@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { SignedInContext } from "../../context";
+import type { CloudSession } from "../../cloud";
+import { CloudContext } from "../../context";
 import { insertCourse, insertGuide, insertQuiz, recordAttempt } from "../../data/entities";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { FLASHCARD_SCHEMA, QUIZ_SCHEMA, SYSTEM_PROMPT, type AiStatus } from "../../engines/assistant";
@@ -194,11 +195,12 @@ describe("Create", () => {
     const fake = fakeServices({});
     await renderApp(
       db,
-      <SignedInContext.Provider value={signedIn}>
+      // A browser sees a signed-in account through its cloud session.
+      <CloudContext.Provider value={signedIn ? ({ user: { id: "u1", email: "me@student.test" } } as CloudSession) : null}>
         <AssistantServicesProvider services={fake.services}>
           <AssistantPage />
         </AssistantServicesProvider>
-      </SignedInContext.Provider>,
+      </CloudContext.Provider>,
     );
     expect(text()).toContain("One quick step");
     expect(button("Set up AI tools") !== null).toBe(signedIn);
