@@ -6,6 +6,10 @@
 //   (the same compression stream the page uses), upload to the bucket, `commit_vault`;
 // - one download-and-replace: the file from the bucket, gunzip, `sync_replace` into the shell.
 //
+// Each pass is also timed step by step (the steps run back to back, so they add up to about the
+// pass), beside the same file through `gzip -1` and `gunzip` alone, which tells the product's share
+// from the machine's.
+//
 // Each figure is the median of the runs with its spread. Prints figures; asserts nothing.
 //
 //   node bench/sync_bench.mjs [--runs N] [--sizes 5,100]
@@ -35,9 +39,47 @@ async function time(work) {
   return performance.now() - start;
 }
 
+/** Figures by step name, each a list of runs. */
+function steps() {
+  const runs = new Map();
+  return {
+    async step(name, work) {
+      const start = performance.now();
+      const result = await work();
+      if (!runs.has(name)) runs.set(name, []);
+      runs.get(name).push(performance.now() - start);
+      return result;
+    },
+    print() {
+      for (const [name, xs] of runs) figure(`  ${name}`, xs);
+    },
+  };
+}
+
+/** The bytes through a compression stream exactly as web/src/cloud/gzip.ts passes them. */
 async function through(bytes, stream) {
-  const piped = new Blob([bytes]).stream().pipeThrough(stream);
-  return new Uint8Array(await new Response(piped).arrayBuffer());
+  const writer = stream.writable.getWriter();
+  const written = writer.write(bytes).then(() => writer.close());
+  const reader = stream.readable.getReader();
+  const parts = [];
+  let total = 0;
+  const read = (async () => {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      parts.push(value);
+      total += value.byteLength;
+    }
+  })();
+  await Promise.all([written, read]);
+  if (parts.length === 1) return parts[0];
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.byteLength;
+  }
+  return out;
 }
 
 async function command(app, name, body) {
@@ -91,36 +133,46 @@ try {
       const upload = [];
       const download = [];
       const copy = [];
+      const up = steps();
+      const down = steps();
+      const tools = steps();
       let size = 0;
       let gzSize = 0;
       for (let run = 0; run < RUNS; run += 1) {
         let path = "";
         upload.push(
           await time(async () => {
-            const bytes = await command(app, "sync_snapshot");
+            const bytes = await up.step("snapshot (sync_snapshot)", () => command(app, "sync_snapshot"));
             size = bytes.length;
-            const gz = await through(bytes, new CompressionStream("gzip"));
+            const gz = await up.step("gzip", () => through(bytes, new CompressionStream("gzip")));
             gzSize = gz.length;
             path = `${uid}/db/${String(version + 1).padStart(8, "0")}-${randomUUID()}.sqlite.gz`;
-            const put = await fetch(`${standin.origin}/storage/v1/object/vaults/${path}`, {
-              method: "POST",
-              headers: { ...headers, "content-type": "application/octet-stream", "x-upsert": "false" },
-              body: gz,
+            await up.step("upload to the bucket", async () => {
+              const put = await fetch(`${standin.origin}/storage/v1/object/vaults/${path}`, {
+                method: "POST",
+                headers: { ...headers, "content-type": "application/octet-stream", "x-upsert": "false" },
+                body: gz,
+              });
+              if (!put.ok) throw new Error(await put.text());
             });
-            if (!put.ok) throw new Error(await put.text());
-            const commit = await fetch(`${standin.origin}/rest/v1/rpc/commit_vault`, {
-              method: "POST",
-              headers: { ...headers, "content-type": "application/json" },
-              body: JSON.stringify({ expected: version, new_path: path, new_schema: 5, new_device: "Bench" }),
+            version = await up.step("commit_vault", async () => {
+              const commit = await fetch(`${standin.origin}/rest/v1/rpc/commit_vault`, {
+                method: "POST",
+                headers: { ...headers, "content-type": "application/json" },
+                body: JSON.stringify({ expected: version, new_path: path, new_schema: 5, new_device: "Bench" }),
+              });
+              return commit.json();
             });
-            version = await commit.json();
           }),
         );
         download.push(
           await time(async () => {
-            const got = await fetch(`${standin.origin}/storage/v1/object/vaults/${path}`, { headers });
-            const bytes = await through(new Uint8Array(await got.arrayBuffer()), new DecompressionStream("gzip"));
-            await command(app, "sync_replace", bytes);
+            const gz = await down.step("download from the bucket", async () => {
+              const got = await fetch(`${standin.origin}/storage/v1/object/vaults/${path}`, { headers });
+              return new Uint8Array(await got.arrayBuffer());
+            });
+            const bytes = await down.step("gunzip", () => through(gz, new DecompressionStream("gzip")));
+            await down.step("replace (sync_replace)", () => command(app, "sync_replace", bytes));
           }),
         );
         const target = join(scratch, "copy.sqlite3");
@@ -130,11 +182,16 @@ try {
             execFileSync("gzip", ["-1", "-f", "-k", target]);
           }),
         );
+        await tools.step("gzip -1 alone", () => execFileSync("gzip", ["-1", "-f", "-k", target]));
+        await tools.step("gunzip alone", () => execFileSync("gunzip", ["-f", "-k", `${target}.gz`]));
       }
       console.log(`${mb} MB database (file ${(size / 1048576).toFixed(1)} MB, gzip ${(gzSize / 1048576).toFixed(1)} MB, file on disk ${(statSync(dbFile).size / 1048576).toFixed(1)} MB):`);
       figure("upload pass (snapshot+gzip+put+commit)", upload);
+      up.print();
       figure("download and replace", download);
+      down.print();
       figure("cp + gzip -1 of the same file", copy);
+      tools.print();
       console.log(`  ratio upload / copy-and-compress:  ${(median(upload) / median(copy)).toFixed(2)}×`);
       console.log(`  ratio download / copy-and-compress: ${(median(download) / median(copy)).toFixed(2)}×`);
     } finally {

@@ -127,7 +127,8 @@ export function createStorageService(ctx) {
         }
         const object = {
           id: randomUUID(),
-          bytes: Buffer.from(body ?? []),
+          // The request's body is this request's own buffer: kept as it is, not copied again.
+          bytes: Buffer.isBuffer(body) ? body : Buffer.from(body ?? []),
           contentType: req.headers["content-type"] ?? "application/octet-stream",
           createdAt: new Date(now()).toISOString(),
         };

@@ -85,7 +85,7 @@ Status copy_database_file(const fs::path& source, const fs::path& target,
   return {};
 }
 
-Status prepare_candidate(const fs::path& candidate) {
+Status prepare_candidate(const fs::path& candidate, const CandidateOptions& options) {
   {
     auto opened = sql::open(absolute_or_as_is(candidate).native(), SQLITE_OPEN_READWRITE);
     if (!opened) return fail("The backup could not be opened: " + opened.error());
@@ -98,15 +98,19 @@ Status prepare_candidate(const fs::path& candidate) {
     if (!version) return version.failure();
     if (*version > kSchemaVersion) return fail(newer_data_text(*version));
     QB_TRY(check_schema_layout(db, *version));
-    if (*version < kSchemaVersion) {
+    const bool migrated = *version < kSchemaVersion;
+    if (migrated) {
       QB_TRY(apply_migrations(db, *version));
       QB_TRY(check_schema_layout(db, kSchemaVersion));
     }
 
-    auto check = run_quick_check(db);
-    if (!check) return check.failure();
-    if (*check != "ok") return fail("Restored data failed its integrity check (" + *check + ").");
+    if (migrated || !options.quick_checked) {
+      auto check = run_quick_check(db);
+      if (!check) return check.failure();
+      if (*check != "ok") return fail("Restored data failed its integrity check (" + *check + ").");
+    }
   }
+  if (!options.flush) return {};
   if (auto flushed = platform::flush_file(candidate); !flushed) return copy_failure(flushed.error());
   return {};
 }

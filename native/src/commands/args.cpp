@@ -95,6 +95,19 @@ struct DuplicateTracker {
 }  // namespace
 
 Result<CommandArgs> CommandArgs::parse(const std::string& command, bool bytes_body,
+                                       std::string&& body) {
+  // A raw body (a whole database file for sync) is handed on, not copied.
+  if (bytes_body) {
+    CommandArgs a;
+    a.command_ = command;
+    a.bytes_body_ = true;
+    a.bytes_ = std::move(body);
+    return a;
+  }
+  return parse(command, bytes_body, static_cast<const std::string&>(body));
+}
+
+Result<CommandArgs> CommandArgs::parse(const std::string& command, bool bytes_body,
                                        const std::string& body) {
   CommandArgs a;
   a.command_ = command;

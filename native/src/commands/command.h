@@ -49,6 +49,8 @@ class CommandArgs {
   // Every transport's request reaches its command through here.
   static Result<CommandArgs> parse(const std::string& command, bool bytes_body,
                                    const std::string& body);
+  static Result<CommandArgs> parse(const std::string& command, bool bytes_body,
+                                   std::string&& body);
 
   const std::string& command() const { return command_; }
   bool is_bytes() const { return bytes_body_; }

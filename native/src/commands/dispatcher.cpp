@@ -36,8 +36,9 @@ const ByName& commands_by_name() {
   return table;
 }
 
-CommandResult run(const CommandSpec& spec, CommandContext& ctx, const CommandRequest& request) {
-  auto args = CommandArgs::parse(request.name, request.bytes_body, request.body);
+// The request is used up: its body moves into the arguments.
+CommandResult run(const CommandSpec& spec, CommandContext& ctx, CommandRequest& request) {
+  auto args = CommandArgs::parse(request.name, request.bytes_body, std::move(request.body));
   if (!args) return args.failure();
   // A handler that throws (a library fault, memory exhaustion) must still
   // answer its caller instead of taking the program down.

@@ -44,13 +44,26 @@ Status vacuum_into(sqlite3* db, const fs::path& target) {
   return {};
 }
 
+// VACUUM INTO flushes its target as the live connection's `synchronous` level
+// says. The snapshot is read back and deleted within this command, so that
+// flush of the whole file buys nothing: the level is lowered for the copy and
+// put back before the connection is unlocked.
+Status vacuum_into_unflushed(sqlite3* db, const fs::path& target) {
+  auto level = sql::query_int(db, "PRAGMA main.synchronous");
+  if (!level) return level.failure();
+  QB_TRY(sql::exec(db, "PRAGMA main.synchronous = OFF"));
+  Status copied = vacuum_into(db, target);
+  QB_TRY(sql::exec(db, "PRAGMA main.synchronous = " + std::to_string(*level)));
+  return copied;
+}
+
 Result<std::string> make_sync_snapshot(Database& db) {
   const fs::path out = sync_file(db.paths(), "out");
   remove_quietly(out);
   Status copied;
   {
     auto conn = db.lock();
-    copied = vacuum_into(conn, out);
+    copied = vacuum_into_unflushed(conn, out);
   }
   if (!copied) {
     remove_quietly(out);
@@ -91,8 +104,11 @@ Status replace_from_sync(Database& db, const std::string& bytes) {
     if (!info) return fail("The synced copy was rejected: " + info.error());
     // The received file is this command's own copy: it is migrated and checked
     // in place before the safety backup, so a file that cannot be installed
-    // costs no backup and leaves the live data as it was.
-    QB_TRY(backup::prepare_candidate(in));
+    // costs no backup and leaves the live data as it was. The inspection has
+    // just quick-checked it, and it is copied into the live file (whose journal
+    // covers a crash) and then deleted, so it needs neither a second check
+    // unless migrated nor a flush to the device.
+    QB_TRY(backup::prepare_candidate(in, {.quick_checked = true, .flush = false}));
     auto conn = db.lock();
     auto safety = backup::make_pre_restore_backup(conn, db.paths());
     if (!safety)

@@ -90,16 +90,29 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return fail(system_error(errno));
+  // Read straight into a buffer of the file's size: a whole database (the sync snapshot) grown
+  // and copied chunk by chunk would pass through several times its size in memory. A file that
+  // has no size or grows meanwhile is appended to in chunks after that.
+  struct stat st {};
   std::string out;
+  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.resize(static_cast<size_t>(st.st_size));
+  size_t filled = 0;
   char buffer[1 << 16];
   for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    const bool into_out = filled < out.size();
+    char* target = into_out ? out.data() + filled : buffer;
+    const size_t room = into_out ? out.size() - filled : sizeof buffer;
+    ssize_t got = ::read(fd.get(), target, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       return fail(system_error(errno));
     }
-    if (got == 0) return out;
-    out.append(buffer, static_cast<size_t>(got));
+    if (got == 0) {
+      out.resize(filled);
+      return out;
+    }
+    if (!into_out) out.append(buffer, static_cast<size_t>(got));
+    filled += static_cast<size_t>(got);
   }
 }
 

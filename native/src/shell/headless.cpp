@@ -54,6 +54,45 @@ void respond(SoupServerMessage* msg, guint status, const char* type, const std::
   soup_server_message_set_response(msg, type, SOUP_MEMORY_COPY, body.data(), body.size());
 }
 
+// A reply body handed to libsoup as it is: a whole database file is not copied on its way out.
+void respond_owned(SoupServerMessage* msg, guint status, const char* type, std::string&& body) {
+  soup_server_message_set_status(msg, status, nullptr);
+  auto* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_set_content_type(headers, type, nullptr);
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); },
+                                             owned);
+  SoupMessageBody* out = soup_server_message_get_response_body(msg);
+  soup_message_body_truncate(out);
+  soup_message_body_append_bytes(out, bytes);
+  g_bytes_unref(bytes);
+}
+
+// The request body in one buffer of its final size: a large body arrives in many chunks, and
+// joining them twice (flatten, then copy) would hold the file three times.
+std::string request_body(SoupServerMessage* msg) {
+  SoupMessageBody* body = soup_server_message_get_request_body(msg);
+  std::string out;
+  if (body->length > 0) out.reserve(static_cast<size_t>(body->length));
+  for (goffset at = 0;;) {
+    GBytes* chunk = soup_message_body_get_chunk(body, at);
+    if (!chunk) break;
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+    if (size == 0) {
+      g_bytes_unref(chunk);
+      break;
+    }
+    out.append(data, size);
+    at += static_cast<goffset>(size);
+    g_bytes_unref(chunk);
+  }
+  return out;
+}
+
 void respond_json_string(SoupServerMessage* msg, guint status, const std::string& text) {
   respond(msg, status, "application/json", Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
@@ -104,13 +143,7 @@ void handle_ipc(Server& s, SoupServerMessage* msg, const char* path) {
   request.name = path + std::strlen("/ipc/");
   const char* type = soup_message_headers_get_content_type(headers, nullptr);
   request.bytes_body = type && std::strcmp(type, "application/octet-stream") == 0;
-  SoupMessageBody* body = soup_server_message_get_request_body(msg);
-  if (GBytes* bytes = soup_message_body_flatten(body)) {
-    gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    request.body.assign(data ? data : "", size);
-    g_bytes_unref(bytes);
-  }
+  request.body = request_body(msg);
 
   std::string name = request.name;
   g_object_ref(msg);
@@ -127,9 +160,10 @@ void handle_ipc(Server& s, SoupServerMessage* msg, const char* path) {
         [](gpointer data) -> gboolean {
           auto* d = static_cast<Done*>(data);
           if (d->result.ok()) {
-            const Reply& r = d->result.value();
-            respond(d->msg, SOUP_STATUS_OK, r.raw ? "application/octet-stream" : "application/json",
-                    r.body);
+            Reply& r = d->result.value();
+            respond_owned(d->msg, SOUP_STATUS_OK,
+                          r.raw ? "application/octet-stream" : "application/json",
+                          std::move(r.body));
           } else {
             respond_json_string(d->msg, SOUP_STATUS_BAD_REQUEST, d->result.error());
           }

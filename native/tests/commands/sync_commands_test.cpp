@@ -49,6 +49,33 @@ TEST(SyncSnapshot, CopiesTheLiveDataIncludingTheWriteAheadLog) {
   EXPECT_EQ(*sql::query_int(conn->get(), "SELECT COUNT(*) FROM courses"), 1);
 }
 
+TEST(SyncSnapshot, LeavesTheLiveConnectionFlushingAsBefore) {
+  DataFolder data;
+  ASSERT_EQ(data.count("PRAGMA synchronous"), 2);  // FULL
+  ASSERT_TRUE(data.call(sync_snapshot, "sync_snapshot").ok());
+  EXPECT_EQ(data.count("PRAGMA synchronous"), 2);
+}
+
+TEST(SyncReplace, CurrentFileIsCopiedInWholeAndTheLiveFileStaysInWal) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path current = data.root() / "current.sqlite3";
+  std::string rows;
+  for (int i = 0; i < 300; ++i)
+    rows += "INSERT INTO notes (title, body) VALUES ('n" + std::to_string(i) + "', hex(randomblob(3000)));";
+  make_database_file(current, kSchemaVersion, true, rows);
+  auto r = data.call_bytes(sync_replace, "sync_replace", read_file(current));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM notes"), 300);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 0);
+  auto conn = sql::open(data.paths().db_path.native(), SQLITE_OPEN_READONLY);
+  ASSERT_TRUE(conn.ok());
+  EXPECT_EQ(sql::query_text(conn->get(), "PRAGMA integrity_check")->value_or(""), "ok");
+  EXPECT_EQ(sql::query_text(conn->get(), "PRAGMA journal_mode")->value_or(""), "wal");
+  EXPECT_EQ(count_reason(data, "pre-restore"), 1u);
+  EXPECT_TRUE(sync_leftovers(data).empty());
+}
+
 TEST(SyncCommands, NeedTheDatabase) {
   DataFolder data(false);
   data.start_without_database("broken");

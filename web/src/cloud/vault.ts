@@ -59,7 +59,11 @@ type RawInvoke = <T>(cmd: string, args?: Record<string, unknown> | Uint8Array) =
 export function nativeVault(call: RawInvoke = invoke as RawInvoke): Vault {
   return {
     select: (sql, params = []) => getDatabase().select(sql, params),
-    exportBytes: async () => new Uint8Array(await call<Uint8Array>("sync_snapshot")),
+    // The reply is already a byte array of its own: taken as it is, a whole database is not copied.
+    exportBytes: async () => {
+      const reply = await call<Uint8Array | ArrayBuffer>("sync_snapshot");
+      return reply instanceof Uint8Array ? reply : new Uint8Array(reply);
+    },
     replace: async (bytes) => void (await call<null>("sync_replace", bytes)),
     flush: async () => {},
     onChange: onDesktopWrite,

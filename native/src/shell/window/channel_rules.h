@@ -49,6 +49,13 @@ inline ChannelAnswer command_answer(const CommandResult& result) {
   return {200, reply.raw ? "application/octet-stream" : "application/json", reply.body};
 }
 
+/** The same, with the reply's body moved rather than copied (a whole database file for sync). */
+inline ChannelAnswer command_answer(CommandResult&& result) {
+  if (!result.ok()) return text_answer(400, result.error());
+  Reply& reply = result.value();
+  return {200, reply.raw ? "application/octet-stream" : "application/json", std::move(reply.body)};
+}
+
 /** The JavaScript that hands one native event to the page's listeners. */
 inline std::string event_script(const std::string& name, const std::string& payload_json) {
   // Both values travel as JSON string literals (ASCII only), which are valid JavaScript strings.

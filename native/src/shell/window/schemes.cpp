@@ -100,10 +100,13 @@ void on_asset(WebKitURISchemeRequest* request, gpointer) {
 
 // ipc://localhost/<command> ----------------------------------------------------------------------
 
-std::string read_body(WebKitURISchemeRequest* request) {
+std::string read_body(WebKitURISchemeRequest* request, SoupMessageHeaders* headers) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
+  // Sized once when the length is announced: a whole database file for sync would otherwise be
+  // regrown (and copied) many times on its way in.
+  if (headers) body.reserve(static_cast<size_t>(soup_message_headers_get_content_length(headers)));
   char chunk[64 * 1024];
   for (;;) {
     gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
@@ -114,9 +117,9 @@ std::string read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
-void finish_channel(WebKitURISchemeRequest* request, const ChannelAnswer& answer) {
+void finish_channel(WebKitURISchemeRequest* request, ChannelAnswer&& answer) {
   // The page's origin is the only one named: WebKit hands the answer to no other.
-  finish_bytes(request, answer.status, answer.content_type, answer.body,
+  finish_bytes(request, answer.status, answer.content_type, std::move(answer.body),
                {{"Access-Control-Allow-Origin", app_origin()},
                 {"Vary", "Origin"},
                 {"Cache-Control", "no-store"}});
@@ -137,7 +140,7 @@ void on_command(WebKitURISchemeRequest* request, gpointer user) {
   command.name = command_from_path(webkit_uri_scheme_request_get_path(request));
   const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
   command.bytes_body = type && std::strcmp(type, "application/octet-stream") == 0;
-  command.body = read_body(request);
+  command.body = read_body(request, headers);
   const std::string name = command.name;
   trace::mark_once("first-command-received", name);
 
@@ -147,12 +150,12 @@ void on_command(WebKitURISchemeRequest* request, gpointer user) {
       WebKitURISchemeRequest* request;
       ChannelAnswer answer;
     };
-    auto* done = new Done{request, command_answer(result)};
+    auto* done = new Done{request, command_answer(std::move(result))};
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           auto* d = static_cast<Done*>(data);
-          finish_channel(d->request, d->answer);
+          finish_channel(d->request, std::move(d->answer));
           if (trace::enabled())
             trace::mark_once("first-command-answered",
                              command_from_path(webkit_uri_scheme_request_get_path(d->request)));

@@ -1,0 +1,48 @@
+import { gzipSync } from "node:zlib";
+import { describe, expect, it } from "vitest";
+import { gunzipIfNeeded, gzipBytes } from "./gzip";
+
+// Sizes around the streams' own chunking: empty, small, and several output chunks.
+const cases: Array<[string, number]> = [
+  ["empty", 0],
+  ["one byte", 1],
+  ["a page", 4096],
+  ["many chunks", 3 * 1024 * 1024 + 17],
+];
+
+function sample(size: number): Uint8Array {
+  const out = new Uint8Array(size);
+  let x = 2463534242;
+  for (let i = 0; i < size; i += 1) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    out[i] = i % 3 === 0 ? x & 0xff : 0x41 + (i % 7);
+  }
+  return out;
+}
+
+describe("gzipBytes and gunzipIfNeeded", () => {
+  it.each(cases)("give back exactly the bytes: %s", async (_name, size) => {
+    const bytes = sample(size);
+    const gz = await gzipBytes(bytes);
+    expect(Array.from(gz.subarray(0, 2))).toEqual([0x1f, 0x8b]);
+    const back = await gunzipIfNeeded(gz, "u/db/00000001-x.sqlite.gz");
+    expect(back.byteLength).toBe(size);
+    expect(Buffer.from(back).equals(Buffer.from(bytes))).toBe(true);
+  });
+
+  it("reads what any gzip wrote, and leaves a path without .gz alone", async () => {
+    const bytes = sample(200_000);
+    const back = await gunzipIfNeeded(new Uint8Array(gzipSync(bytes, { level: 1 })), "u/db/1.sqlite.gz");
+    expect(Buffer.from(back).equals(Buffer.from(bytes))).toBe(true);
+    expect(await gunzipIfNeeded(bytes, "u/db/1.sqlite")).toBe(bytes);
+  });
+
+  it("fails on a damaged file instead of hanging", async () => {
+    const gz = await gzipBytes(sample(100_000));
+    const damaged = gz.slice(0, gz.byteLength >> 1);
+    await expect(gunzipIfNeeded(damaged, "u/db/1.sqlite.gz")).rejects.toBeTruthy();
+    await expect(gunzipIfNeeded(sample(1000), "u/db/1.sqlite.gz")).rejects.toBeTruthy();
+  });
+});
