@@ -137,8 +137,9 @@ describe("the web edition's sign-in gate", () => {
     await page.getByLabel("Email").fill("connect@student.test");
     await page.getByLabel("Password").fill(PASSWORD);
     await page.getByRole("button", { name: "Sign in" }).click();
-    await page.getByRole("dialog", { name: "Connect Google Calendar?" }).waitFor();
-    await page.getByRole("button", { name: "Continue" }).click();
+    const ask = page.getByRole("dialog", { name: "Connect Google Calendar?" });
+    await ask.waitFor();
+    await ask.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("heading", { name: "Sign in with Google" }).waitFor();
     await page.getByRole("button", { name: "Allow" }).click();
     await page.locator(".toast", { hasText: "Google Calendar connected" }).waitFor();

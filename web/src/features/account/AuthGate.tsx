@@ -39,6 +39,9 @@ export function AuthGate({ client, open, banner, children, linkType = LINK_TYPE 
   const [state, setState] = useState<GateState>({ kind: "loading" });
   const [mode, setMode] = useState<FormMode>(() => formModeOf(location.pathname));
   const remembered = useRef<string | null>(null);
+  // A recovery or invite link's session waits for the new password: the app must not open over the
+  // form, whichever of the library's first answers (the stored session, the recovery event) comes last.
+  const settingPassword = useRef(false);
 
   const forUser = useCallback(
     async (user: User | null | undefined, event?: string) => {
@@ -48,13 +51,15 @@ export function AuthGate({ client, open, banner, children, linkType = LINK_TYPE 
         return;
       }
       if (event === "PASSWORD_RECOVERY" || linkType === "invite" || linkType === "recovery") {
+        settingPassword.current = true;
         setState({ kind: "set-password", invite: linkType === "invite" });
         return;
       }
-      if (user.id === remembered.current) return;
+      if (settingPassword.current || user.id === remembered.current) return;
       remembered.current = user.id;
       try {
         const session = await open({ id: user.id, email: user.email ?? "" });
+        if (settingPassword.current) return;
         setState({ kind: "ready", session });
       } catch (e) {
         setState({ kind: "error", message: e instanceof Error ? e.message : String(e) });
