@@ -4,7 +4,7 @@
 // and an account without Premium falls back to the embedded player.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchChromium } from "./support/app-page.mjs";
+import { finishOnboarding, launchChromium } from "./support/app-page.mjs";
 import { eventually } from "./support/program.mjs";
 import { pointAt, startBackend } from "./support/standin.mjs";
 
@@ -45,7 +45,7 @@ async function signedIn(email) {
   await page.getByLabel("Email").fill(email);
   await page.getByLabel("Password").fill(PASSWORD);
   await page.getByRole("button", { name: "Sign in" }).click();
-  await page.getByRole("button", { name: "Get started" }).click();
+  await finishOnboarding(page);
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Focus\b/ }).click();
   return { context, page, errors };
 }

@@ -5,7 +5,7 @@
 // in the account.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { launchChromium } from "./support/app-page.mjs";
+import { finishOnboarding, launchChromium } from "./support/app-page.mjs";
 import { eventually } from "./support/program.mjs";
 import { pointAt, startBackend } from "./support/standin.mjs";
 import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
@@ -71,7 +71,7 @@ test("the app keeps its data in the browser and opens offline after the first vi
   const { context, page, errors } = await newPage();
   const nav = (label) => page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
   await page.goto(`${site.origin}/app`);
-  await page.getByRole("button", { name: "Get started" }).click();
+  await finishOnboarding(page);
   await page.getByRole("navigation", { name: "Main" }).waitFor();
   assert.deepEqual(await storedKeys(page), ["db:local"]);
 
@@ -230,11 +230,12 @@ describe("signed in to the account (the stand-in serves the same build)", () => 
   test("a course added in one browser is there after a reload and in a second browser", async () => {
     laptop = await signedIn();
     const { page } = laptop;
-    await page.getByRole("button", { name: "Get started" }).click();
+    await finishOnboarding(page);
     await mainNav(page, "Courses").waitFor();
-    // The page reaches its backend (here its own origin) and frames nothing but its own PDF previews.
+    // The page reaches its backend (here its own origin) and frames nothing but its own PDF previews
+    // and the music panel's player.
     const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
-    assert.match(policy, /(^|; )frame-src blob:(;|$)/);
+    assert.match(policy, /(^|; )frame-src blob: https:\/\/open\.spotify\.com https:\/\/sdk\.scdn\.co(;|$)/);
     assert.match(policy, /(^|; )connect-src 'self' /);
     const keys = await storedKeys(page);
     assert.ok(keys.includes(`db:${user.id}`), keys.join(", "));

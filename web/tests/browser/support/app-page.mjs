@@ -80,3 +80,9 @@ export async function openApp(browser, dataDir, { clock, runningClock } = {}) {
     },
   };
 }
+
+/** Walks a first start's onboarding to the end, with an empty app (four steps). */
+export async function finishOnboarding(page) {
+  for (let step = 0; step < 3; step++) await page.getByRole("button", { name: "Continue", exact: true }).click();
+  await page.getByRole("button", { name: "Start with an empty app" }).click();
+}
