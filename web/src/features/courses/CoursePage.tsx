@@ -2,7 +2,7 @@
 import { MoreHorizontal, Pencil, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useNavigation } from "../../context";
-import { errorMessage, useQuery } from "../../data";
+import { courseLabel, errorMessage, useQuery } from "../../data";
 import { GradeCalculator } from "../../shared/grading/GradeCalculator";
 import { GradeRing } from "../../shared/grading/GradeRing";
 import { Library } from "../../shared/materials/Library";
@@ -14,7 +14,7 @@ import { Button, EmptyState, IconButton, Menu, PageHeader, SectionHead, Skeleton
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { CourseEditor } from "../../shared/editors/CourseEditor";
-import { courseLabelOf, useDeleteCourse } from "./CoursesPage";
+import { useDeleteCourse } from "./CoursesPage";
 import { listCourseDecks, listCourseQuizzes, listCourseTopics, recentSessions, studiedMinutes } from "./courseStudy";
 import { getCourse, listAssignments, listCategories, setCourseArchived } from "../../data/entities";
 import type { Assignment, Course } from "../../data/entities";
@@ -353,8 +353,8 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
         title={
           <span className="course-title">
             <span className="square" style={{ background: course.color }} />
-            <span className="code" title={courseLabelOf(course)}>
-              {courseLabelOf(course)}
+            <span className="code" title={courseLabel(course)}>
+              {courseLabel(course)}
             </span>
             {course.code && (
               <span className="name" title={course.name}>

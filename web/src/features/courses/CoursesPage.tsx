@@ -2,7 +2,7 @@
 import { MoreHorizontal, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useCourses, useNavigation } from "../../context";
-import { errorMessage, restoreDeleted } from "../../data";
+import { courseLabel, errorMessage, restoreDeleted } from "../../data";
 import { GradeRing } from "../../shared/grading/GradeRing";
 import { shortPercent } from "../../engines/grading/round";
 import { useCourseSummaries, type CourseSummary } from "../../shared/grading/courseSummaries";
@@ -38,16 +38,12 @@ export function workLine(summary: Pick<CourseSummary, "open" | "total"> | undefi
   return summary.open === 0 ? "All work done" : `${summary.open} open`;
 }
 
-export function courseLabelOf(course: { code: string; name: string }): string {
-  return course.code || course.name;
-}
-
 /** Asks, soft-deletes the course, and offers Undo. Resolves to true once it is deleted. */
 export function useDeleteCourse() {
   const confirm = useConfirm();
   const toast = useToast();
   return async (course: { id: number; code: string; name: string }, message: string): Promise<boolean> => {
-    const label = courseLabelOf(course);
+    const label = courseLabel(course);
     const ok = await confirm({
       title: `Delete ${label}?`,
       message,
@@ -109,7 +105,7 @@ function CourseRow({
         <GradeRing grade={current} decimals={rounding} color={course.color} scale={scale} />
         <div className="course-text">
           <div className="course-name">
-            <strong>{courseLabelOf(course)}</strong>
+            <strong>{courseLabel(course)}</strong>
             {course.code && <span>{course.name}</span>}
           </div>
           <div className="assignment-sub">
