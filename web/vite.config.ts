@@ -57,6 +57,8 @@ export default defineConfig(({ mode }) => {
     port: 1420,
     strictPort: true,
   },
+  // The web edition's database worker imports the engine as a module, as the page does.
+  worker: { format: "es" },
   build: {
     outDir: web ? "dist-web" : "dist",
     emptyOutDir: true,

@@ -3,27 +3,23 @@
 // this folder.
 
 import { invoke as shellInvoke } from "../platform";
+import type { ExecResult, Row, SqlParam, Statement } from "./statements";
+
+export {
+  isStatementRef,
+  LATER_REFERENCE,
+  ref,
+  resolveRefs,
+  type ExecResult,
+  type Row,
+  type SqlParam,
+  type SqlValue,
+  type Statement,
+  type StatementRef,
+} from "./statements";
 
 // The edition is the platform's to tell; the data layer hands it on with the adapter helpers.
 export { isDesktopShell } from "../platform";
-
-export type SqlValue = null | boolean | number | string;
-export interface StatementRef {
-  $ref: number;
-}
-export type SqlParam = SqlValue | StatementRef;
-
-export interface ExecResult {
-  changes: number;
-  lastInsertId: number;
-}
-
-export interface Statement {
-  sql: string;
-  params?: SqlParam[];
-}
-
-export type Row = Record<string, unknown>;
 
 export interface DbAdapter {
   /** "desktop" or "web"; informational only. */
@@ -34,7 +30,6 @@ export interface DbAdapter {
 }
 
 export const NOT_INITIALISED = "Database not initialised";
-export const LATER_REFERENCE = "Statement references a later statement";
 
 let installed: DbAdapter | null = null;
 
@@ -50,29 +45,6 @@ export function getDatabase(): DbAdapter {
 /** Only for tests: forget the installed adapter. */
 export function resetDatabaseForTests(): void {
   installed = null;
-}
-
-export function ref(k: number): StatementRef {
-  return { $ref: k };
-}
-
-export function isStatementRef(value: unknown): value is StatementRef {
-  return (
-    value !== null &&
-    typeof value === "object" &&
-    Object.keys(value).length === 1 &&
-    typeof (value as StatementRef).$ref === "number"
-  );
-}
-
-/** The parameters with each statement reference replaced by the lastInsertId it names. */
-export function resolveRefs(params: SqlParam[] | undefined, results: ExecResult[]): SqlValue[] {
-  return (params ?? []).map((p) => {
-    if (!isStatementRef(p)) return p;
-    const target = Number.isInteger(p.$ref) && p.$ref >= 0 ? results[p.$ref] : undefined;
-    if (!target) throw new Error(LATER_REFERENCE);
-    return target.lastInsertId;
-  });
 }
 
 type InvokeFn = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;

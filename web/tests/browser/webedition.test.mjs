@@ -74,6 +74,9 @@ test("the app keeps its data in the browser and opens offline after the first vi
   await finishOnboarding(page);
   await page.getByRole("navigation", { name: "Main" }).waitFor();
   assert.deepEqual(await storedKeys(page), ["db:local"]);
+  // The database runs in its own worker, and the page never loads the engine itself.
+  assert.ok(page.workers().some((w) => /databaseWorkerEntry/.test(w.url())), "the database worker runs");
+  assert.equal(await page.evaluate(() => performance.getEntriesByType("resource").some((r) => /sqlite3.*\.wasm/.test(r.name) && r.initiatorType !== "other")), false);
 
   const addCourse = (code, name) => addCourseOn(page, code, name);
   await addCourse("BIO 101", "Cell Biology");

@@ -5,26 +5,38 @@
 
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { WebCloudParts } from "../../cloud";
-import {
-  clearLocalUserData,
-  inspectDatabaseBytes,
-  openWebDatabase,
-  requestPersistentStorage,
-  setWebVault,
-  sqliteEngine,
-  webStore,
-  type WebDatabase,
-} from "../../data/web";
+import type { Inspection } from "../../data/web/inspectDatabaseBytes";
+import { clearLocalUserData, requestPersistentStorage } from "../../data/web/localUserData";
+import type { WebDatabase } from "../../data/web/webDatabase";
+import { setWebVault } from "../../data/web/webExport";
+import { webStore } from "../../data/web/webStore";
+import { databaseWorker } from "../../data/web/workerDatabase";
 import { configureWebEdition, createWebFiles, setFileOwner } from "../../platform";
 
 /** The user id of the browser's own data in a build without an account. */
 export const LOCAL_USER_ID = "local";
 
-/** The user's database from the browser store ("db:<uid>"); Settings' exports read it too. */
+/**
+ * The user's database from the browser store ("db:<uid>"); Settings' exports read it too. It lives
+ * in the database worker, so that a long query or opening a large file never freezes the page; a
+ * browser without module workers keeps it in the page.
+ */
 export async function openUserDatabase(uid: string): Promise<WebDatabase> {
-  const db = await openWebDatabase(`db:${uid}`);
+  const worker = databaseWorker();
+  const db = worker ? await worker.open(`db:${uid}`) : await (await import("../../data/web/webDatabase")).openWebDatabase(`db:${uid}`);
   setWebVault(db);
   return db;
+}
+
+/** The check of a file from outside, where the user's database runs. */
+async function inspectBytes(bytes: Uint8Array): Promise<Inspection> {
+  const worker = databaseWorker();
+  if (worker) return worker.inspect(bytes);
+  const [{ inspectDatabaseBytes }, { sqliteEngine }] = await Promise.all([
+    import("../../data/web/inspectDatabaseBytes"),
+    import("../../data/web/sqliteEngine"),
+  ]);
+  return inspectDatabaseBytes(await sqliteEngine(), bytes);
 }
 
 /** The browser's own data, in a build without an account: nothing else saves it when the page goes. */
@@ -67,7 +79,7 @@ export function webCloudParts(client: SupabaseClient): WebCloudParts {
     client,
     store: webStore,
     openUserDatabase,
-    inspectDatabaseBytes: async (bytes) => inspectDatabaseBytes(await sqliteEngine(), bytes),
+    inspectDatabaseBytes: inspectBytes,
     clearLocalUserData: (uid) => clearLocalUserData(uid),
     requestPersistentStorage: () => requestPersistentStorage(),
     setFileOwner,

@@ -2,7 +2,7 @@
 // and the data layer's. The web edition's stored database and the tests' in-memory one both run on it.
 
 import sqlite3InitModule, { type Database, type Sqlite3Static } from "@sqlite.org/sqlite-wasm";
-import type { Row, SqlValue } from "../db";
+import type { Row, SqlValue } from "../statements";
 
 export type { Database, Sqlite3Static };
 

@@ -1,7 +1,8 @@
 // The web edition's database: SQLite in the page, saved as a whole file into the browser store at
 // most 250 ms after each change. It is the data layer's adapter and the sync engine's vault at once.
 
-import { resolveRefs, type DbAdapter, type ExecResult, type Row, type SqlParam, type SqlValue } from "../db";
+import type { DbAdapter } from "../db";
+import { resolveRefs, type ExecResult, type Row, type SqlParam, type SqlValue } from "../statements";
 import { MIGRATIONS, SCHEMA_VERSION, type Migration } from "../migrations";
 import { inspectDatabaseBytes, type Inspection } from "./inspectDatabaseBytes";
 import {
@@ -223,7 +224,7 @@ export interface OpenOptions {
 }
 
 /** Opens the database stored under the key (or a new one), migrated to the newest schema. */
-export async function openWebDatabase(key: string, options: OpenOptions = {}): Promise<WebDatabase> {
+export async function openWebDatabase(key: string, options: OpenOptions = {}): Promise<OwnedWebDatabase> {
   const sqlite3 = await sqliteEngine();
   const store = options.store ?? webStore;
   const migrations = options.migrations ?? MIGRATIONS;

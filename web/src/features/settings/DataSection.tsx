@@ -8,7 +8,7 @@ import { useAppInfo, useBackupState, useCloud, useEdition } from "../../context"
 import { formatDateTime, timeAgo } from "../../lib/relativeTime";
 import { errorMessage } from "../../data/errors";
 import { useQuery } from "../../data/useQuery";
-import { backupFileName, exportFileName, exportTablesJson, webVault } from "../../data/web";
+import { backupFileName, exportFileName, exportTablesJson, webVault } from "../../data/web/webExport";
 import { native, pickFile, pickFolder, pickSavePath, webFiles, type BackupEntry, type BackupInfo } from "../../platform";
 import { Button, Modal, Select, Skeleton, formatBytes, useConfirm, useToast } from "../../ui";
 import {

@@ -1,0 +1,124 @@
+import { IDBFactory } from "fake-indexeddb";
+import { afterEach, describe, expect, it } from "vitest";
+import type { ChannelEnd } from "./databaseChannel";
+import { NO_SUCH_DATABASE, serveDatabases } from "./databaseServer";
+import { NOT_A_BACKUP } from "./inspectDatabaseBytes";
+import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
+import { createWebStore, type KeyValueStore } from "./webStore";
+import { databaseClient, WORKER_STOPPED, type DatabaseWorker } from "./workerDatabase";
+
+// The worker's server and the page's client joined by a real message channel: every request,
+// answer, failure and change notice is structured-cloned as it is between a page and its worker.
+
+const ports: MessagePort[] = [];
+
+afterEach(() => {
+  for (const port of ports.splice(0)) port.close();
+});
+
+function started(port: MessagePort): ChannelEnd {
+  ports.push(port);
+  return {
+    postMessage: (message, transfer) => port.postMessage(message, transfer ?? []),
+    addEventListener: (type, listener) => {
+      port.addEventListener(type, listener);
+      port.start();
+    },
+  };
+}
+
+function connect(store: KeyValueStore = createWebStore(() => new IDBFactory())): { client: DatabaseWorker; store: KeyValueStore } {
+  const channel = new MessageChannel();
+  serveDatabases(started(channel.port1), { store });
+  return { client: databaseClient(started(channel.port2)), store };
+}
+
+const failureOf = (p: Promise<unknown>) => p.then(() => "no failure", (e: unknown) => e);
+
+describe("a database in the worker", () => {
+  it("answers reads, writes and transactions as the page's own database does", async () => {
+    const { client } = connect();
+    const db = await client.open("db:u1");
+    const created = await db.execute("INSERT INTO courses (name) VALUES (?1)", ["Biology"]);
+    expect(created.changes).toBe(1);
+    const results = await db.transaction([
+      { sql: "INSERT INTO courses (name) VALUES ('Chemistry')" },
+      { sql: "INSERT INTO assignments (course_id, title) VALUES (?1, 'Lab 1')", params: [{ $ref: 0 }] },
+    ]);
+    expect(results).toHaveLength(2);
+    const rows = await db.select(
+      "SELECT c.name, a.title FROM assignments a JOIN courses c ON c.id = a.course_id WHERE a.id = ?1",
+      [results[1]?.lastInsertId ?? 0],
+    );
+    expect(rows).toEqual([{ name: "Chemistry", title: "Lab 1" }]);
+  });
+
+  it("fails with the same texts: the guard's, the engine's, and a rolled-back transaction", async () => {
+    const { client } = connect();
+    const db = await client.open("db:u1");
+    expect(await failureOf(db.execute("DROP TABLE courses"))).toBe(STATEMENT_NOT_ALLOWED);
+    expect(await failureOf(db.select("SELECT nope FROM courses"))).toBe("no such column: nope");
+    const failed = await failureOf(
+      db.transaction([{ sql: "INSERT INTO courses (name) VALUES ('Kept out')" }, { sql: "INSERT INTO nowhere VALUES (1)" }]),
+    );
+    expect(typeof failed).toBe("string");
+    expect(await db.select("SELECT name FROM courses")).toEqual([]);
+  });
+
+  it("tells the page of each write before the write's own answer arrives", async () => {
+    const { client } = connect();
+    const db = await client.open("db:u1");
+    const heard: string[] = [];
+    const stop = db.onChange(() => heard.push("change"));
+    await db.execute("INSERT INTO courses (name) VALUES ('Art')").then(() => heard.push("answer"));
+    stop();
+    await db.execute("INSERT INTO courses (name) VALUES ('Music')");
+    expect(heard).toEqual(["change", "answer"]);
+  });
+
+  it("saves into the browser store, so the next open finds the data", async () => {
+    const { client, store } = connect();
+    const db = await client.open("db:u1", { saveDelayMs: 10_000 });
+    await db.execute("INSERT INTO courses (name) VALUES ('Saved')");
+    await db.flush();
+    const again = await connect(store).client.open("db:u1");
+    expect(await again.select("SELECT name FROM courses")).toEqual([{ name: "Saved" }]);
+  });
+
+  it("hands the whole file to the page and takes one back; checks a foreign file", async () => {
+    const { client } = connect();
+    const db = await client.open("db:u1");
+    await db.execute("INSERT INTO courses (name) VALUES ('In the file')");
+    const bytes = await db.exportBytes();
+    expect(new TextDecoder().decode(bytes.slice(0, 15))).toBe("SQLite format 3");
+    const other = await client.open("db:u2");
+    await other.replace(bytes);
+    expect(await other.select("SELECT name FROM courses")).toEqual([{ name: "In the file" }]);
+    // The caller still has its bytes after the replace.
+    expect(bytes.length).toBeGreaterThan(0);
+    expect(await client.inspect(bytes)).toMatchObject({ ok: true });
+    expect(await client.inspect(new TextEncoder().encode("not a database"))).toEqual({ ok: false, reason: NOT_A_BACKUP });
+  });
+
+  it("saves a pending change when it closes, and answers nothing after", async () => {
+    const { client, store } = connect();
+    const db = await client.open("db:u1", { saveDelayMs: 60_000 });
+    await db.execute("INSERT INTO courses (name) VALUES ('Last edit')");
+    await db.close();
+    expect(await failureOf(db.select("SELECT 1"))).toBe(NO_SUCH_DATABASE);
+    const again = await connect(store).client.open("db:u1");
+    expect(await again.select("SELECT name FROM courses")).toEqual([{ name: "Last edit" }]);
+  });
+
+  it("fails every waiting and later call when the worker stops", async () => {
+    const channel = new MessageChannel();
+    let fail: () => void = () => {};
+    // Nobody serves the other end: the open waits until the worker is reported gone.
+    const client = databaseClient(started(channel.port2), (f) => (fail = f));
+    const waiting = failureOf(client.open("db:u1"));
+    fail();
+    expect(await waiting).toEqual(new Error(WORKER_STOPPED));
+    expect(await failureOf(client.inspect(new Uint8Array()))).toEqual(new Error(WORKER_STOPPED));
+    channel.port1.close();
+  });
+});
