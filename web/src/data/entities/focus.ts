@@ -94,6 +94,31 @@ export async function createFocus(f: NewFocus): Promise<number> {
   return inserted!.lastInsertId;
 }
 
+/**
+ * Starts over from a session still being set up: the new session takes the old one's to-dos, and the
+ * old one is abandoned, in one transaction, so the to-dos are never left behind on an abandoned row.
+ * A session that was started meanwhile is neither abandoned nor robbed of its to-dos.
+ */
+export async function replaceSetupFocus(old: Pick<FocusSession, "id">, f: NewFocus, at = Date.now()): Promise<number> {
+  const [inserted] = await transact(
+    [
+      {
+        sql: "INSERT INTO focus_sessions (title, course_id, mode, planned_session_id) VALUES (?1, ?2, ?3, ?4)",
+        params: [f.title.trim(), f.courseId ?? null, f.mode, f.plannedSessionId ?? null],
+      },
+      {
+        sql: `UPDATE focus_tasks SET focus_id = ?1
+              WHERE focus_id = ?2 AND EXISTS (SELECT 1 FROM focus_sessions WHERE id = ?2 AND status = 'setup')`,
+        params: [ref(0), old.id],
+      },
+      updateFocus(old.id, "status = 'abandoned', ended_at = ?1, resumed_at = NULL", [iso(at)], " AND status = 'setup'"),
+    ],
+    FOCUS,
+    TASKS,
+  );
+  return inserted!.lastInsertId;
+}
+
 export interface FocusSetupPatch {
   title?: string;
   courseId?: number | null;

@@ -88,4 +88,26 @@ describe("Focus page", () => {
     expect(document.body.textContent).toContain("All done. That’s +3 bones when you finish the session.");
     expect(document.body.textContent).toContain("2 of 2");
   });
+
+  it("keeps every typed set-up value when the first to-do creates the session, and starts with them", async () => {
+    await db.execute("INSERT INTO courses (code, name, color) VALUES ('CHEM', 'Chemistry', '#5856C9')");
+    const t = await renderApp(db, <FocusPage />);
+    const titleField = () => document.querySelector<HTMLInputElement>('input[placeholder^="What are you studying?"]')!;
+    const courseField = () => document.querySelector<HTMLSelectElement>(".focus-setup select")!;
+    await typeInto(titleField(), "Titration lab");
+    await typeInto(courseField(), "1");
+    await click(button("Open"));
+    await typeInto(document.querySelector('input[aria-label="New to-do"]'), "Balance equations");
+    await act(async () => document.querySelector('input[aria-label="New to-do"]')!.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    await settle();
+    expect(t.rows("SELECT title, course_id, mode, status FROM focus_sessions")).toEqual([{ title: "Titration lab", course_id: 1, mode: "open", status: "setup" }]);
+    expect(titleField().value).toBe("Titration lab");
+    expect(courseField().value).toBe("1");
+    expect(document.body.textContent).toContain("Counts up until you finish.");
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("New to-do");
+    await click(button("Start focusing"));
+    await settle();
+    expect(t.rows("SELECT title, course_id, mode, status FROM focus_sessions")).toEqual([{ title: "Titration lab", course_id: 1, mode: "open", status: "running" }]);
+    expect(t.rows("SELECT text FROM focus_tasks")).toEqual([{ text: "Balance equations" }]);
+  });
 });

@@ -13,6 +13,7 @@ import {
   loadFocusStats,
   pauseFocus,
   pauseOnLoad,
+  replaceSetupFocus,
   startFocus,
   studiedDaysThisWeek,
   type FocusSession,
@@ -280,10 +281,12 @@ export function FocusProvider({ children }: { children?: ReactNode }) {
           toast.show(focusTexts.finishFirst);
           return;
         }
-        if (current) await abandonFocus(current);
-        await createFocus({ title, courseId, mode: modeOf(defaultMode).key, plannedSessionId });
-        const fresh = await loadCurrentFocus();
-        if (fresh) await startFocus(fresh);
+        const fresh = { title, courseId, mode: modeOf(defaultMode).key, plannedSessionId };
+        // A session still being set up gives way, but its to-dos come along to the new one.
+        if (current) await replaceSetupFocus(current, fresh);
+        else await createFocus(fresh);
+        const created = await loadCurrentFocus();
+        if (created) await startFocus(created);
         navigate({ name: "focus" });
       } catch (e) {
         fail(e);
