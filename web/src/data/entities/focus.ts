@@ -208,9 +208,10 @@ export async function finishFocus(
     if (s.plannedSessionId !== null) {
       // The planned study session this block worked on is done now. Written here as plain SQL so the
       // whole finish stays one transaction; the study module owns the rest of that table's rules.
+      // The block ran today, so that is the day it counts on, whichever day it was planned for.
       statements.push({
-        sql: "UPDATE study_sessions SET status = 'done', actual_minutes = ?1, completed_at = ?3, updated_at = ?3 WHERE id = ?2",
-        params: [minutes, s.plannedSessionId, stamp],
+        sql: "UPDATE study_sessions SET status = 'done', actual_minutes = ?1, completed_at = ?3, updated_at = ?3, planned_date = ?4 WHERE id = ?2",
+        params: [minutes, s.plannedSessionId, stamp, todayString(new Date(at))],
       });
       studyId = s.plannedSessionId;
     } else {
