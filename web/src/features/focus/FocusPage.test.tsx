@@ -2,7 +2,9 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { byText, click } from "../../test/render";
-import { advance, closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import { dailyDeal } from "../../engines/focus";
+import { todayString } from "../../lib/dates";
+import { advance, closeApp, FIXED_NOW, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import FocusPage from "./FocusPage";
 
 let db: MemoryDatabase;
@@ -109,5 +111,22 @@ describe("Focus page", () => {
     await settle();
     expect(t.rows("SELECT title, course_id, mode, status FROM focus_sessions")).toEqual([{ title: "Titration lab", course_id: 1, mode: "open", status: "running" }]);
     expect(t.rows("SELECT text FROM focus_tasks")).toEqual([{ text: "Balance equations" }]);
+  });
+
+  it("ages the den's recent bones and changes the daily deal at midnight with no session running", async () => {
+    const twoHoursAgo = new Date(FIXED_NOW.getTime() - 2 * 3_600_000).toISOString();
+    await db.execute("INSERT INTO rewards (at, amount, reason) VALUES (?1, 5, 'Seeded')", [twoHoursAgo]);
+    await renderApp(db, <FocusPage />);
+    const den = () => document.querySelector(".focus-den")!.textContent;
+    const deal = () => document.querySelector(".den-deal")!.textContent;
+    const dealOf = (day: Date) => dailyDeal(todayString(day), new Set(), 1)!.item.name;
+    const justPastMidnight = new Date(FIXED_NOW.getFullYear(), FIXED_NOW.getMonth(), FIXED_NOW.getDate() + 1, 0, 0, 30);
+    expect(dealOf(justPastMidnight)).not.toBe(dealOf(FIXED_NOW));
+    expect(den()).toContain("2 h ago");
+    expect(deal()).toContain(dealOf(FIXED_NOW));
+    await advance(3_600_000);
+    expect(den()).toContain("3 h ago");
+    await advance(justPastMidnight.getTime() - FIXED_NOW.getTime() - 3_600_000);
+    expect(deal()).toContain(dealOf(justPastMidnight));
   });
 });

@@ -29,6 +29,7 @@ import {
   estimateBones,
   levelFor,
   modeOf,
+  nextTickDelayMs,
   sessionRewards,
   totalOf,
   type FocusModeKey,
@@ -40,7 +41,6 @@ import { useToast } from "../../ui";
 import { playChime } from "./chime";
 
 export const CHECKPOINT_MS = 30_000;
-export const TICK_MS = 1_000;
 
 export const focusTexts = {
   pausedOnLoad: "Your focus session was paused when Quillbee closed. Press resume to continue.",
@@ -150,11 +150,17 @@ export function FocusProvider({ children }: { children?: ReactNode }) {
 
   const status = focus?.status;
   const ticking = status === "running" || status === "break";
+  // Every second while the timer shows; otherwise at the turn of each minute, so that the den's
+  // "Recent bones" age and its daily deal changes at midnight with no session running.
   useEffect(() => {
-    if (!ticking) return;
-    setNow(Date.now());
-    const timer = setInterval(() => setNow(Date.now()), TICK_MS);
-    return () => clearInterval(timer);
+    let timer: ReturnType<typeof setTimeout>;
+    const tick = () => {
+      const at = Date.now();
+      setNow(at);
+      timer = setTimeout(tick, nextTickDelayMs(at, ticking));
+    };
+    tick();
+    return () => clearTimeout(timer);
   }, [ticking, focusId]);
 
   useEffect(() => {
