@@ -6,7 +6,7 @@ import { AssignmentEditor } from "../editors/AssignmentEditor";
 import type { AssignmentForm } from "../editors/assignmentForm";
 import { CourseEditor } from "../editors/CourseEditor";
 import { listAssignments, listCategories, recordMark, updateCourse, type CoursePatch } from "../../data/entities";
-import { averageError, CALCULATOR_RANGE, MARK_ERROR, markIsValid, targetError } from "../editors/numberChecks";
+import { averageError, CALCULATOR_RANGE, markError, markIsValid, targetError } from "../editors/numberChecks";
 import type { Assignment, Course } from "../../data/entities";
 import { dateFormats, todayString } from "../../lib/dates";
 import { Button, EmptyState, Field, NumberInput, Segmented, Select, Skeleton, cls, useToast } from "../../ui";
@@ -29,7 +29,7 @@ import { letterFor } from "../../engines/grading/scales";
 import { useLetterScale } from "./useLetterScale";
 import "./grades.css";
 
-export { MARK_ERROR, markIsValid } from "../editors/numberChecks";
+export { MARK_ERROR, MARK_TOO_HIGH, markIsValid } from "../editors/numberChecks";
 export const SETUP_TEXT =
   "Enter the weights from your syllabus (e.g. Labs 20%, Midterm 30%, Final 50%), then record marks as you get them back.";
 export const DEFAULT_ASSUMED_AVERAGE = 75;
@@ -166,8 +166,9 @@ function AssessmentRow({
   /** Leaving a field saves the mark now; a refused one goes back to the stored mark. */
   const leave = () => {
     if (earned === assignment.pointsEarned && possible === assignment.pointsPossible) return;
-    if (!markIsValid(earned, possible)) {
-      toast.show(MARK_ERROR, { tone: "error" });
+    const refusal = markError(earned, possible);
+    if (refusal) {
+      toast.show(refusal, { tone: "error" });
       mark.revert();
       return;
     }
