@@ -43,6 +43,23 @@ describe("GradeCalculator", () => {
     expect(document.body.textContent).toContain("Worth 30% of final");
   });
 
+  it("names the categories with no assessments, says their weight counts as lost, and offers to add one", async () => {
+    const id = await workedGradeExample(db);
+    await db.execute("DELETE FROM assignments WHERE title IN ('Midterm', 'Final')");
+    await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
+    await waitFor(() => document.querySelector(".figures") !== null);
+    // The arithmetic stays: 17 secured, nothing still to come.
+    expect(figures()[2]).toContain("17.0%");
+    const note = document.querySelector<HTMLElement>(".grade-without-work")!;
+    expect(note.textContent).toContain("Midterm and Final have no assessments yet, so their 80% of the grade counts as lost until one is added.");
+    await click(byText(note, "Add assessment to Final", "button"));
+    await settle();
+    const dialog = document.querySelector<HTMLElement>('[role="dialog"]')!;
+    expect(dialog.textContent).toContain("New assignment");
+    const category = [...dialog.querySelectorAll("select")].find((el) => [...el.options].some((o) => o.text === "Final (50%)"))!;
+    expect(category.selectedOptions[0]!.text).toBe("Final (50%)");
+  });
+
   it("records a mark and the grade follows", async () => {
     const id = await workedGradeExample(db);
     const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);

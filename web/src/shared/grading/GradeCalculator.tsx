@@ -12,6 +12,7 @@ import { dateFormats, todayString } from "../../lib/dates";
 import { Button, EmptyState, Field, NumberInput, Segmented, Select, Skeleton, cls, useToast } from "../../ui";
 import {
   ASSESSMENT_STATUS_LABELS,
+  categoriesWithoutWork,
   courseGrades,
   fixedNumber,
   fixedPercent,
@@ -24,6 +25,7 @@ import {
   type CategoryResult,
   type GradeResult,
   type TargetNeed,
+  withoutWorkNote,
 } from "../../engines/grading/gradeMath";
 import { letterFor } from "../../engines/grading/scales";
 import { useLetterScale } from "./useLetterScale";
@@ -366,6 +368,9 @@ export function GradeCalculator({ course }: { course: Course }) {
   const rowsOf = (cat: CategoryResult) =>
     weighted ? result.assessments.filter((a) => a.categoryId === cat.id) : result.assessments.filter((a) => a.status !== "uncategorized");
   const open = (assignment: Assignment) => setEditor({ assignment });
+  const addTo = (cat: CategoryResult) =>
+    setEditor({ assignment: null, defaults: { courseId: course.id, categoryId: weighted ? cat.id : null, kind: "quiz" } });
+  const withoutWork = categoriesWithoutWork(result);
 
   return (
     <div className="grade-calculator stack gap-16">
@@ -418,6 +423,19 @@ export function GradeCalculator({ course }: { course: Course }) {
       </div>
 
       <GradeBar result={result} projection={projection} target={shownTarget} color={course.color} />
+
+      {withoutWork.length > 0 && (
+        <div className="banner info grade-without-work" role="note">
+          <span className="grow">{withoutWorkNote(withoutWork)}</span>
+          <span className="hstack gap-8 wrap">
+            {withoutWork.map((cat) => (
+              <Button key={cat.id ?? "all"} size="sm" onClick={() => addTo(cat)}>
+                {withoutWork.length === 1 ? "Add assessment" : `Add assessment to ${cat.name}`}
+              </Button>
+            ))}
+          </span>
+        </div>
+      )}
 
       <section className="stack gap-8">
         <h2 className="h2">Projection</h2>
@@ -490,9 +508,7 @@ export function GradeCalculator({ course }: { course: Course }) {
           byId={byId}
           decimals={decimals}
           onOpen={open}
-          onAdd={() =>
-            setEditor({ assignment: null, defaults: { courseId: course.id, categoryId: weighted ? cat.id : null, kind: "quiz" } })
-          }
+          onAdd={() => addTo(cat)}
         />
       ))}
 
