@@ -74,8 +74,8 @@ export function autosaveLabel(state: AutosaveState, error?: string | null): stri
 export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, options: AutosaveOptions = {}): Autosave {
   const { delay = AUTOSAVE_DELAY_MS, enabled = true, baselineKey } = options;
   const serialized = JSON.stringify(value) ?? "";
-  const latest = useRef({ value, serialized, save, enabled });
-  latest.current = { value, serialized, save, enabled };
+  const latest = useRef({ value, serialized, save, enabled, delay });
+  latest.current = { value, serialized, save, enabled, delay };
 
   const baseline = useRef(serialized);
   // Counts the baselines: a save that ends after another item was loaded says nothing about it.
@@ -84,6 +84,9 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
   // other, and the same value must not be written three times.
   const inFlight = useRef<{ serialized: string; done: Promise<void> } | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // Whether a save succeeded since the baseline was last taken: an edit undone by hand then rests at
+  // "Saved" rather than "Changes save automatically".
+  const savedSinceBaseline = useRef(false);
   const mounted = useRef(true);
   const [state, setState] = useState<AutosaveState>("idle");
   const [error, setError] = useState<string | null>(null);
@@ -95,7 +98,7 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
     }
   };
 
-  const flush = useCallback((): Promise<void> => {
+  const flush = useCallback(function flushPending(): Promise<void> {
     stopTimer();
     const { value: v, serialized: s, save: run, enabled: on } = latest.current;
     if (!on || s === baseline.current) return Promise.resolve();
@@ -113,9 +116,18 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
       () => {
         if (epoch.current !== startedIn) return;
         baseline.current = s;
+        savedSinceBaseline.current = true;
         if (!mounted.current) return;
         setError(null);
-        setState(latest.current.serialized === s ? "saved" : "pending");
+        const now = latest.current;
+        if (now.serialized === s) {
+          setState("saved");
+          return;
+        }
+        setState("pending");
+        // A change made while this save ran has its own timer, unless it went back to the value
+        // saved before: then no change restarted a timer, and the value differs again only now.
+        if (timer.current === null && now.enabled) timer.current = setTimeout(flushPending, now.delay);
       },
       (e: unknown) => {
         if (!mounted.current) return;
@@ -135,13 +147,24 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
   useEffect(() => {
     epoch.current += 1;
     baseline.current = latest.current.serialized;
+    savedSinceBaseline.current = false;
     stopTimer();
     setState("idle");
     setError(null);
   }, [baselineKey]);
 
   useEffect(() => {
-    if (!enabled || serialized === baseline.current) return;
+    if (serialized === baseline.current) {
+      // Changed back to what is stored: nothing is left to save, so nothing may go on saying so.
+      // A save under way settles the state itself when it ends.
+      stopTimer();
+      if (inFlight.current === null) {
+        setError(null);
+        setState((was) => (was === "pending" || was === "error" ? (savedSinceBaseline.current ? "saved" : "idle") : was));
+      }
+      return;
+    }
+    if (!enabled) return;
     setState("pending");
     stopTimer();
     timer.current = setTimeout(flush, delay);

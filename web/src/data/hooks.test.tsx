@@ -188,6 +188,46 @@ describe("useAutosave", () => {
     expect(result.current.state).toBe("saved");
   });
 
+  it.each([
+    ["before any save", [], "idle"],
+    ["after a save", ["b"], "saved"],
+  ] as const)("rests when an edit is changed back to the stored value %s", async (_when, saved, rest) => {
+    vi.useFakeTimers();
+    const save = vi.fn(async () => {});
+    const e = editor("a", save);
+    const { result } = await renderHook(e.useEditor);
+    for (const v of saved) {
+      await e.change(v);
+      await act(async () => vi.advanceTimersByTime(800));
+      await waitFor(() => result.current.state === "saved");
+    }
+    const stored = saved.at(-1) ?? "a";
+    await e.change(`${stored}x`);
+    expect(result.current.state).toBe("pending");
+    await e.change(stored);
+    expect(result.current.state).toBe(rest);
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(result.current.state).toBe(rest);
+    expect(save).toHaveBeenCalledTimes(saved.length);
+  });
+
+  it("saves the old value again when it was typed back while a save of another ran", async () => {
+    vi.useFakeTimers();
+    let finish: () => void = () => {};
+    const save = vi.fn((v: string) => (v === "b" ? new Promise<void>((r) => (finish = r)) : Promise.resolve()));
+    const e = editor("a", save);
+    const { result } = await renderHook(e.useEditor);
+    await e.change("b");
+    await act(async () => vi.advanceTimersByTime(800));
+    expect(result.current.state).toBe("saving");
+    await e.change("a");
+    await act(async () => finish());
+    await waitFor(() => result.current.state === "pending");
+    await act(async () => vi.advanceTimersByTime(800));
+    await waitFor(() => result.current.state === "saved");
+    expect(save.mock.calls).toEqual([["b"], ["a"]]);
+  });
+
   it("hands the write over before a flush returns, so a page that goes at once still sends it", async () => {
     vi.useFakeTimers();
     resetSaveStateForTests();

@@ -98,3 +98,57 @@ test("hovering a shop card only previews, and the party hat bought with 20 bones
   await page.locator('.den-figure path[fill="#5B8DEF"]').waitFor();
   await page.locator('[data-item="partyhat"].worn').getByRole("button", { name: "Take off" }).waitFor();
 });
+
+test("the set-up form keeps its title, course and mode when the first to-do is added", async () => {
+  await s.sql("INSERT INTO courses (code, name, color) VALUES ('CHEM', 'Chemistry', '#5856C9')");
+  await page.reload();
+  await nav("Focus").click();
+  const title = page.getByLabel("What are you studying?");
+  await title.fill("Titration lab");
+  const course = page.locator(".focus-setup").getByLabel("Course");
+  await course.selectOption({ label: "CHEM" });
+  await page.getByRole("group", { name: "Mode" }).getByRole("button", { name: "Open" }).click();
+  // The page's own order: name it, then add a to-do, which creates the session.
+  const todo = page.getByLabel("New to-do");
+  await todo.fill("Balance the equations");
+  await todo.press("Enter");
+  await page.getByText("Balance the equations", { exact: true }).waitFor();
+  await eventually(async () => (await session())?.status === "setup", 10_000, "the set-up session");
+  assert.equal(await title.inputValue(), "Titration lab");
+  assert.equal(await course.locator("option:checked").textContent(), "CHEM");
+  await page.getByText("Counts up until you finish.").waitFor();
+
+  await page.getByRole("button", { name: "Start focusing" }).click();
+  await eventually(async () => (await session())?.status === "running", 10_000, "the session to run");
+  const [row] = await s.select("SELECT f.title, c.code, f.mode FROM focus_sessions f LEFT JOIN courses c ON c.id = f.course_id ORDER BY f.id DESC LIMIT 1");
+  assert.deepEqual(row, { title: "Titration lab", code: "CHEM", mode: "open" });
+  await page.locator(".focus-timer").getByText("Titration lab").waitFor();
+
+  await page.getByRole("button", { name: "Discard session without logging" }).click();
+  await page.getByRole("dialog", { name: "Discard this session?" }).getByRole("button", { name: "Discard" }).click();
+  await eventually(async () => (await session())?.status === "abandoned", 10_000, "the discard to be written");
+});
+
+test("Start on a planned block takes the to-dos of the session being set up along", async () => {
+  const today = await page.evaluate(() => {
+    const d = new Date();
+    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+  });
+  await s.sql(`INSERT INTO study_sessions (title, planned_date, planned_minutes) VALUES ('Read chapter 4', '${today}', 30)`);
+  await page.getByLabel("What are you studying?").waitFor();
+  const todo = page.getByLabel("New to-do");
+  await todo.fill("Skim the figures");
+  await todo.press("Enter");
+  await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM focus_tasks WHERE text = 'Skim the figures'"))[0].n === 1, 10_000, "the to-do");
+
+  await nav("Home").click();
+  const row = page.locator(".plan-row", { hasText: "Read chapter 4" });
+  await row.getByRole("button", { name: "Start", exact: true }).click();
+  await eventually(async () => (await session())?.title === "Read chapter 4" && (await session()).status === "running", 10_000, "the planned block to run");
+  await page.getByText("Skim the figures", { exact: true }).waitFor();
+  const tasks = await s.select(
+    "SELECT t.text, f.title, f.status FROM focus_tasks t JOIN focus_sessions f ON f.id = t.focus_id WHERE t.text = 'Skim the figures'",
+  );
+  assert.deepEqual(tasks, [{ text: "Skim the figures", title: "Read chapter 4", status: "running" }]);
+  assert.deepEqual(s.errors, []);
+});

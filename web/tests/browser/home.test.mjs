@@ -118,6 +118,26 @@ test("logging study time shows in the week chart", async () => {
   await region("Recent activity").getByText("Studied Cell membranes for 45 min").waitFor();
 });
 
+test("the study log refuses a cleared date and one after today, and writes nothing", async () => {
+  const [{ n: before }] = await s.select("SELECT COUNT(*) AS n FROM study_sessions");
+  await button("Log study").click();
+  const dialog = page.getByRole("dialog", { name: "Log study time" });
+  await dialog.getByLabel("What did you study?").fill("Osmosis");
+  for (const [date, message] of [
+    ["", "Choose the day you studied."],
+    ["2026-03-03", "The date can’t be later than today."],
+  ]) {
+    await dialog.getByLabel("Date").fill(date);
+    await dialog.getByText(message, { exact: true }).waitFor();
+    assert.equal(await dialog.getByRole("button", { name: "Save" }).isDisabled(), true);
+    await dialog.getByLabel("What did you study?").press("Enter");
+    assert.equal(await dialog.isVisible(), true);
+  }
+  assert.deepEqual(await s.select("SELECT COUNT(*) AS n FROM study_sessions"), [{ n: before }]);
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "detached" });
+});
+
 test("Insights reflects what was logged in both ranges", async () => {
   // One more week back: 30 minutes without a course on the Monday of last week.
   await s.sql("INSERT INTO study_sessions (title, planned_date, status, actual_minutes, completed_at) VALUES ('Reading', '2026-02-23', 'done', 30, '2026-02-23T10:00:00Z')");

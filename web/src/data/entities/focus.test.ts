@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setDatabase } from "..";
 import { shopItem } from "../../engines/focus";
+import { todayString } from "../../lib/dates";
 import { createMemoryDatabase, type MemoryDatabase } from "../memoryDatabase";
 import {
   addFocusTask,
@@ -15,6 +16,7 @@ import {
   pauseOnLoad,
   startFocus,
   studiedDaysThisWeek,
+  studyMinutesByDay,
   toggleFocusTask,
   type FocusSession,
 } from ".";
@@ -121,6 +123,20 @@ describe("a session's life", () => {
     expect(rows("SELECT id, status, actual_minutes FROM study_sessions")).toEqual([{ id: 7, status: "done", actual_minutes: 40 }]);
     expect(rows(`SELECT study_session_id, focused_ms FROM focus_sessions WHERE id = ${id}`)).toEqual([{ study_session_id: 7, focused_ms: 2_405_000 }]);
     expect(rows("SELECT summary FROM activity")).toEqual([{ summary: "Focused 40 min on a session and earned 4 bones" }]);
+  });
+
+  it.each([
+    ["a later day", "2026-10-16"],
+    ["an earlier day", "2026-10-12"],
+    ["today", "2026-10-14"],
+  ])("counts a focus block on a session planned for %s on the day it ran", async (_when, planned) => {
+    await db.execute("INSERT INTO study_sessions (id, title, planned_date, planned_minutes) VALUES (7, 'Read ch. 3', ?1, 45)", [planned]);
+    await createFocus({ title: "", courseId: null, mode: "open", plannedSessionId: 7 });
+    await startFocus(await current(), T0);
+    await finishFocus(await current(), 40, [], [], T0 + 40 * 60_000);
+    const ranOn = todayString(new Date(T0 + 40 * 60_000));
+    expect(rows("SELECT planned_date, status FROM study_sessions")).toEqual([{ planned_date: ranOn, status: "done" }]);
+    expect(await studyMinutesByDay(ranOn, ranOn)).toEqual({ [ranOn]: 40 });
   });
 
   it("logs nothing for a session under a minute, yet counts it as finished today", async () => {

@@ -94,6 +94,31 @@ export async function createFocus(f: NewFocus): Promise<number> {
   return inserted!.lastInsertId;
 }
 
+/**
+ * Starts over from a session still being set up: the new session takes the old one's to-dos, and the
+ * old one is abandoned, in one transaction, so the to-dos are never left behind on an abandoned row.
+ * A session that was started meanwhile is neither abandoned nor robbed of its to-dos.
+ */
+export async function replaceSetupFocus(old: Pick<FocusSession, "id">, f: NewFocus, at = Date.now()): Promise<number> {
+  const [inserted] = await transact(
+    [
+      {
+        sql: "INSERT INTO focus_sessions (title, course_id, mode, planned_session_id) VALUES (?1, ?2, ?3, ?4)",
+        params: [f.title.trim(), f.courseId ?? null, f.mode, f.plannedSessionId ?? null],
+      },
+      {
+        sql: `UPDATE focus_tasks SET focus_id = ?1
+              WHERE focus_id = ?2 AND EXISTS (SELECT 1 FROM focus_sessions WHERE id = ?2 AND status = 'setup')`,
+        params: [ref(0), old.id],
+      },
+      updateFocus(old.id, "status = 'abandoned', ended_at = ?1, resumed_at = NULL", [iso(at)], " AND status = 'setup'"),
+    ],
+    FOCUS,
+    TASKS,
+  );
+  return inserted!.lastInsertId;
+}
+
 export interface FocusSetupPatch {
   title?: string;
   courseId?: number | null;
@@ -183,9 +208,10 @@ export async function finishFocus(
     if (s.plannedSessionId !== null) {
       // The planned study session this block worked on is done now. Written here as plain SQL so the
       // whole finish stays one transaction; the study module owns the rest of that table's rules.
+      // The block ran today, so that is the day it counts on, whichever day it was planned for.
       statements.push({
-        sql: "UPDATE study_sessions SET status = 'done', actual_minutes = ?1, completed_at = ?3, updated_at = ?3 WHERE id = ?2",
-        params: [minutes, s.plannedSessionId, stamp],
+        sql: "UPDATE study_sessions SET status = 'done', actual_minutes = ?1, completed_at = ?3, updated_at = ?3, planned_date = ?4 WHERE id = ?2",
+        params: [minutes, s.plannedSessionId, stamp, todayString(new Date(at))],
       });
       studyId = s.plannedSessionId;
     } else {

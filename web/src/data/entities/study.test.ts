@@ -99,6 +99,19 @@ describe("study sessions", () => {
     expect(rows("SELECT title FROM study_sessions")).toEqual([{ title: "Old" }]);
   });
 
+  it.each([
+    ["ahead of its day", "2026-10-16", "2026-10-14"],
+    ["on its day", "2026-10-14", "2026-10-14"],
+    ["after its day", "2026-10-12", "2026-10-12"],
+  ])("a block marked done %s counts on the day it was done", async (_when, planned, countsOn) => {
+    await insertPlannedSessions([{ title: "Block", plannedDate: planned, plannedMinutes: 50 }]);
+    const [block] = await listStudySessions(planned, planned);
+    // Noon UTC lies on the 14th in every time zone from UTC−11 to UTC+11.
+    await markSessionDone(block!, 45, "2026-10-14T12:00:00Z");
+    expect(rows("SELECT planned_date, status FROM study_sessions")).toEqual([{ planned_date: countsOn, status: "done" }]);
+    expect(await studyMinutesByDay("2026-10-01", "2026-10-31")).toEqual({ [countsOn]: 45 });
+  });
+
   it("logs, marks done, moves and removes with the feed's rows", async () => {
     const c = await course("BIO");
     const id = await logStudySession({ title: " Reading ", courseId: c, plannedDate: "2026-10-14", actualMinutes: 40, completedAt: "2026-10-14T10:00:00Z" });

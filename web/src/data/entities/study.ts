@@ -1,6 +1,7 @@
 // Storage operations for study topics and study sessions. Each write is one transaction that also
 // carries its activity row where the feed records one.
 import { activityRow, buildUpdate, liveCourseFilter, ref, select, softDelete, transact, type Statement } from "..";
+import { todayString } from "../../lib/dates";
 import { UPDATE_WHITELISTS } from "../rows";
 import { utcNow } from "./common";
 
@@ -190,10 +191,20 @@ export async function logStudySession(entry: LoggedStudy): Promise<number> {
 
 type SessionRef = Pick<StudySession, "id" | "title" | "courseId">;
 
+/**
+ * Study done ahead of its planned day counts on the day it was done: the streak, "studied today" and
+ * the week's days read a done session's day from its planned date, and a day still to come cannot
+ * have had it. A block marked done after its day keeps that day (it may well have been done then).
+ */
+export function doneAheadToToday(id: number, today: string): Statement {
+  return { sql: "UPDATE study_sessions SET planned_date = ?1 WHERE id = ?2 AND planned_date > ?1", params: [today, id] };
+}
+
 export async function markSessionDone(session: SessionRef, minutes: number, now: string = utcNow()): Promise<void> {
   await transact(
     [
       buildUpdate("study_sessions", session.id, { status: "done", actualMinutes: minutes, completedAt: now }, SESSION_FIELDS),
+      doneAheadToToday(session.id, todayString(new Date(now))),
       activityRow("studied", "study_sessions", session.id, `Studied ${session.title} for ${minutes} min`, session.courseId),
     ],
     "study_sessions",

@@ -10,6 +10,7 @@ import {
   itemAvailability,
   levelFor,
   levelThreshold,
+  nextTickDelayMs,
   sessionRewards,
   shopItem,
   shopItems,
@@ -212,4 +213,16 @@ describe("the clock", () => {
     [3600_000, "1:00:00"],
     [36_000_000 + 61_000, "10:01:01"],
   ])("timerText(%s) = %s", (ms, text) => expect(timerText(ms)).toBe(text));
+});
+
+describe("nextTickDelayMs", () => {
+  const at = (iso: string) => Date.parse(iso);
+  it.each([
+    ["a running session, mid-minute", at("2026-10-14T09:00:30.250Z"), true, 1_000],
+    ["no session, mid-minute", at("2026-10-14T09:00:30.250Z"), false, 29_750],
+    ["no session, on the minute", at("2026-10-14T09:01:00.000Z"), false, 60_000],
+    ["no session, just before midnight UTC", at("2026-10-14T23:59:59.900Z"), false, 100],
+  ])("%s", (_what, now, ticking, delay) => {
+    expect(nextTickDelayMs(now, ticking)).toBe(delay);
+  });
 });

@@ -85,3 +85,19 @@ export function timerText(ms: number): string {
   const two = (n: number) => String(n).padStart(2, "0");
   return h > 0 ? `${h}:${two(m)}:${two(s)}` : `${two(m)}:${two(s)}`;
 }
+
+/** The provider's clock while a session runs or rests: the timer shows seconds. */
+export const FAST_TICK_MS = 1_000;
+const MINUTE_MS = 60_000;
+
+/**
+ * How long the provider's clock waits before its next tick. While a session runs or is on a break
+ * the timer needs every second. Otherwise the clock still moves on, at the turn of each minute:
+ * relative times ("2 h ago") age, and the daily deal changes exactly at local midnight, which is
+ * always the turn of a minute.
+ */
+export function nextTickDelayMs(now: number, sessionTicking: boolean): number {
+  if (sessionTicking) return FAST_TICK_MS;
+  const intoMinute = ((now % MINUTE_MS) + MINUTE_MS) % MINUTE_MS;
+  return MINUTE_MS - intoMinute;
+}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   assessmentStatus,
+  categoriesWithoutWork,
   categoryResult,
   computeGrades,
   courseGrades,
@@ -14,6 +15,7 @@ import {
   type Category,
   type ClassifiedAssessment,
   type GradeResult,
+  withoutWorkNote,
 } from "./gradeMath";
 
 const TODAY = "2026-10-14";
@@ -394,5 +396,38 @@ describe("projections", () => {
     const r = computeGrades([cat(1, 50), cat(2, 50)], [a(1, 1, 10, 10), a(2, 1, null, 10), a(3, 2, 5, 10), a(4, 2, null, 10)], POINTS);
     // current 75; category 1 at 100, category 2 at 50
     expect(projectAtPace(r)).toBeCloseTo(50 + 25, 12);
+  });
+});
+
+describe("categories without work", () => {
+  const labs = cat(1, 20, 0, "Labs");
+  const midterm = cat(2, 30, 0, "Midterm");
+  const final = cat(3, 50, 0, "Final");
+  const marked = [a(1, 1, 8, 10), a(2, 1, 9, 10)];
+  it.each([
+    ["two empty categories", [labs, midterm, final], marked, ["Midterm", "Final"], "Midterm and Final have no assessments yet, so their 80% of the grade counts as lost until one is added."],
+    ["one empty category", [labs, midterm, final], [...marked, a(3, 2, null, 100)], ["Final"], "Final has no assessments yet, so its 50% of the grade counts as lost until one is added."],
+    ["only excluded work", [labs, midterm], [...marked, a(3, 2, 50, 100, { excluded: true })], ["Midterm"], "Midterm has no assessments yet, so its 60% of the grade counts as lost until one is added."],
+    ["every category with work", [labs, midterm], [...marked, a(3, 2, null, 100)], [], null],
+    ["a weightless empty category", [labs, cat(2, 0, 0, "Bonus")], marked, [], null],
+    ["the points scheme", [], [a(1, null, 8, 10)], [], null],
+  ])("%s", (_what, categories, assessments, names, note) => {
+    const result = computeGrades(categories, assessments, POINTS);
+    const empty = categoriesWithoutWork(result);
+    expect(empty.map((c) => c.name)).toEqual(names);
+    expect(withoutWorkNote(empty)).toBe(note);
+  });
+
+  it("keeps the arithmetic: the empty categories' weight is neither secured nor still to come", () => {
+    const result = computeGrades([labs, midterm, final], marked, POINTS);
+    expect(result.achieved).toBeCloseTo(17, 12);
+    expect(result.remainingWeight).toBeCloseTo(0, 12);
+    expect(projectAtPace(result)).toBeCloseTo(17, 12);
+  });
+
+  it("names three categories with commas", () => {
+    expect(withoutWorkNote([{ name: "A", normalizedWeight: 10 }, { name: "B", normalizedWeight: 10 }, { name: "C", normalizedWeight: 10.005 }])).toBe(
+      "A, B and C have no assessments yet, so their 30.01% of the grade counts as lost until one is added.",
+    );
   });
 });

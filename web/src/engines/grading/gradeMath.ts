@@ -355,6 +355,31 @@ export function projectWithAverage(result: GradeResult, average: number): number
   return result.achieved + (result.remainingWeight * average) / 100;
 }
 
+/**
+ * The weighted categories that hold no assessment that counts yet. The arithmetic gives such a
+ * category neither achieved nor remaining weight, so its whole weight shows as lost (and the
+ * projection leaves it out) until an assessment is added: the calculator has to say so.
+ */
+export function categoriesWithoutWork(result: GradeResult): CategoryResult[] {
+  if (result.scheme !== "weighted") return [];
+  return result.categories.filter((c) => c.normalizedWeight > EPS && c.gradedWeight + c.remainingWeight <= EPS);
+}
+
+function namesInProse(names: readonly string[]): string {
+  if (names.length <= 1) return names.join("");
+  return `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
+}
+
+/** "Midterm and Final have no assessments yet, so their 80% of the grade counts as lost until one is added." */
+export function withoutWorkNote(categories: readonly Pick<CategoryResult, "name" | "normalizedWeight">[]): string | null {
+  if (categories.length === 0) return null;
+  const weight = roundTo(categories.reduce((sum, c) => sum + c.normalizedWeight, 0), 2);
+  const names = namesInProse(categories.map((c) => c.name));
+  return categories.length === 1
+    ? `${names} has no assessments yet, so its ${weight}% of the grade counts as lost until one is added.`
+    : `${names} have no assessments yet, so their ${weight}% of the grade counts as lost until one is added.`;
+}
+
 /** Each category's remaining weight at its own average so far, or at the course's current grade. */
 export function projectAtPace(result: GradeResult): number | null {
   const current = result.current;

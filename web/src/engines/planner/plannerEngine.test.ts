@@ -105,6 +105,15 @@ describe("buildPlanTargets", () => {
     expect(buildPlanTargets([asg(1, "exam", "2026-10-30", { status: "done" })], [topic(1, 1)], [], TODAY)).toEqual([]);
   });
 
+  it.each([
+    // The Planner page passes only the open assignments: a done exam is simply not among them.
+    ["a topic of an exam left out of the rows given (done or deleted)", [], [topic(1, 1)], []],
+    ["a topic of an open exam", [asg(1, "exam", "2026-10-30")], [topic(1, 1)], ["topic-1:exam"]],
+    ["a topic of no exam", [], [topic(2, null)], ["topic-2:review"]],
+  ])("%s", (_what, assignments, topics, expected) => {
+    expect(buildPlanTargets(assignments, topics, [], TODAY).map((t) => `${t.key}:${t.kind}`)).toEqual(expected);
+  });
+
   it("subtracts planned and studied minutes, never skipped ones, and drops what is under 15", () => {
     const sessions = [
       session({ assignmentId: 5, plannedMinutes: 30 }),

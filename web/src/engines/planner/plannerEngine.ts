@@ -147,6 +147,9 @@ export function buildPlanTargets(
 
   for (const topic of topics) {
     const a = topic.assignmentId !== null ? byId.get(topic.assignmentId) : undefined;
+    // A topic tied to work that is not among the open rows given (finished, or deleted) has nothing
+    // left to prepare for; treating it as open-ended review would plan a done exam again.
+    if (topic.assignmentId !== null && !a) continue;
     if (a && closed(a)) continue;
     if (a) covered.add(a.id);
     targets.push({

@@ -44,6 +44,19 @@ describe("Calendar page", () => {
     expect(button("Add", dialog())!.hasAttribute("disabled")).toBe(true);
   });
 
+  it("refuses a cleared start with a message and adds nothing", async () => {
+    await renderApp(db, <CalendarPage />);
+    await click(button("New event"));
+    await settle();
+    await typeInto(dialog().querySelector('input[placeholder="e.g. BIOL 186 lecture"]'), "Lab");
+    await typeInto(dialog().querySelectorAll('input[type="time"]')[0]!, "");
+    expect(dialog().textContent).toContain("Add a start time.");
+    expect(button("Add", dialog())!.hasAttribute("disabled")).toBe(true);
+    await click(button("Add", dialog()));
+    await settle();
+    expect(db.raw.exec({ sql: "SELECT COUNT(*) AS n FROM events", rowMode: "object", returnValue: "resultRows" })).toEqual([{ n: 0 }]);
+  });
+
   it("shows the selected day's items in order with their sub-lines, and the week on a time grid", async () => {
     const c = await insertCourse({ code: "BIO", name: "Biology", term: "", instructor: "", credits: null, color: "#3E7C4F" }, []);
     await insertEvent({ title: "Lecture", courseId: c, kind: "class", startAt: "2026-10-14T09:00", endAt: "2026-10-14T10:30", allDay: false });

@@ -4,7 +4,7 @@ import { useCourses } from "../../context";
 import { errorMessage, restoreDeleted, useAutosave } from "../../data";
 import { deleteEvent, insertEvent, insertEventSeries, updateEvent, type CalendarEvent, type EventKind } from "../../data/entities";
 import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
-import { eventRecord, formFromEvent, isEventFormValid, newEventForm, timeRangeError, weeklyDates, type EventForm } from "../../shared/calendar/eventRecord";
+import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, weeklyDates, type EventForm } from "../../shared/calendar/eventRecord";
 import { SaveStatus } from "../../shared/editors/SaveStatus";
 import { enterAdds } from "../../shared/editors/enterKey";
 import { Button, cls, Field, Input, Modal, Select, Textarea, useToast } from "../../ui";
@@ -42,6 +42,7 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, event?.id]);
 
+  const startError = startTimeError(form);
   const rangeError = timeRangeError(form);
   const valid = isEventFormValid(form);
   const record = eventRecord(form);
@@ -164,8 +165,8 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
         </div>
         {!form.allDay && (
           <div className="form-grid">
-            <Field label="Starts" htmlFor={`${id}-start`}>
-              <Input id={`${id}-start`} type="time" value={form.start} onChange={(e) => set("start", e.target.value)} />
+            <Field label="Starts" htmlFor={`${id}-start`} error={startError}>
+              <Input id={`${id}-start`} type="time" value={form.start} aria-invalid={startError !== null} onChange={(e) => set("start", e.target.value)} />
             </Field>
             <Field label="Ends" htmlFor={`${id}-end`} error={rangeError}>
               <Input id={`${id}-end`} type="time" value={form.end} aria-invalid={rangeError !== null} onChange={(e) => set("end", e.target.value)} />

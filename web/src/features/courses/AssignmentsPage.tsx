@@ -89,7 +89,10 @@ export default function Assignments() {
   };
 
   const noneAtAll = query.data !== undefined && all.length === 0 && search.trim() === "";
-  const empty = noMatchTexts(chip);
+  const empty = noMatchTexts(chip, {
+    open: filtered.filter((a) => a.status !== "done").length,
+    narrowed: search.trim() !== "" || courseShown !== null || kind !== null,
+  });
 
   return (
     <>

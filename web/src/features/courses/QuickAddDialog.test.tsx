@@ -164,8 +164,14 @@ describe("QuickAddDialog", () => {
     expect(dueChipText("2026-10-30", FIXED_TODAY)).toBe(dateFormats.short("2026-10-30"));
   });
 
-  it("writes the added toast with the due day in lower case", () => {
-    expect(addedText("Essay", "2026-10-15", FIXED_TODAY)).toBe("Added “Essay”, due tomorrow");
-    expect(addedText("Essay", null, FIXED_TODAY)).toBe("Added “Essay”");
+  it.each([
+    ["tomorrow", "2026-10-15", "Added “Essay”, due tomorrow"],
+    ["today", FIXED_TODAY, "Added “Essay”, due today"],
+    ["yesterday", "2026-10-13", "Added “Essay”, due yesterday"],
+    ["a weekday this week", "2026-10-16", `Added “Essay”, due ${dateFormats.weekday("2026-10-16")}`],
+    ["a later date", "2026-11-04", `Added “Essay”, due ${dateFormats.short("2026-11-04")}`],
+    ["no date", null, "Added “Essay”"],
+  ])("writes the added toast for %s with the day as the chips format it", (_what, due, text) => {
+    expect(addedText("Essay", due, FIXED_TODAY)).toBe(text);
   });
 });

@@ -17,9 +17,18 @@ export const QUICK_ADD_HINT = "Type a name, then optionally a course code, a day
 export const QUICK_ADD_PLACEHOLDER = "Lab report BIOL 186 due fri 5pm";
 export const FOCUS_DELAY_MS = 20;
 
-/** "Added “Essay”, due tomorrow" */
+/** The words of the relative day that are written in lower case inside a sentence. */
+const IN_SENTENCE: Readonly<Record<string, string>> = { Today: "today", Tomorrow: "tomorrow", Yesterday: "yesterday" };
+
+/**
+ * "Added “Essay”, due tomorrow"; "…, due Friday"; "…, due Nov 4". Only the words today, tomorrow
+ * and yesterday go into lower case: a weekday or a date lowered reads like the text as typed
+ * ("due nov 4") instead of the formatted date the chips show.
+ */
 export function addedText(title: string, dueDate: string | null, today: string): string {
-  return dueDate ? `Added “${title}”, due ${relativeDay(dueDate, today).toLowerCase()}` : `Added “${title}”`;
+  if (!dueDate) return `Added “${title}”`;
+  const day = relativeDay(dueDate, today);
+  return `Added “${title}”, due ${IN_SENTENCE[day] ?? day}`;
 }
 
 /** The due-date chip: the relative day, and the short date when that says something else. */

@@ -60,11 +60,15 @@ describe("assignment list", () => {
   });
 
   it.each([
-    ["overdue", "Nothing overdue", "Every open assignment is finished."],
-    ["open", "All caught up", "Every open assignment is finished."],
-    ["done", "Nothing matches", "Try a different filter."],
-    ["all", "Nothing matches", "Try a different filter."],
-  ] as const)("no match under %s", (chip, title, text) => {
-    expect(noMatchTexts(chip)).toEqual({ title, text });
+    ["overdue", 0, false, "Nothing overdue", "Every open assignment is finished."],
+    ["open", 0, false, "All caught up", "Every open assignment is finished."],
+    ["overdue", 12, false, "Nothing overdue", "None of the 12 open assignments is past its due date."],
+    ["overdue", 1, false, "Nothing overdue", "The one open assignment isn’t past its due date."],
+    ["overdue", 0, true, "Nothing overdue", "Try a different filter."],
+    ["open", 0, true, "All caught up", "Try a different filter."],
+    ["done", 3, false, "Nothing matches", "Try a different filter."],
+    ["all", 0, true, "Nothing matches", "Try a different filter."],
+  ] as const)("no match under %s with %i open (narrowed: %s)", (chip, open, narrowed, title, text) => {
+    expect(noMatchTexts(chip, { open, narrowed })).toEqual({ title, text });
   });
 });

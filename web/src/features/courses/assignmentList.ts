@@ -57,9 +57,25 @@ export function groupAssignments<T extends ListedAssignment>(
   return ASSIGNMENT_GROUPS.filter((g) => buckets.get(g)!.length > 0).map((g) => ({ title: g, items: buckets.get(g)! }));
 }
 
-/** The empty-result texts for a filter that matched nothing. */
-export function noMatchTexts(chip: StatusChip): { title: string; text: string } {
-  if (chip === "overdue") return { title: "Nothing overdue", text: "Every open assignment is finished." };
-  if (chip === "open") return { title: "All caught up", text: "Every open assignment is finished." };
-  return { title: "Nothing matches", text: "Try a different filter." };
+export const ALL_FINISHED = "Every open assignment is finished.";
+export const OTHER_FILTER = "Try a different filter.";
+
+/** What the list holds beyond the chip: the open work, and whether a search or filter narrows it. */
+export interface NoMatchContext {
+  /** Open assignments in the list before the chip (after any search, course and type filter). */
+  open: number;
+  /** A search, course or type filter is set, so work may be hidden from the list. */
+  narrowed: boolean;
+}
+
+/**
+ * The empty-result texts for a filter that matched nothing. "Every open assignment is finished."
+ * is said only when it is true: no work is open and nothing is filtered out.
+ */
+export function noMatchTexts(chip: StatusChip, { open, narrowed }: NoMatchContext): { title: string; text: string } {
+  const title = chip === "overdue" ? "Nothing overdue" : chip === "open" ? "All caught up" : "Nothing matches";
+  if (chip !== "overdue" && chip !== "open") return { title, text: OTHER_FILTER };
+  if (narrowed) return { title, text: OTHER_FILTER };
+  if (open === 0) return { title, text: ALL_FINISHED };
+  return { title, text: open === 1 ? "The one open assignment isn’t past its due date." : `None of the ${open} open assignments is past its due date.` };
 }

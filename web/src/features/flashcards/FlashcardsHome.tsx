@@ -4,7 +4,8 @@ import { Layers, Plus, Sparkles, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useCourses, useNavigation, useSettings } from "../../context";
 import { errorMessage, useQuery } from "../../data";
-import { createDeck, deleteDeck, listDecks, restoreDeck, reviewSummary, type DeckSummary } from "../../data/entities";
+import { createDeck, deleteDeck, listDecks, newReviewedToday, restoreDeck, reviewSummary, type DeckSummary } from "../../data/entities";
+import { newAllowance } from "../../engines/fsrs";
 import { CourseChip } from "../../shared/courses/CourseChip";
 import { StreakCardView, StreakChipView } from "../../shared/streak/StreakCard";
 import { useStreak } from "../../shared/streak/useStreak";
@@ -112,7 +113,11 @@ function WhyItWorks() {
 }
 
 function DeckList({ onOpenDeck, onStudy, onCreate }: HomeProps & { onCreate: () => void }) {
+  const { settings } = useSettings();
   const { data, error, reload } = useQuery(DECK_KEYS, () => listDecks());
+  // Reviews spend the day's new-card allowance, so the decks' Study buttons read it afresh after each.
+  const started = useQuery(["flashcard_reviews"], () => newReviewedToday());
+  const newLeftToday = newAllowance(settings.flashcards.newPerDay, started.data ?? 0);
   return (
     <section className="stack gap-8" aria-label="Decks">
       <SectionHead title="Decks" />
@@ -136,7 +141,13 @@ function DeckList({ onOpenDeck, onStudy, onCreate }: HomeProps & { onCreate: () 
       ) : (
         <div className="group">
           {data.map((deck) => (
-            <DeckRow key={deck.id} deck={deck} onOpen={() => onOpenDeck(deck.id)} onStudy={() => onStudy(deck.id, deck.title)} />
+            <DeckRow
+              key={deck.id}
+              deck={deck}
+              newLeftToday={newLeftToday}
+              onOpen={() => onOpenDeck(deck.id)}
+              onStudy={() => onStudy(deck.id, deck.title)}
+            />
           ))}
         </div>
       )}
@@ -144,8 +155,7 @@ function DeckList({ onOpenDeck, onStudy, onCreate }: HomeProps & { onCreate: () 
   );
 }
 
-function DeckRow({ deck, onOpen, onStudy }: { deck: DeckSummary; onOpen: () => void; onStudy: () => void }) {
-  const { settings } = useSettings();
+function DeckRow({ deck, newLeftToday, onOpen, onStudy }: { deck: DeckSummary; newLeftToday: number; onOpen: () => void; onStudy: () => void }) {
   const { courseById } = useCourses();
   const confirm = useConfirm();
   const toast = useToast();
@@ -196,7 +206,7 @@ function DeckRow({ deck, onOpen, onStudy }: { deck: DeckSummary; onOpen: () => v
       <Button size="sm" onClick={onOpen}>
         Cards
       </Button>
-      <Button size="sm" variant="primary" disabled={!deckStudyable(deck, settings.flashcards.newPerDay)} onClick={onStudy}>
+      <Button size="sm" variant="primary" disabled={!deckStudyable(deck, newLeftToday)} onClick={onStudy}>
         Study
       </Button>
       <IconButton label="Delete deck" size="sm" onClick={() => void remove()}>

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act } from "react";
 import { createDeck } from "../../data/entities";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
+import { invalidate } from "../../data/versions";
 import { advance, byText, click, key, waitFor } from "../../test/render";
 import { closeApp, FIXED_NOW, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import Flashcards from "./FlashcardsPage";
@@ -63,6 +64,19 @@ describe("Flashcards home", () => {
     await waitFor(() => today().includes("All caught up"));
     expect(today()).toContain("You’ve started today’s 5 new cards. 2 more are waiting for tomorrow");
     expect(today()).toContain("Next card is due in 6 days. Reviewed 5 today.");
+  });
+
+  it("disables a deck's Study once today's new cards are used up and nothing is due", async () => {
+    const a = await createDeck(null, "Bio", [{ front: "q1", back: "a1" }, { front: "q2", back: "a2" }]);
+    await show();
+    const study = () => byText(document.querySelector(`[data-deck="${a}"]`)!, "Study", "button") as HTMLButtonElement;
+    expect(study().disabled).toBe(false);
+    const perDay = 20;
+    for (let i = 0; i < perDay; i++) db.raw.exec(`INSERT INTO flashcard_reviews (card_id, rating, phase, review_day, scheduled_days) VALUES (1, 3, 'new', '2026-10-14', 0.01)`);
+    await act(async () => invalidate("flashcard_reviews"));
+    await settle();
+    expect(study().disabled).toBe(true);
+    expect((button("Study now") as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("saves each option at once", async () => {

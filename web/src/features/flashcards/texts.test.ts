@@ -43,8 +43,11 @@ describe("deck rows", () => {
     [{ dueCount: 0, newCount: 0 }, 20, false],
     [{ dueCount: 0, newCount: 4 }, 20, true],
     [{ dueCount: 1, newCount: 0 }, 20, true],
-  ])("Study for %j with %s a day: %s", (deck, perDay, enabled) => {
-    expect(deckStudyable(deck, perDay)).toBe(enabled);
+    // Today's allowance used up: new cards wait for tomorrow.
+    [{ dueCount: 0, newCount: 4 }, 0, false],
+    [{ dueCount: 2, newCount: 4 }, 0, true],
+  ])("Study for %j with %s new cards left today: %s", (deck, left, enabled) => {
+    expect(deckStudyable(deck, left)).toBe(enabled);
   });
 });
 

@@ -46,9 +46,13 @@ export function deckChips(deck: Pick<DeckSummary, "cardCount" | "dueCount" | "ne
   return chips;
 }
 
-/** Whether a deck's Study button has anything to offer today. */
-export function deckStudyable(deck: Pick<DeckSummary, "dueCount" | "newCount">, newPerDay: number): boolean {
-  return deck.dueCount + Math.min(deck.newCount, newPerDay) > 0;
+/**
+ * Whether a deck's Study button has anything to offer today. New cards count only as far as what is
+ * left of today's allowance (the daily number less the new cards already started today, across all
+ * decks): once that is used, a deck with nothing due would open on an empty review.
+ */
+export function deckStudyable(deck: Pick<DeckSummary, "dueCount" | "newCount">, newLeftToday: number): boolean {
+  return deck.dueCount + Math.min(deck.newCount, newLeftToday) > 0;
 }
 
 type CardState = Pick<Flashcard, "phase" | "stability" | "lastReview" | "dueAt" | "lapses">;

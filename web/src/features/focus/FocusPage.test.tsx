@@ -2,7 +2,9 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { byText, click } from "../../test/render";
-import { advance, closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import { dailyDeal } from "../../engines/focus";
+import { todayString } from "../../lib/dates";
+import { advance, closeApp, FIXED_NOW, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import FocusPage from "./FocusPage";
 
 let db: MemoryDatabase;
@@ -87,5 +89,44 @@ describe("Focus page", () => {
     await settle();
     expect(document.body.textContent).toContain("All done. That’s +3 bones when you finish the session.");
     expect(document.body.textContent).toContain("2 of 2");
+  });
+
+  it("keeps every typed set-up value when the first to-do creates the session, and starts with them", async () => {
+    await db.execute("INSERT INTO courses (code, name, color) VALUES ('CHEM', 'Chemistry', '#5856C9')");
+    const t = await renderApp(db, <FocusPage />);
+    const titleField = () => document.querySelector<HTMLInputElement>('input[placeholder^="What are you studying?"]')!;
+    const courseField = () => document.querySelector<HTMLSelectElement>(".focus-setup select")!;
+    await typeInto(titleField(), "Titration lab");
+    await typeInto(courseField(), "1");
+    await click(button("Open"));
+    await typeInto(document.querySelector('input[aria-label="New to-do"]'), "Balance equations");
+    await act(async () => document.querySelector('input[aria-label="New to-do"]')!.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    await settle();
+    expect(t.rows("SELECT title, course_id, mode, status FROM focus_sessions")).toEqual([{ title: "Titration lab", course_id: 1, mode: "open", status: "setup" }]);
+    expect(titleField().value).toBe("Titration lab");
+    expect(courseField().value).toBe("1");
+    expect(document.body.textContent).toContain("Counts up until you finish.");
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("New to-do");
+    await click(button("Start focusing"));
+    await settle();
+    expect(t.rows("SELECT title, course_id, mode, status FROM focus_sessions")).toEqual([{ title: "Titration lab", course_id: 1, mode: "open", status: "running" }]);
+    expect(t.rows("SELECT text FROM focus_tasks")).toEqual([{ text: "Balance equations" }]);
+  });
+
+  it("ages the den's recent bones and changes the daily deal at midnight with no session running", async () => {
+    const twoHoursAgo = new Date(FIXED_NOW.getTime() - 2 * 3_600_000).toISOString();
+    await db.execute("INSERT INTO rewards (at, amount, reason) VALUES (?1, 5, 'Seeded')", [twoHoursAgo]);
+    await renderApp(db, <FocusPage />);
+    const den = () => document.querySelector(".focus-den")!.textContent;
+    const deal = () => document.querySelector(".den-deal")!.textContent;
+    const dealOf = (day: Date) => dailyDeal(todayString(day), new Set(), 1)!.item.name;
+    const justPastMidnight = new Date(FIXED_NOW.getFullYear(), FIXED_NOW.getMonth(), FIXED_NOW.getDate() + 1, 0, 0, 30);
+    expect(dealOf(justPastMidnight)).not.toBe(dealOf(FIXED_NOW));
+    expect(den()).toContain("2 h ago");
+    expect(deal()).toContain(dealOf(FIXED_NOW));
+    await advance(3_600_000);
+    expect(den()).toContain("3 h ago");
+    await advance(justPastMidnight.getTime() - FIXED_NOW.getTime() - 3_600_000);
+    expect(deal()).toContain(dealOf(justPastMidnight));
   });
 });

@@ -9,6 +9,7 @@ import { MusicPanel } from "./music/MusicPanel";
 import { SetupPanel } from "./SetupPanel";
 import { TimerPanel } from "./TimerPanel";
 import { TodosPanel } from "./TodosPanel";
+import { SetupDraftProvider } from "./setupDraft";
 import "./focus.css";
 
 export function FocusPage() {
@@ -17,12 +18,12 @@ export function FocusPage() {
   const level = levelFor(stats?.totalFocusMinutes ?? 0);
   const started = focus !== null && focus.status !== "setup";
   return (
-    <>
+    <SetupDraftProvider>
       <PageHeader title="Focus" subtitle={`${companion.name} is level ${level.level}, ${level.title}. ${stats?.bones ?? 0} bones saved up.`} />
       <div className="page-body">
         <div className="focus-columns">
           <div className="focus-main">
-            {started ? <TimerPanel /> : <SetupPanel key={focus?.id ?? "new"} />}
+            {started ? <TimerPanel /> : <SetupPanel />}
             <Den />
           </div>
           <div className="focus-side">
@@ -32,7 +33,7 @@ export function FocusPage() {
         </div>
       </div>
       <CelebrationDialog />
-    </>
+    </SetupDraftProvider>
   );
 }
 

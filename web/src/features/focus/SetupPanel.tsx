@@ -5,35 +5,24 @@ import { useCourses, useSettings } from "../../context";
 import { courseLabel } from "../../data/activity";
 import { errorMessage } from "../../data/errors";
 import { updateFocusSetup } from "../../data/entities";
-import { focusModes, modeOf, type FocusModeKey } from "../../engines/focus";
+import { focusModes } from "../../engines/focus";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { SceneFrame, sceneSize } from "../../shared/companion/SceneFrame";
 import { useFocus } from "../../shared/focus";
 import { Button, Field, Input, Segmented, Select, useToast } from "../../ui";
+import { useSetupDraft } from "./setupDraft";
 
 export function SetupPanel() {
   const { settings, updateSettings } = useSettings();
   const { courses } = useCourses();
-  const { focus, setup, start } = useFocus();
+  const { setup, start } = useFocus();
   const toast = useToast();
   const titleId = useId();
   const courseId = useId();
   const titleRef = useRef<HTMLInputElement>(null);
-  const draft = focus?.status === "setup" ? focus : null;
-  const [title, setTitle] = useState(draft?.title ?? "");
-  const [course, setCourse] = useState<number | null>(draft?.courseId ?? null);
-  const [mode, setMode] = useState<FocusModeKey>(modeOf(draft?.mode ?? settings.focus.mode).key);
+  const { values, change } = useSetupDraft();
+  const { title, courseId: course, mode } = values;
   const [busy, setBusy] = useState(false);
-
-  const draftId = draft?.id ?? null;
-  useEffect(() => {
-    if (!draft) return;
-    setTitle(draft.title);
-    setCourse(draft.courseId);
-    setMode(modeOf(draft.mode).key);
-    // Only a different session replaces what is being typed.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [draftId]);
 
   useEffect(() => titleRef.current?.focus(), []);
 
@@ -66,7 +55,7 @@ export function SetupPanel() {
             ref={titleRef}
             value={title}
             placeholder="What are you studying? e.g. Stoichiometry problems"
-            onChange={(e) => setTitle(e.target.value)}
+            onChange={(e) => change({ title: e.target.value })}
             onKeyDown={(e) => {
               if (e.key === "Enter") {
                 e.preventDefault();
@@ -76,7 +65,7 @@ export function SetupPanel() {
           />
         </Field>
         <Field label="Course" htmlFor={courseId}>
-          <Select id={courseId} value={course ?? ""} onChange={(e) => setCourse(e.target.value === "" ? null : Number(e.target.value))}>
+          <Select id={courseId} value={course ?? ""} onChange={(e) => change({ courseId: e.target.value === "" ? null : Number(e.target.value) })}>
             <option value="">No course</option>
             {live.map((c) => (
               <option key={c.id} value={c.id}>
@@ -86,7 +75,7 @@ export function SetupPanel() {
           </Select>
         </Field>
         <Field label="Mode" hint={mode === "open" ? "Counts up until you finish." : "Breaks start automatically, with a soft chime."}>
-          <Segmented label="Mode" value={mode} onChange={setMode} options={focusModes.map((m) => ({ value: m.key, label: m.label }))} />
+          <Segmented label="Mode" value={mode} onChange={(m) => change({ mode: m })} options={focusModes.map((m) => ({ value: m.key, label: m.label }))} />
         </Field>
         <Button variant="primary" size="lg" icon={<Play size={16} />} busy={busy} onClick={() => void begin()}>
           Start focusing

@@ -6,9 +6,11 @@ import { errorMessage } from "../../data/errors";
 import { addFocusTask, deleteFocusTask, toggleFocusTask } from "../../data/entities";
 import { useFocus } from "../../shared/focus";
 import { DoneToggle, IconButton, useToast } from "../../ui";
+import { useSetupDraft } from "./setupDraft";
 
 export function TodosPanel() {
   const { tasks, setup } = useFocus();
+  const { values: typed } = useSetupDraft();
   const toast = useToast();
   const [text, setText] = useState("");
   const field = useRef<HTMLInputElement>(null);
@@ -19,7 +21,9 @@ export function TodosPanel() {
     const trimmed = text.trim();
     if (!trimmed) return;
     try {
-      const id = await setup({ title: "", courseId: null, mode: "pomodoro25" });
+      // The first to-do creates the session from what the set-up form holds, so nothing typed there
+      // is lost when the session appears.
+      const id = await setup(typed);
       await addFocusTask(id, trimmed);
       setText("");
       field.current?.focus();

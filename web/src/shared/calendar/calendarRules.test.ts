@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setDatabase } from "../../data";
 import { createMemoryDatabase, type MemoryDatabase } from "../../data/memoryDatabase";
 import type { Assignment, CalendarEvent, StudySession } from "../../data/entities";
-import { eventRecord, formFromEvent, isEventFormValid, mondayIndex, newEventForm, timeRangeError, weeklyDates } from "./eventRecord";
+import { eventRecord, formFromEvent, isEventFormValid, mondayIndex, newEventForm, startTimeError, timeRangeError, weeklyDates } from "./eventRecord";
 import { buildCalendarItems } from "./itemRules";
 import type { CalendarItem } from "./items";
 import { layoutOverlaps } from "./layoutOverlaps";
@@ -71,6 +71,23 @@ describe("the event form", () => {
     expect(isEventFormValid(form)).toBe(false);
     expect(isEventFormValid({ ...form, allDay: true })).toBe(true);
     expect(isEventFormValid({ ...form, allDay: true, title: "  " })).toBe(false);
+  });
+});
+
+describe("event times", () => {
+  it.each([
+    ["a start and a later end", "09:30", "10:20", false, null, null, true],
+    ["a cleared start", "", "10:20", false, "Add a start time.", null, false],
+    ["a half-typed start", "9:", "10:20", false, "Add a start time.", null, false],
+    ["a cleared end", "09:30", "", false, null, "Add an end time.", false],
+    ["both cleared", "", "", false, "Add a start time.", "Add an end time.", false],
+    ["an end at the start", "09:30", "09:30", false, null, "Ends before it starts.", false],
+    ["cleared times on an all-day event", "", "", true, null, null, true],
+  ] as const)("%s", (_what, start, end, allDay, startError, endError, valid) => {
+    const form = { ...newEventForm("2026-10-14"), title: "Lab", start, end, allDay };
+    expect(startTimeError(form)).toBe(startError);
+    expect(timeRangeError(form)).toBe(endError);
+    expect(isEventFormValid(form)).toBe(valid);
   });
 });
 

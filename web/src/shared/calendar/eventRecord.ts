@@ -24,6 +24,11 @@ export const DEFAULT_EVENT_MINUTES = 50;
 export const SERIES_DAYS = 84;
 export const MAX_SERIES = 300;
 export const ENDS_BEFORE_START = "Ends before it starts.";
+export const START_MISSING = "Add a start time.";
+export const END_MISSING = "Add an end time.";
+
+/** A time field's value: a browser's time input gives "" when cleared or half typed. */
+const CLOCK_TIME = /^([01]\d|2[0-3]):[0-5]\d$/;
 
 /** The weekday of a date, Monday 0 … Sunday 6. */
 export function mondayIndex(date: string): number {
@@ -66,14 +71,25 @@ export function formFromEvent(e: CalendarEvent): EventForm {
   };
 }
 
-/** The "Ends" field's refusal, or null. */
+/**
+ * The "Starts" field's refusal, or null. A cleared start would be stored as the date and a bare
+ * "T", which no screen can place on the day.
+ */
+export function startTimeError(form: Pick<EventForm, "allDay" | "start">): string | null {
+  if (form.allDay) return null;
+  return CLOCK_TIME.test(form.start) ? null : START_MISSING;
+}
+
+/** The "Ends" field's refusal, or null; a start that is missing is the "Starts" field's to name. */
 export function timeRangeError(form: Pick<EventForm, "allDay" | "start" | "end">): string | null {
   if (form.allDay) return null;
+  if (!CLOCK_TIME.test(form.end)) return END_MISSING;
+  if (!CLOCK_TIME.test(form.start)) return null;
   return timeToMinutes(form.end) > timeToMinutes(form.start) ? null : ENDS_BEFORE_START;
 }
 
 export function isEventFormValid(form: EventForm): boolean {
-  return form.title.trim() !== "" && form.date !== "" && timeRangeError(form) === null;
+  return form.title.trim() !== "" && form.date !== "" && startTimeError(form) === null && timeRangeError(form) === null;
 }
 
 /** The stored form of the event on the form's date (or another date of its series). */

@@ -15,7 +15,7 @@ import {
   restoreAssignmentDraft,
   type AssignmentForm,
 } from "./assignmentForm";
-import { MARK_ERROR, MINUTES_ERROR } from "./numberChecks";
+import { MARK_ERROR, MARK_TOO_HIGH, MINUTES_ERROR } from "./numberChecks";
 
 const blank = blankAssignmentForm({ enabled: false, defaultReminderMinutes: 1440 });
 const form = (over: Partial<AssignmentForm> = {}): AssignmentForm => ({ ...blank, title: "Lab report", ...over });
@@ -44,6 +44,9 @@ describe("refusals", () => {
     ["a mark out of 10", form({ pointsEarned: 8, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: null }, true],
     ["a mark above the maximum", form({ pointsEarned: 12, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: null }, true],
     ["a mark of 0", form({ pointsEarned: 0, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: null }, true],
+    ["extra credit at twice the maximum", form({ pointsEarned: 20, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: null }, true],
+    ["a mark beyond twice the maximum", form({ pointsEarned: 20.5, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: MARK_TOO_HIGH, pointsPossible: null }, false],
+    ["a mark of 1e9 out of 10", form({ pointsEarned: 1e9, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: MARK_TOO_HIGH, pointsPossible: null }, false],
     ["a mark without a maximum", form({ pointsEarned: 8 }), { estimatedMinutes: null, pointsEarned: MAX_ERROR, pointsPossible: null }, false],
     ["a negative mark", form({ pointsEarned: -5, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: MARK_ERROR, pointsPossible: null }, false],
     ["a maximum of 0", form({ pointsPossible: 0 }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: MARK_ERROR }, false],

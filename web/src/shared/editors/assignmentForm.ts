@@ -103,7 +103,7 @@ export interface AssignmentFormErrors {
 export function numberErrors(form: AssignmentForm): AssignmentFormErrors {
   return {
     estimatedMinutes: minutesError(form.estimatedMinutes),
-    pointsEarned: earnedError(form.pointsEarned) ?? maxMarksError(form),
+    pointsEarned: earnedError(form.pointsEarned, form.pointsPossible) ?? maxMarksError(form),
     pointsPossible: possibleError(form.pointsPossible),
   };
 }

@@ -24,9 +24,18 @@ const outside = (value: number | null, range: PercentRange): boolean =>
 
 const isNegative = (value: number | null): boolean => value !== null && value < 0;
 
-/** A mark: none, or 0 and more (extra marks above the maximum are allowed). */
-export function earnedError(earned: number | null): string | null {
-  return isNegative(earned) ? MARK_ERROR : null;
+/**
+ * How far a mark may go above its maximum: extra credit is real, but a mark beyond twice the
+ * maximum (200 %) is a slip of the keyboard, and would rule the course's grade on its own.
+ */
+export const MARK_LIMIT_TIMES_MAX = 2;
+export const MARK_TOO_HIGH = "A mark can’t be more than twice its maximum.";
+
+/** A mark: none, or 0 and more, up to twice its maximum when that is known (extra credit allowed). */
+export function earnedError(earned: number | null, possible: number | null = null): string | null {
+  if (isNegative(earned)) return MARK_ERROR;
+  if (earned !== null && possible !== null && possible > 0 && earned > possible * MARK_LIMIT_TIMES_MAX) return MARK_TOO_HIGH;
+  return null;
 }
 
 /** A maximum: none, or above zero. */
@@ -34,9 +43,13 @@ export function possibleError(possible: number | null): string | null {
   return possible !== null && possible <= 0 ? MARK_ERROR : null;
 }
 
-/** Both halves of a mark as the grade calculator takes them. */
+/** The refusal of a mark as the grade calculator takes it (both halves together), or null. */
+export function markError(earned: number | null, possible: number | null): string | null {
+  return possibleError(possible) ?? earnedError(earned, possible);
+}
+
 export function markIsValid(earned: number | null, possible: number | null): boolean {
-  return earnedError(earned) === null && possibleError(possible) === null;
+  return markError(earned, possible) === null;
 }
 
 export function minutesError(minutes: number | null): string | null {

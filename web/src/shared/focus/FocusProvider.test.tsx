@@ -109,6 +109,26 @@ describe("FocusProvider", () => {
     expect(t.rows("SELECT COUNT(*) AS n FROM focus_sessions")).toEqual([{ n: 2 }]);
   });
 
+  it("carries the to-dos of a session in setup over to the one a quick start begins", async () => {
+    const t = await open();
+    await db.execute("INSERT INTO study_sessions (title, planned_date) VALUES ('Read chapter 4', '2026-10-14')");
+    await act(async () => {
+      const id = await focus().setup({ title: "", courseId: null, mode: "pomodoro25" });
+      await db.execute("INSERT INTO focus_tasks (focus_id, text, done, sort_order) VALUES (?1, 'Skim figures', 1, 1), (?1, 'Summarise', 0, 2)", [id]);
+    });
+    await act(async () => focus().quickStart({ title: "Read chapter 4", courseId: null, plannedSessionId: 1 }));
+    await settle();
+    expect(t.rows("SELECT id, title, status, planned_session_id FROM focus_sessions ORDER BY id")).toEqual([
+      { id: 1, title: "", status: "abandoned", planned_session_id: null },
+      { id: 2, title: "Read chapter 4", status: "running", planned_session_id: 1 },
+    ]);
+    expect(t.rows("SELECT focus_id, text, done FROM focus_tasks ORDER BY sort_order")).toEqual([
+      { focus_id: 2, text: "Skim figures", done: 1 },
+      { focus_id: 2, text: "Summarise", done: 0 },
+    ]);
+    expect(focus().tasks.map((task) => task.text)).toEqual(["Skim figures", "Summarise"]);
+  });
+
   it("finishes with the rewards of the rules and the celebration", async () => {
     const t = await open();
     await startNew("open");

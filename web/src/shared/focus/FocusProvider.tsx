@@ -13,6 +13,7 @@ import {
   loadFocusStats,
   pauseFocus,
   pauseOnLoad,
+  replaceSetupFocus,
   startFocus,
   studiedDaysThisWeek,
   type FocusSession,
@@ -28,6 +29,7 @@ import {
   estimateBones,
   levelFor,
   modeOf,
+  nextTickDelayMs,
   sessionRewards,
   totalOf,
   type FocusModeKey,
@@ -39,7 +41,6 @@ import { useToast } from "../../ui";
 import { playChime } from "./chime";
 
 export const CHECKPOINT_MS = 30_000;
-export const TICK_MS = 1_000;
 
 export const focusTexts = {
   pausedOnLoad: "Your focus session was paused when Quillbee closed. Press resume to continue.",
@@ -149,11 +150,17 @@ export function FocusProvider({ children }: { children?: ReactNode }) {
 
   const status = focus?.status;
   const ticking = status === "running" || status === "break";
+  // Every second while the timer shows; otherwise at the turn of each minute, so that the den's
+  // "Recent bones" age and its daily deal changes at midnight with no session running.
   useEffect(() => {
-    if (!ticking) return;
-    setNow(Date.now());
-    const timer = setInterval(() => setNow(Date.now()), TICK_MS);
-    return () => clearInterval(timer);
+    let timer: ReturnType<typeof setTimeout>;
+    const tick = () => {
+      const at = Date.now();
+      setNow(at);
+      timer = setTimeout(tick, nextTickDelayMs(at, ticking));
+    };
+    tick();
+    return () => clearTimeout(timer);
   }, [ticking, focusId]);
 
   useEffect(() => {
@@ -280,10 +287,12 @@ export function FocusProvider({ children }: { children?: ReactNode }) {
           toast.show(focusTexts.finishFirst);
           return;
         }
-        if (current) await abandonFocus(current);
-        await createFocus({ title, courseId, mode: modeOf(defaultMode).key, plannedSessionId });
-        const fresh = await loadCurrentFocus();
-        if (fresh) await startFocus(fresh);
+        const fresh = { title, courseId, mode: modeOf(defaultMode).key, plannedSessionId };
+        // A session still being set up gives way, but its to-dos come along to the new one.
+        if (current) await replaceSetupFocus(current, fresh);
+        else await createFocus(fresh);
+        const created = await loadCurrentFocus();
+        if (created) await startFocus(created);
         navigate({ name: "focus" });
       } catch (e) {
         fail(e);

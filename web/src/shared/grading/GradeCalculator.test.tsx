@@ -5,7 +5,7 @@ import { workedGradeExample } from "../../test/fixtures";
 import { advance, closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { byText, click, waitFor } from "../../test/render";
-import { GradeCalculator, MARK_ERROR, SETUP_TEXT, targetNote } from "./GradeCalculator";
+import { GradeCalculator, MARK_ERROR, MARK_TOO_HIGH, SETUP_TEXT, targetNote } from "./GradeCalculator";
 import type { GradeResult } from "../../engines/grading/gradeMath";
 
 let db: MemoryDatabase;
@@ -43,6 +43,23 @@ describe("GradeCalculator", () => {
     expect(document.body.textContent).toContain("Worth 30% of final");
   });
 
+  it("names the categories with no assessments, says their weight counts as lost, and offers to add one", async () => {
+    const id = await workedGradeExample(db);
+    await db.execute("DELETE FROM assignments WHERE title IN ('Midterm', 'Final')");
+    await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
+    await waitFor(() => document.querySelector(".figures") !== null);
+    // The arithmetic stays: 17 secured, nothing still to come.
+    expect(figures()[2]).toContain("17.0%");
+    const note = document.querySelector<HTMLElement>(".grade-without-work")!;
+    expect(note.textContent).toContain("Midterm and Final have no assessments yet, so their 80% of the grade counts as lost until one is added.");
+    await click(byText(note, "Add assessment to Final", "button"));
+    await settle();
+    const dialog = document.querySelector<HTMLElement>('[role="dialog"]')!;
+    expect(dialog.textContent).toContain("New assignment");
+    const category = [...dialog.querySelectorAll("select")].find((el) => [...el.options].some((o) => o.text === "Final (50%)"))!;
+    expect(category.selectedOptions[0]!.text).toBe("Final (50%)");
+  });
+
   it("records a mark and the grade follows", async () => {
     const id = await workedGradeExample(db);
     const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
@@ -59,6 +76,22 @@ describe("GradeCalculator", () => {
     await leave(markField("Final"));
     expect(toastTexts()).toContain(MARK_ERROR);
     expect(markField("Final").value).toBe("");
+  });
+
+  it("takes extra credit up to twice the maximum and refuses a mark beyond it", async () => {
+    const id = await workedGradeExample(db);
+    const t = await renderApp(db, <GradeCalculator course={(await getCourse(id))!} />);
+    await waitFor(() => document.querySelector(".figures") !== null);
+    const stored = (title: string) => t.rows(`SELECT points_earned FROM assignments WHERE title = '${title}'`)[0]!.points_earned;
+    await typeInto(markField("Midterm"), "200");
+    await leave(markField("Midterm"));
+    expect(stored("Midterm")).toBe(200);
+    await typeInto(markField("Final"), "1e9");
+    await leave(markField("Final"));
+    expect(toastTexts()).toContain(MARK_TOO_HIGH);
+    expect(markField("Final").value).toBe("");
+    expect(stored("Final")).toBeNull();
+    expect(document.body.textContent).not.toContain("M%");
   });
 
   it("keeps a maximum being typed when the row's mark is saved meanwhile", async () => {

@@ -6,12 +6,13 @@ import { AssignmentEditor } from "../editors/AssignmentEditor";
 import type { AssignmentForm } from "../editors/assignmentForm";
 import { CourseEditor } from "../editors/CourseEditor";
 import { listAssignments, listCategories, recordMark, updateCourse, type CoursePatch } from "../../data/entities";
-import { averageError, CALCULATOR_RANGE, MARK_ERROR, markIsValid, targetError } from "../editors/numberChecks";
+import { averageError, CALCULATOR_RANGE, markError, markIsValid, targetError } from "../editors/numberChecks";
 import type { Assignment, Course } from "../../data/entities";
 import { dateFormats, todayString } from "../../lib/dates";
 import { Button, EmptyState, Field, NumberInput, Segmented, Select, Skeleton, cls, useToast } from "../../ui";
 import {
   ASSESSMENT_STATUS_LABELS,
+  categoriesWithoutWork,
   courseGrades,
   fixedNumber,
   fixedPercent,
@@ -24,12 +25,13 @@ import {
   type CategoryResult,
   type GradeResult,
   type TargetNeed,
+  withoutWorkNote,
 } from "../../engines/grading/gradeMath";
 import { letterFor } from "../../engines/grading/scales";
 import { useLetterScale } from "./useLetterScale";
 import "./grades.css";
 
-export { MARK_ERROR, markIsValid } from "../editors/numberChecks";
+export { MARK_ERROR, MARK_TOO_HIGH, markIsValid } from "../editors/numberChecks";
 export const SETUP_TEXT =
   "Enter the weights from your syllabus (e.g. Labs 20%, Midterm 30%, Final 50%), then record marks as you get them back.";
 export const DEFAULT_ASSUMED_AVERAGE = 75;
@@ -166,8 +168,9 @@ function AssessmentRow({
   /** Leaving a field saves the mark now; a refused one goes back to the stored mark. */
   const leave = () => {
     if (earned === assignment.pointsEarned && possible === assignment.pointsPossible) return;
-    if (!markIsValid(earned, possible)) {
-      toast.show(MARK_ERROR, { tone: "error" });
+    const refusal = markError(earned, possible);
+    if (refusal) {
+      toast.show(refusal, { tone: "error" });
       mark.revert();
       return;
     }
@@ -365,6 +368,9 @@ export function GradeCalculator({ course }: { course: Course }) {
   const rowsOf = (cat: CategoryResult) =>
     weighted ? result.assessments.filter((a) => a.categoryId === cat.id) : result.assessments.filter((a) => a.status !== "uncategorized");
   const open = (assignment: Assignment) => setEditor({ assignment });
+  const addTo = (cat: CategoryResult) =>
+    setEditor({ assignment: null, defaults: { courseId: course.id, categoryId: weighted ? cat.id : null, kind: "quiz" } });
+  const withoutWork = categoriesWithoutWork(result);
 
   return (
     <div className="grade-calculator stack gap-16">
@@ -417,6 +423,19 @@ export function GradeCalculator({ course }: { course: Course }) {
       </div>
 
       <GradeBar result={result} projection={projection} target={shownTarget} color={course.color} />
+
+      {withoutWork.length > 0 && (
+        <div className="banner info grade-without-work" role="note">
+          <span className="grow">{withoutWorkNote(withoutWork)}</span>
+          <span className="hstack gap-8 wrap">
+            {withoutWork.map((cat) => (
+              <Button key={cat.id ?? "all"} size="sm" onClick={() => addTo(cat)}>
+                {withoutWork.length === 1 ? "Add assessment" : `Add assessment to ${cat.name}`}
+              </Button>
+            ))}
+          </span>
+        </div>
+      )}
 
       <section className="stack gap-8">
         <h2 className="h2">Projection</h2>
@@ -489,9 +508,7 @@ export function GradeCalculator({ course }: { course: Course }) {
           byId={byId}
           decimals={decimals}
           onOpen={open}
-          onAdd={() =>
-            setEditor({ assignment: null, defaults: { courseId: course.id, categoryId: weighted ? cat.id : null, kind: "quiz" } })
-          }
+          onAdd={() => addTo(cat)}
         />
       ))}
 

@@ -6,6 +6,7 @@ import { logStudySession, markSessionDone, type StudySession } from "../../data/
 import { todayString } from "../../lib/dates";
 import { enterAdds } from "../editors/enterKey";
 import { useFocus } from "../focus";
+import { logDateError } from "./logDate";
 import { Button, Field, Input, Modal, NumberInput, Select, useToast } from "../../ui";
 
 export interface StudyLogDialogProps {
@@ -39,7 +40,9 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
   }, [open, session]);
 
   const planned = session !== null;
-  const canSave = title.trim() !== "" && minutes !== null && minutes > 0;
+  // Marking a planned block done files it by the plan; only a new log takes its day from the field.
+  const dateError = planned ? null : logDateError(date, today);
+  const canSave = title.trim() !== "" && minutes !== null && minutes > 0 && dateError === null;
 
   const save = async (e?: FormEvent) => {
     e?.preventDefault();
@@ -110,8 +113,15 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
           <NumberInput id={`${id}-minutes`} min={1} step={5} value={minutes} onChange={setMinutes} />
         </Field>
         {!planned && (
-          <Field label="Date" htmlFor={`${id}-date`}>
-            <Input id={`${id}-date`} type="date" max={today} value={date} onChange={(e) => setDate(e.target.value)} />
+          <Field label="Date" htmlFor={`${id}-date`} error={dateError}>
+            <Input
+              id={`${id}-date`}
+              type="date"
+              max={today}
+              value={date}
+              aria-invalid={dateError !== null}
+              onChange={(e) => setDate(e.target.value)}
+            />
           </Field>
         )}
       </form>

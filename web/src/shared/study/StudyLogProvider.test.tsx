@@ -49,6 +49,23 @@ it("logs study away from the timer, and 0 minutes keeps Save disabled", async ()
   ]);
 });
 
+it.each([
+  ["a cleared date", "", "Choose the day you studied."],
+  ["a date after today", "2099-01-01", "The date can’t be later than today."],
+])("refuses %s with a message and writes nothing", async (_what, date, message) => {
+  const t = await renderApp(db, <Opener />);
+  await click(byText(document.body, "open", "button"));
+  await settle();
+  await typeInto(dialog()!.querySelector('input[placeholder="e.g. Neuron anatomy"]'), "Neuron anatomy");
+  await typeInto(dialog()!.querySelector('input[type="date"]'), date);
+  expect(dialog()!.textContent).toContain(message);
+  expect(save().disabled).toBe(true);
+  await click(save());
+  await settle();
+  expect(dialog()).not.toBeNull();
+  expect(t.rows("SELECT COUNT(*) AS n FROM study_sessions")).toEqual([{ n: 0 }]);
+});
+
 it("marks a planned session done with only the minutes, prefilled from the plan", async () => {
   await insertPlannedSessions([{ title: "Read chapter 3", plannedDate: FIXED_TODAY, plannedStart: "10:00", plannedMinutes: 50 }]);
   const [session] = await listStudySessions(FIXED_TODAY, FIXED_TODAY);
