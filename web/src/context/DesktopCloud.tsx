@@ -69,6 +69,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       // Whatever ran for the account before is over, and its provider tokens are not this one's.
       end();
       forgetProviderTokens();
+      setSession(null);
       setPending(null);
       const vault = givenVault ?? nativeVault();
       const store = givenStore ?? webStore;
