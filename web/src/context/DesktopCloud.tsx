@@ -43,11 +43,9 @@ export interface DesktopCloudProps {
   vault?: Vault;
   store?: KeyValueStore;
   backend?: (uid: string, client: SupabaseClient) => VaultBackend;
-  /** For tests: the waits between reads of the account on a first link. */
-  linkWaits?: readonly number[];
 }
 
-export function DesktopCloud({ children, client: given, vault: givenVault, store: givenStore, backend: makeBackend, linkWaits }: DesktopCloudProps) {
+export function DesktopCloud({ children, client: given, vault: givenVault, store: givenStore, backend: makeBackend }: DesktopCloudProps) {
   // The client library loads after the first screens; until then nobody is signed in on this page.
   const [client, setClient] = useState<SupabaseClient | null>(given ?? null);
   const available = given === undefined ? hasBackend() : given !== null;
@@ -152,7 +150,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
         }
       };
 
-      const plan = await planLink({ uid: user.id, vault, backend, store, isOnline, waits: linkWaits });
+      const plan = await planLink({ uid: user.id, vault, backend, store, isOnline });
       if (attempt !== attempts.current) return;
       if (plan.kind === "choose") {
         const remote = plan.remote;
@@ -163,7 +161,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       // data that another account's has replaced since.
       await begin(plan.firstLink ? { choice: "account", version: 0 } : null);
     },
-    [givenVault, givenStore, makeBackend, linkWaits, end],
+    [givenVault, givenStore, makeBackend, end],
   );
 
   useEffect(() => {
