@@ -20,7 +20,7 @@ vi.mock("../platform", async (importOriginal) => {
   return { ...real, native: { ...real.native, openUrl: vi.fn(async () => null) } };
 });
 
-const { accessToken, aiGenerate, connect, finishConnect, forgetToken, PENDING_KEY, pkceChallenge, readAiStatus, reconnectText, STATE_MISMATCH_TEXT } =
+const { accessToken, aiGenerate, connect, finishConnect, forgetProviderTokens, forgetToken, PENDING_KEY, pkceChallenge, readAiStatus, reconnectText, STATE_MISMATCH_TEXT } =
   await import("./connections");
 const { onTablesChanged } = await import("../data");
 const { ServerError } = await import("./server");
@@ -55,6 +55,27 @@ describe("accessToken", () => {
     answer = () => ({ accessToken: `s${(n += 1)}`, expiresIn: 60 });
     expect(await accessToken("spotify", () => now)).toBe("s3");
     expect(await accessToken("spotify", () => now)).toBe("s4");
+  });
+
+  it("forgets every provider's token at a change of account, and drops one still being fetched", async () => {
+    let n = 0;
+    answer = () => ({ accessToken: `a${(n += 1)}`, expiresIn: 3600 });
+    expect(await accessToken("google")).toBe("a1");
+    expect(await accessToken("spotify")).toBe("a2");
+    forgetProviderTokens();
+    expect(await accessToken("google")).toBe("a3");
+    expect(await accessToken("spotify")).toBe("a4");
+
+    // the previous account's answer arrives after the sign-out: nobody gets it, nothing keeps it
+    let release: (value: unknown) => void = () => {};
+    answer = () => new Promise((done) => (release = done));
+    forgetToken("google");
+    const late = accessToken("google");
+    forgetProviderTokens();
+    release({ accessToken: "previous account", expiresIn: 3600 });
+    await expect(late).rejects.toMatchObject({ status: 401 });
+    answer = () => ({ accessToken: "next account", expiresIn: 3600 });
+    expect(await accessToken("google")).toBe("next account");
   });
 
   it.each([404, 409])("turns %i into the reconnect text", async (status) => {

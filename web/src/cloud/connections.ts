@@ -7,7 +7,7 @@ import { aiStatusFrom, type AiStatus } from "../engines/assistant";
 import { bytesToBase64 } from "../lib/base64";
 import { isDesktopShell, native } from "../platform";
 import { siteAddress } from "./client";
-import { callServer, ServerError } from "./server";
+import { callServer, NO_SESSION_TEXT, ServerError } from "./server";
 
 export type Provider = "google" | "spotify";
 
@@ -48,9 +48,26 @@ export function readAiStatus(): Promise<AiStatus | null> {
 }
 
 const tokens = new Map<Provider, { token: string; until: number }>();
+/** Counts the account changes: a token asked for under an earlier account is never handed out. */
+let accountEpoch = 0;
 
 export function forgetToken(provider: Provider): void {
   tokens.delete(provider);
+}
+
+/**
+ * Forgets every provider token, at sign-out and whenever the account changes: tokens belong to the
+ * account that was signed in when they were issued, and one left in the cache would reach the next
+ * student's data (their deadlines mirrored into the previous student's calendar).
+ */
+export function forgetProviderTokens(): void {
+  tokens.clear();
+  accountEpoch += 1;
+}
+
+/** Changes whenever the provider tokens are forgotten for a change of account. */
+export function providerTokenEpoch(): number {
+  return accountEpoch;
 }
 
 export function reconnectText(provider: Provider): string {
@@ -60,8 +77,10 @@ export function reconnectText(provider: Provider): string {
 export async function accessToken(provider: Provider, now: () => number = Date.now): Promise<string> {
   const cached = tokens.get(provider);
   if (cached && now() < cached.until) return cached.token;
+  const epoch = accountEpoch;
   try {
     const reply = await callServer<{ accessToken: string; expiresIn: number }>("token", { provider });
+    if (epoch !== accountEpoch) throw new ServerError(401, NO_SESSION_TEXT);
     tokens.set(provider, { token: reply.accessToken, until: now() + (Number(reply.expiresIn) - 60) * 1000 });
     return reply.accessToken;
   } catch (e) {

@@ -7,6 +7,7 @@ export * from "./connections";
 export * from "./client";
 export * from "./device";
 export * from "./gzip";
+export * from "./linking";
 export * from "./server";
 export * from "./session";
 export * from "./sync";

@@ -1,7 +1,9 @@
 // The signed-in account as the whole interface sees it, and the two ways of leaving it: signing out
 // and deleting everything stored in the account.
 
+import type { SupabaseClient } from "@supabase/supabase-js";
 import type { VaultBackend } from "./backend";
+import { AUTH_STORAGE_KEY } from "./client";
 import type { VaultSync } from "./sync";
 import type { Vault } from "./vault";
 
@@ -10,18 +12,30 @@ export interface CloudUser {
   email: string;
 }
 
+export interface SignOutResult {
+  /** Something the student should be told about the sign-out, or null. */
+  notice: string | null;
+}
+
 export interface CloudSession {
   user: CloudUser;
   db: Vault;
   engine: VaultSync;
-  signOut(options?: { force?: boolean }): Promise<void>;
+  signOut(options?: { force?: boolean }): Promise<SignOutResult>;
   deleteCloudData(): Promise<void>;
+  /**
+   * Stops everything the session started (the engine, its timers, page listeners, pending saves)
+   * without touching the backend session: for a sign-out that came from elsewhere. Safe to repeat.
+   */
+  dispose(): Promise<void>;
 }
 
 export const UNSYNCED_WEB =
   "Some changes haven’t synced yet. Connect to the internet and try again, or sign out anyway to discard them.";
 export const UNSYNCED_DESKTOP =
   "Some changes haven’t synced yet. Connect to the internet and try again, or sign out anyway (they stay on this computer).";
+export const SERVER_NOT_TOLD =
+  "You’re signed out on this device. Quillbee’s server couldn’t be reached to end the session there too, but nothing of it is kept here.";
 export const FILES_REMAIN = "Some files in your account couldn’t be removed. Nothing else was deleted; try again.";
 
 /**
@@ -56,4 +70,52 @@ export async function settleBeforeSignOut(engine: VaultSync, vault: Vault, flush
   if (flush) await vault.flush();
   if (engine.hasUnsyncedChanges) await engine.syncNow();
   return engine.hasUnsyncedChanges;
+}
+
+/** How long a sign-out waits for the server before this device goes on without it (ms). */
+export const SIGN_OUT_WAIT_MS = 8000;
+
+/**
+ * Ends the session on this device whatever the server answers: the library's local scope drops the
+ * stored session before it asks the server to revoke it, so an unreachable server can no longer
+ * leave the next person at this computer signed in. Answers whether the server was told.
+ */
+export async function endDeviceSession(
+  auth: Pick<SupabaseClient["auth"], "signOut">,
+  storage: Pick<Storage, "removeItem"> | null = localStorageOrNull(),
+  waitMs: number = SIGN_OUT_WAIT_MS,
+): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const gaveUp = new Promise<{ error: unknown }>((done) => {
+    timer = setTimeout(() => done({ error: new Error("The server didn’t answer") }), waitMs);
+  });
+  let told: boolean;
+  try {
+    const { error } = await Promise.race([auth.signOut({ scope: "local" }), gaveUp]);
+    told = !error;
+  } catch {
+    told = false;
+  } finally {
+    clearTimeout(timer);
+  }
+  // Whatever the library got to before giving up, the stored session goes: a reload must not find it.
+  try {
+    storage?.removeItem(AUTH_STORAGE_KEY);
+  } catch {
+    // no storage to clear
+  }
+  return told;
+}
+
+function localStorageOrNull(): Storage | null {
+  try {
+    return typeof localStorage === "undefined" ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+/** What the student reads when deleting the cloud data failed and sync was started again. */
+export function deleteUnfinishedText(message: string): string {
+  return `Deleting your cloud data didn’t finish: ${message || "Something went wrong."} You’re still signed in, and syncing has started again.`;
 }

@@ -224,4 +224,20 @@ describe("VaultSync", () => {
     expect(await store.get(`sync:${UID}`)).toEqual({ baseVersion: 0, dirty: false, lastSyncedAt: null });
     expect(await engine.isLinked()).toBe(true);
   });
+  it("stops tracking changes once stopped, and tracks them again when started anew", async () => {
+    const { engine, vault, store } = engineOn(fakeVault("mine"));
+    await engine.start();
+    engine.stop();
+    await store.del(`sync:${UID}`);
+    vault.write("after the sign-out");
+    await vi.runAllTimersAsync();
+    expect(await store.get(`sync:${UID}`)).toBeUndefined();
+    expect(engine.hasUnsyncedChanges).toBe(false);
+    expect(vi.getTimerCount()).toBe(0);
+
+    await engine.start();
+    vault.write("resumed");
+    expect(engine.hasUnsyncedChanges).toBe(true);
+    expect(vi.getTimerCount()).toBe(1);
+  });
 });

@@ -67,6 +67,14 @@ function messageOf(e: unknown): string {
   return "";
 }
 
+/** Whether the database holds anything of the student's (soft-deleted rows count). */
+export async function vaultHasContent(vault: Pick<Vault, "select">): Promise<boolean> {
+  const rows = await vault.select(
+    "SELECT (SELECT COUNT(*) FROM courses) + (SELECT COUNT(*) FROM assignments) + (SELECT COUNT(*) FROM settings) AS n",
+  );
+  return Number(rows[0]?.n ?? 0) > 0;
+}
+
 export class VaultSync {
   readonly vault: Vault;
   readonly uid: string;
@@ -81,6 +89,8 @@ export class VaultSync {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private readonly listeners = new Set<(status: SyncStatus) => void>();
   private status: SyncStatus = { state: "idle", lastSyncedAt: null };
+  /** Removes the change listener; null while the engine is stopped. */
+  private stopListening: (() => void) | null = null;
 
   constructor(vault: Vault, uid: string, backend: VaultBackend, hooks: SyncHooks, options: SyncOptions) {
     this.vault = vault;
@@ -94,7 +104,11 @@ export class VaultSync {
       compress: canCompress,
       ...options,
     };
-    vault.onChange(() => this.changed());
+    this.listen();
+  }
+
+  private listen(): void {
+    this.stopListening ??= this.vault.onChange(() => this.changed());
   }
 
   private changed(): void {
@@ -131,7 +145,10 @@ export class VaultSync {
     return { ...this.meta };
   }
 
+  /** Starts, or resumes a stopped engine: changes are tracked again from here on. */
   async start(): Promise<void> {
+    this.stopped = false;
+    this.listen();
     const stored = await (this.options.store.get(metaKey(this.uid)) as Promise<SyncMeta | undefined>);
     if (stored) {
       this.meta = {
@@ -150,10 +167,16 @@ export class VaultSync {
     return () => void this.listeners.delete(listener);
   }
 
+  /**
+   * No timer and no change tracking any more: a stopped engine whose account was signed out must
+   * neither mark that account dirty nor write its bookkeeping over "sync:<uid>" again.
+   */
   stop(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     this.stopped = true;
+    this.stopListening?.();
+    this.stopListening = null;
   }
 
   /** One timer serves the change debounce and the retry: the later request replaces the earlier. */
@@ -197,11 +220,8 @@ export class VaultSync {
     return (await this.options.store.get(metaKey(this.uid))) !== undefined;
   }
 
-  async hasContent(): Promise<boolean> {
-    const rows = await this.vault.select(
-      "SELECT (SELECT COUNT(*) FROM courses) + (SELECT COUNT(*) FROM assignments) + (SELECT COUNT(*) FROM settings) AS n",
-    );
-    return Number(rows[0]?.n ?? 0) > 0;
+  hasContent(): Promise<boolean> {
+    return vaultHasContent(this.vault);
   }
 
   async markChangedAndSync(): Promise<void> {

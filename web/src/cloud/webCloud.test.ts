@@ -2,9 +2,10 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { getDatabase, resetDatabaseForTests } from "../data/db";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
-import { UNSYNCED_WEB } from "./session";
+import { deleteUnfinishedText, SERVER_NOT_TOLD, UNSYNCED_WEB } from "./session";
+import { AUTH_STORAGE_KEY } from "./client";
 import { createMemoryStore } from "../data/web/webStore";
-import { CONFLICT_EVENT, startWebCloud, type WebVault } from "./webCloud";
+import { CONFLICT_EVENT, SIGNED_OUT_NOTICE_KEY, startWebCloud, takeSignedOutNotice, type WebVault } from "./webCloud";
 
 function webVault(text: string): WebVault {
   const vault = fakeVault(text);
@@ -117,5 +118,55 @@ describe("startWebCloud", () => {
     expect(p.account.row).toBeNull();
     expect(p.left).toEqual(["/"]);
     expect(p.cleared).toEqual(["u"]);
+  });
+  it("ends the session on this device when the server can't be told, and leaves the sign-in page a notice", async () => {
+    const vault = webVault("mine");
+    const p = parts(vault);
+    p.signOut.mockImplementation(async () => ({ error: new Error("Failed to fetch") }) as never);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    localStorage.setItem(AUTH_STORAGE_KEY, "{}");
+    expect(await session.signOut()).toEqual({ notice: SERVER_NOT_TOLD });
+    expect(p.signOut).toHaveBeenCalledWith({ scope: "local" });
+    expect(localStorage.getItem(AUTH_STORAGE_KEY)).toBeNull();
+    expect(p.cleared).toEqual(["u"]);
+    expect(p.left).toEqual(["/login"]);
+    expect(sessionStorage.getItem(SIGNED_OUT_NOTICE_KEY)).toBe(SERVER_NOT_TOLD);
+    expect(takeSignedOutNotice()).toBe(SERVER_NOT_TOLD);
+    expect(takeSignedOutNotice()).toBeNull();
+  });
+
+  it("disposes everything it started: no sync on page events, no tracking, a closed database", async () => {
+    const vault = webVault("mine") as WebVault & { write(t: string): void };
+    const close = vi.fn();
+    vault.close = close;
+    const p = parts(vault);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    await session.dispose();
+    await session.dispose();
+    const reads = p.account.calls.filter((c) => c === "readVault").length;
+    window.dispatchEvent(new Event("online"));
+    document.dispatchEvent(new Event("visibilitychange"));
+    await session.engine.syncNow().catch(() => {}); // lets any run the events began finish
+    expect(p.account.calls.filter((c) => c === "readVault").length).toBe(reads + 1);
+    await p.value.store.del("sync:u");
+    vault.write("typed after the sign-out");
+    expect(session.engine.hasUnsyncedChanges).toBe(false);
+    expect(await p.value.store.get("sync:u")).toBeUndefined();
+    expect(close).toHaveBeenCalledTimes(1);
+    expect(p.signOut).not.toHaveBeenCalled();
+  });
+
+  it("starts syncing again after a failed deletion of the cloud data, and says so", async () => {
+    const vault = webVault("mine") as WebVault & { write(t: string): void };
+    const p = parts(vault);
+    const backend = p.account.backend("u");
+    p.value.backend = () => ({ ...backend, list: async () => Promise.reject(new Error("Storage is down.")) });
+    const failing = await startWebCloud({ id: "u", email: "" }, p.value);
+    await expect(failing.deleteCloudData()).rejects.toThrow(deleteUnfinishedText("Storage is down."));
+    expect(p.left).toEqual([]);
+    expect(p.signOut).not.toHaveBeenCalled();
+    vault.write("still here");
+    expect(failing.engine.hasUnsyncedChanges).toBe(true);
+    await failing.dispose();
   });
 });

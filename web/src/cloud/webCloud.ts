@@ -5,7 +5,19 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { setDatabase, trackSaves, type DbAdapter } from "../data";
 import { vaultBackend, type VaultBackend } from "./backend";
-import { deleteCloudFiles, settleBeforeSignOut, UNSYNCED_WEB, type CloudSession, type CloudUser } from "./session";
+import { messageOf } from "./authTexts";
+import { forgetProviderTokens } from "./connections";
+import {
+  deleteCloudFiles,
+  deleteUnfinishedText,
+  endDeviceSession,
+  SERVER_NOT_TOLD,
+  settleBeforeSignOut,
+  UNSYNCED_WEB,
+  type CloudSession,
+  type CloudUser,
+  type SignOutResult,
+} from "./session";
 import type { KeyValueStore } from "../data/web/webStore";
 import { VaultSync } from "./sync";
 import { invalidateAllTables, type InspectResult, type Vault } from "./vault";
@@ -13,8 +25,8 @@ import { invalidateAllTables, type InspectResult, type Vault } from "./vault";
 export const SYNC_EVERY_MS = 60_000;
 export const CONFLICT_EVENT = "quillbee:conflict";
 
-/** The web edition's database: an adapter that is also a vault. */
-export type WebVault = DbAdapter & Vault;
+/** The web edition's database: an adapter that is also a vault, closed when the session ends. */
+export type WebVault = DbAdapter & Vault & { close?(): void };
 
 export interface WebCloudParts {
   client: SupabaseClient;
@@ -43,6 +55,8 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     // persistence is a wish, not a requirement
   }
   parts.setFileOwner?.(user.id);
+  // tokens cached for whoever used this page before belong to them
+  forgetProviderTokens();
   const vault = await parts.openUserDatabase(user.id);
   setDatabase(trackSaves(vault));
   const backend = (parts.backend ?? ((uid: string) => vaultBackend(uid, parts.client)))(user.id);
@@ -69,25 +83,44 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     else void vault.flush().then(() => (engine.hasUnsyncedChanges ? engine.syncNow() : undefined));
   };
   const onPageHide = () => void vault.flush();
-  win.addEventListener("online", onOnline);
-  doc.addEventListener("visibilitychange", onVisibility);
-  win.addEventListener("pagehide", onPageHide);
-  const tick = win.setInterval(() => void engine.syncNow(), SYNC_EVERY_MS);
+  let tick: number | null = null;
+  const register = () => {
+    win.addEventListener("online", onOnline);
+    doc.addEventListener("visibilitychange", onVisibility);
+    win.addEventListener("pagehide", onPageHide);
+    tick = win.setInterval(() => void engine.syncNow(), SYNC_EVERY_MS);
+  };
   const unregister = () => {
     win.removeEventListener("online", onOnline);
     doc.removeEventListener("visibilitychange", onVisibility);
     win.removeEventListener("pagehide", onPageHide);
-    win.clearInterval(tick);
+    if (tick !== null) win.clearInterval(tick);
+    tick = null;
   };
+  register();
 
-  const leaveAccount = async (path: string) => {
-    engine.stop();
-    unregister();
-    await parts.client.auth.signOut();
-    // A save still waiting on its timer would write the database back after the clearing.
-    await vault.flush().catch(() => {});
+  // Everything the session started stops here, once, however the session ends. The pending save is
+  // written first (nothing typed is lost), then the database is closed, so that no later write (an
+  // editor saving as it unmounts) can put the data back into the store after it was cleared.
+  let disposed: Promise<void> | null = null;
+  const dispose = () =>
+    (disposed ??= (async () => {
+      engine.stop();
+      unregister();
+      forgetProviderTokens();
+      await vault.flush().catch(() => {});
+      vault.close?.();
+    })());
+
+  const leaveAccount = async (path: string): Promise<SignOutResult> => {
+    await dispose();
+    const told = await endDeviceSession(parts.client.auth, win.localStorage);
     await parts.clearLocalUserData(user.id);
+    const notice = told ? null : SERVER_NOT_TOLD;
+    // the page leaves at once: the sign-in page tells the student
+    if (notice) rememberNotice(win, notice);
     leave(path);
+    return { notice };
   };
 
   return {
@@ -97,13 +130,53 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     async signOut({ force = false } = {}) {
       const unsynced = await settleBeforeSignOut(engine, vault, true);
       if (unsynced && !force) throw new Error(UNSYNCED_WEB);
-      await leaveAccount("/login");
+      return leaveAccount("/login");
     },
     async deleteCloudData() {
       engine.stop();
       unregister();
-      await deleteCloudFiles(user.id, backend);
+      try {
+        await deleteCloudFiles(user.id, backend);
+      } catch (e) {
+        // still signed in: sync goes on, and this device's data goes up again as the newest version,
+        // so an account whose files were partly removed points at a file that exists
+        register();
+        await engine.start().catch(() => {});
+        void engine.markChangedAndSync().catch(() => {});
+        throw new Error(deleteUnfinishedText(messageOf(e)), { cause: e });
+      }
       await leaveAccount("/");
     },
+    dispose,
   };
+}
+
+/** The session-storage record of what the sign-in page says after a sign-out. */
+export const SIGNED_OUT_NOTICE_KEY = "quillbee.signed-out-notice";
+
+function rememberNotice(win: Window, notice: string): void {
+  try {
+    win.sessionStorage.setItem(SIGNED_OUT_NOTICE_KEY, notice);
+  } catch {
+    // without session storage the sign-in page has nothing to add
+  }
+}
+
+/** Reads and removes the notice a sign-out left for the sign-in page. */
+export function takeSignedOutNotice(storage: Pick<Storage, "getItem" | "removeItem"> | null = sessionStorageOrNull()): string | null {
+  try {
+    const notice = storage?.getItem(SIGNED_OUT_NOTICE_KEY) ?? null;
+    storage?.removeItem(SIGNED_OUT_NOTICE_KEY);
+    return notice;
+  } catch {
+    return null;
+  }
+}
+
+function sessionStorageOrNull(): Storage | null {
+  try {
+    return typeof sessionStorage === "undefined" ? null : sessionStorage;
+  } catch {
+    return null;
+  }
 }

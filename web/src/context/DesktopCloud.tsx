@@ -9,16 +9,24 @@ import {
   loadBackendClient,
   CONNECTIONS_KEY,
   deleteCloudFiles,
+  deleteUnfinishedText,
+  endDeviceSession,
+  forgetProviderTokens,
   invalidateAllTables,
   isOnline,
   messageOf,
   nativeVault,
+  planLink,
+  recordLinkedAccount,
+  SERVER_NOT_TOLD,
   settleBeforeSignOut,
   signInErrorText,
   UNSYNCED_DESKTOP,
   vaultBackend,
   VaultSync,
   type CloudSession,
+  type FirstLinkChoice,
+  type SignOutResult,
   type Vault,
   type VaultBackend,
 } from "../cloud";
@@ -50,34 +58,60 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
     cleanup.current = null;
   }, []);
 
+  // Counts the links begun: a link overtaken by a later one (or by unmounting) does nothing more.
+  const attempts = useRef(0);
+
   const link = useCallback(
     async (user: { id: string; email?: string | null }, client: SupabaseClient) => {
+      const attempt = (attempts.current += 1);
+      // Whatever ran for the account before is over, and its provider tokens are not this one's.
+      end();
+      forgetProviderTokens();
+      setSession(null);
+      setPending(null);
       const vault = givenVault ?? nativeVault();
       const store = givenStore ?? webStore;
       const backend = (makeBackend ?? vaultBackend)(user.id, client);
-      const engine = new VaultSync(
-        vault,
-        user.id,
-        backend,
-        { isOnline, onRemoteApplied: () => invalidateAllTables(vault) },
-        { store },
-      );
 
-      const begin = async () => {
+      // One engine per session, built only once the session begins: an engine waiting for the
+      // first-link choice would otherwise already track changes and write the bookkeeping whose
+      // presence means "linked", so the next start would skip the choice.
+      const begin = async (first: { choice: FirstLinkChoice; version: number } | null) => {
+        const engine = new VaultSync(
+          vault,
+          user.id,
+          backend,
+          { isOnline, onRemoteApplied: () => invalidateAllTables(vault) },
+          { store },
+        );
+        if (first) await engine.chooseOnFirstLink(first.choice, first.version);
+        await recordLinkedAccount(store, user.id).catch(() => {});
         setPending(null);
         end();
-        const onOnline = () => void engine.syncNow();
-        const onVisible = () => {
-          if (document.visibilityState === "visible") void engine.syncNow();
+
+        const work = () => {
+          const onOnline = () => void engine.syncNow();
+          const onVisible = () => {
+            if (document.visibilityState === "visible") void engine.syncNow();
+          };
+          window.addEventListener("online", onOnline);
+          document.addEventListener("visibilitychange", onVisible);
+          const tick = window.setInterval(() => void engine.syncNow(), SYNC_EVERY_MS);
+          cleanup.current = () => {
+            engine.stop();
+            window.removeEventListener("online", onOnline);
+            document.removeEventListener("visibilitychange", onVisible);
+            window.clearInterval(tick);
+            forgetProviderTokens();
+          };
         };
-        window.addEventListener("online", onOnline);
-        document.addEventListener("visibilitychange", onVisible);
-        const tick = window.setInterval(() => void engine.syncNow(), SYNC_EVERY_MS);
-        cleanup.current = () => {
-          engine.stop();
-          window.removeEventListener("online", onOnline);
-          document.removeEventListener("visibilitychange", onVisible);
-          window.clearInterval(tick);
+        work();
+        const leave = async (): Promise<SignOutResult> => {
+          end();
+          const told = await endDeviceSession(client.auth);
+          setSession(null);
+          invalidate(CONNECTIONS_KEY);
+          return { notice: told ? null : SERVER_NOT_TOLD };
         };
         const cloud: CloudSession = {
           user: { id: user.id, email: user.email ?? "" },
@@ -86,17 +120,24 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
           async signOut({ force = false } = {}) {
             const unsynced = await settleBeforeSignOut(engine, vault, false);
             if (unsynced && !force) throw new Error(UNSYNCED_DESKTOP);
-            end();
-            await client.auth.signOut();
-            setSession(null);
-            invalidate(CONNECTIONS_KEY);
+            return leave();
           },
           async deleteCloudData() {
             end();
-            await deleteCloudFiles(user.id, backend);
-            await client.auth.signOut();
-            setSession(null);
-            invalidate(CONNECTIONS_KEY);
+            try {
+              await deleteCloudFiles(user.id, backend);
+            } catch (e) {
+              // still signed in: sync goes on, and this computer's data goes up again as the newest
+              // version, so an account whose files were partly removed points at a file that exists
+              work();
+              await engine.start().catch(() => {});
+              void engine.markChangedAndSync().catch(() => {});
+              throw new Error(deleteUnfinishedText(messageOf(e)), { cause: e });
+            }
+            await leave();
+          },
+          async dispose() {
+            end();
           },
         };
         setSession(cloud);
@@ -109,32 +150,16 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
         }
       };
 
-      let linked: boolean;
-      try {
-        linked = await engine.isLinked();
-      } catch {
-        linked = false;
+      const plan = await planLink({ uid: user.id, vault, backend, store, isOnline });
+      if (attempt !== attempts.current) return;
+      if (plan.kind === "choose") {
+        const remote = plan.remote;
+        setPending({ remote, choose: (choice) => begin({ choice, version: remote.version }) });
+        return;
       }
-      if (!linked) {
-        let row = null;
-        try {
-          row = await backend.readVault();
-        } catch {
-          // unreadable now: the first run decides, as for an empty account
-        }
-        if (row && row.version > 0 && (await engine.hasContent().catch(() => false))) {
-          const remote = row;
-          setPending({
-            remote,
-            choose: async (choice) => {
-              await engine.chooseOnFirstLink(choice, remote.version);
-              await begin();
-            },
-          });
-          return;
-        }
-      }
-      await begin();
+      // A first link starts from fresh bookkeeping: any this account left here earlier describes
+      // data that another account's has replaced since.
+      await begin(plan.firstLink ? { choice: "account", version: 0 } : null);
     },
     [givenVault, givenStore, makeBackend, end],
   );
@@ -158,12 +183,26 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
   useEffect(() => {
     if (!client) return;
     let live = true;
-    void client.auth.getSession().then(({ data }) => {
-      const user = data.session?.user;
-      if (live && user) void link(user, client);
-    });
+    let retry: (() => void) | null = null;
+    const linkStored = () =>
+      void client.auth.getSession().then(({ data }) => {
+        const user = data.session?.user;
+        if (!live || !user) return;
+        link(user, client).catch(() => {
+          // the account could not be read for a first link: nothing started, try again once online
+          if (!live) return;
+          retry = () => {
+            retry = null;
+            linkStored();
+          };
+          window.addEventListener("online", retry, { once: true });
+        });
+      });
+    linkStored();
     return () => {
       live = false;
+      attempts.current += 1;
+      if (retry) window.removeEventListener("online", retry);
       end();
     };
   }, [client, link, end]);
@@ -174,7 +213,14 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       if (!signInClient) throw new Error("Sync isn’t set up in this build");
       const { data, error } = await signInClient.auth.signInWithPassword({ email: email.trim(), password });
       if (error) throw new Error(signInErrorText(messageOf(error)));
-      if (data.user) await link(data.user, signInClient);
+      if (!data.user) return;
+      try {
+        await link(data.user, signInClient);
+      } catch (e) {
+        // nothing was linked: the library must not keep a session the screens don't show
+        await endDeviceSession(signInClient.auth);
+        throw e;
+      }
     },
     [client, available, link],
   );

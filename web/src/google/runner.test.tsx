@@ -1,14 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invalidate } from "../data";
 import { advance, cleanup, flushAsync, renderHook } from "../test/render";
-import { configureGoogleSync, resetGoogleSyncForTests, runGoogleSync, useGoogleSyncRunning, useGoogleSyncSchedule } from "./runner";
+import { forgetProviderTokens } from "../cloud/connections";
+import { ACCOUNT_CHANGED_TEXT, configureGoogleSync, resetGoogleSyncForTests, runGoogleSync, useGoogleSyncRunning, useGoogleSyncSchedule } from "./runner";
 import type { GoogleSyncSources, SyncCounts } from "./syncRun";
 
-const runs: { finish: (c: SyncCounts | null) => void; fail: (e: Error) => void }[] = [];
+const runs: { finish: (c: SyncCounts | null) => void; fail: (e: Error) => void; sources: GoogleSyncSources }[] = [];
 vi.mock("./syncRun", () => ({
-  syncGoogleCalendar: () =>
+  syncGoogleCalendar: (sources: GoogleSyncSources) =>
     new Promise<SyncCounts | null>((resolve, reject) => {
-      runs.push({ finish: resolve, fail: reject });
+      runs.push({ finish: resolve, fail: reject, sources });
     }),
 }));
 
@@ -44,6 +45,23 @@ describe("runGoogleSync", () => {
     await flushAsync();
     expect(runs).toHaveLength(2);
     expect(result.current).toBe(false);
+  });
+});
+
+describe("a change of account during a run", () => {
+  it("refuses the run any further token and drops the follow-up asked for before it", async () => {
+    configureGoogleSync({ getAccessToken: async () => "token of the first account" } as unknown as GoogleSyncSources);
+    const first = runGoogleSync();
+    await flushAsync();
+    const source = runs[0]!.sources;
+    expect(await source.getAccessToken({ refresh: false })).toBe("token of the first account");
+    expect(await runGoogleSync()).toBeNull(); // a follow-up is asked for
+    forgetProviderTokens(); // the sign-out
+    await expect(source.getAccessToken({ refresh: false })).rejects.toThrow(ACCOUNT_CHANGED_TEXT);
+    runs[0]!.fail(new Error(ACCOUNT_CHANGED_TEXT));
+    await expect(first).rejects.toThrow(ACCOUNT_CHANGED_TEXT);
+    await flushAsync();
+    expect(runs).toHaveLength(1);
   });
 });
 

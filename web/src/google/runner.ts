@@ -1,6 +1,7 @@
 // The mirror's single-flight run and its schedule. The account wires in where tokens and study data
 // come from once (`configureGoogleSync`); until then a run has nothing to reach Google with.
 import { useEffect, useSyncExternalStore } from "react";
+import { providerTokenEpoch } from "../cloud/connections";
 import { onTablesChanged } from "../data";
 import { createGoogleApi, type GoogleApi } from "./googleApi";
 import { syncGoogleCalendar, type GoogleSyncSources, type SyncCounts } from "./syncRun";
@@ -10,6 +11,7 @@ export const RUN_EVERY_MS = 30 * 60_000;
 export const AFTER_CHANGE_DELAY_MS = 8_000;
 /** The tables whose changes can change what Google should show. */
 export const MIRRORED_TABLES: readonly string[] = ["assignments", "events", "study_sessions", "study_topics", "courses"];
+export const ACCOUNT_CHANGED_TEXT = "The account changed during the calendar sync; it stopped.";
 
 let sources: GoogleSyncSources | null = null;
 let running = false;
@@ -41,10 +43,23 @@ export async function runGoogleSync(): Promise<SyncCounts | null> {
   }
   if (!sources) return null;
   setRunning(true);
+  const epoch = providerTokenEpoch();
+  const given = sources;
+  // A run belongs to the account it started under: once that account is signed out (or another
+  // signs in) it asks for no token any more, so nothing reaches another student's calendar.
+  const bound: GoogleSyncSources = {
+    ...given,
+    getAccessToken: async (options) => {
+      if (providerTokenEpoch() !== epoch) throw new Error(ACCOUNT_CHANGED_TEXT);
+      return given.getAccessToken(options);
+    },
+  };
   try {
-    return await syncGoogleCalendar(sources);
+    return await syncGoogleCalendar(bound);
   } finally {
     setRunning(false);
+    // a follow-up asked for under the previous account is not run for the next one
+    if (providerTokenEpoch() !== epoch) again = false;
     if (again) {
       again = false;
       void runGoogleSync().catch(() => undefined);

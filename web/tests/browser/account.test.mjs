@@ -3,8 +3,9 @@
 // first-link choice, a sync round trip between two computers, and the Account & sync section.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import { gunzipSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
-import { launchChromium, openApp, ONBOARDED_SQL } from "./support/app-page.mjs";
+import { finishOnboarding, launchChromium, openApp, ONBOARDED_SQL } from "./support/app-page.mjs";
 import { eventually, freshDataDir } from "./support/program.mjs";
 import { pointAt, startBackend } from "./support/standin.mjs";
 
@@ -317,5 +318,148 @@ describe("the desktop edition against the stand-in", () => {
     assert.equal(bytes.subarray(0, 15).toString(), "SQLite format 3");
     const rows = await laptop.select("SELECT value FROM settings WHERE key = 'profile'");
     assert.equal(JSON.parse(rows[0].value).name, "Other computer");
+  });
+});
+
+describe("signing out and changing accounts", () => {
+  const API = ["auth", "rest", "storage", "functions"].map((part) => (origin) => `${origin}/${part}/v1/**`);
+  const unreachable = (context) => Promise.all(API.map((path) => context.route(path(backend.origin), (route) => route.abort())));
+  const reachable = (context) => Promise.all(API.map((path) => context.unroute(path(backend.origin))));
+  const SERVER_NOT_TOLD =
+    "You’re signed out on this device. Quillbee’s server couldn’t be reached to end the session there too, but nothing of it is kept here.";
+
+  test("the web edition signs out while the server can't be reached, and stays signed out after a reload", async () => {
+    backend.createUser("offline@student.test", PASSWORD);
+    const { context, page } = await webPage();
+    await page.goto(`${backend.origin}/login`);
+    await page.getByLabel("Email").fill("offline@student.test");
+    await page.getByLabel("Password").fill(PASSWORD);
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await page.getByRole("button", { name: "Continue", exact: true }).first().waitFor();
+    await unreachable(context);
+    await finishOnboarding(page);
+    await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();
+    await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+    await page.getByRole("button", { name: "Sign out", exact: true }).click();
+    await page.getByRole("dialog", { name: "Sign out of Quillbee?" }).getByRole("button", { name: "Sign out" }).click();
+    // the last sync cannot reach the account: "Sign out anyway" is offered, exactly then
+    await page.getByRole("dialog", { name: "Sign out without syncing?" }).getByRole("button", { name: "Sign out anyway" }).click();
+    await page.getByRole("status").filter({ hasText: SERVER_NOT_TOLD }).waitFor({ timeout: 15_000 });
+    await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem("quillbee-auth")), null);
+
+    await page.reload();
+    await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    await reachable(context);
+    await page.reload();
+    await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    assert.equal(new URL(page.url()).pathname, "/login");
+    assert.equal(await page.getByRole("navigation", { name: "Main" }).count(), 0);
+    await context.close();
+  });
+
+  test("A, B, then A again on one computer: each account's stored files hold only its own data", async () => {
+    const a = backend.createUser("first@student.test", PASSWORD);
+    const b = backend.createUser("second@student.test", PASSWORD);
+    const courseOf = { [a.id]: "FIRST-ONLY 101", [b.id]: "SECOND-ONLY 202" };
+    const sharedData = freshDataDir();
+    const otherData = freshDataDir();
+    let shared;
+    let other;
+    try {
+      const computer = async (dir) => {
+        process.env.QUILLBEE_BACKEND_ORIGIN = backend.origin;
+        const s = await openApp(browser, dir);
+        delete process.env.QUILLBEE_BACKEND_ORIGIN;
+        await pointAt(s.page.context(), backend);
+        await s.sql(ONBOARDED_SQL);
+        await s.page.reload();
+        await s.page.getByRole("navigation", { name: "Main" }).waitFor();
+        return s;
+      };
+      const openAccount = async (s) => {
+        await s.page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();
+        await s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+      };
+      const signIn = async (s, email) => {
+        await openAccount(s);
+        const form = s.page.locator("form.settings-signin");
+        await form.getByLabel("Email").fill(email);
+        await form.getByLabel("Password").fill(PASSWORD);
+        await form.getByRole("button", { name: "Sign in", exact: true }).click();
+      };
+      const signOut = async (s) => {
+        await openAccount(s);
+        await s.page.getByRole("button", { name: "Sign out", exact: true }).click();
+        const ask = s.page.getByRole("dialog", { name: "Sign out of Quillbee?" });
+        await ask
+          .getByText("Syncing stops. Everything stays on this computer and in your account; sign in again any time to resume.")
+          .waitFor();
+        await ask.getByRole("button", { name: "Sign out" }).click();
+      };
+      const takeAccountData = async (s, uid) => {
+        await s.page.getByRole("heading", { name: "Choose which data to keep" }).waitFor();
+        await s.page.getByRole("button", { name: "Use this" }).nth(1).click();
+        await s.page.getByRole("button", { name: "Use account’s data" }).click();
+        await eventually(async () => {
+          const rows = await s.select("SELECT code FROM courses WHERE deleted_at IS NULL");
+          return rows.length === 1 && rows[0].code === courseOf[uid];
+        }, 20_000, "the account's data on this computer");
+      };
+      const addCourse = (s, code) => s.sql("INSERT INTO courses (name, code, color) VALUES (?1, ?1, '#1F7A89')", [code]);
+
+      // the second account's data comes from another computer
+      other = await computer(otherData.dir);
+      await addCourse(other, courseOf[b.id]);
+      await signIn(other, "second@student.test");
+      await eventually(() => backend.state.vaults.get(b.id)?.version === 1, 20_000, "the second account's version 1");
+      await other.close();
+      other = null;
+
+      shared = await computer(sharedData.dir);
+      await addCourse(shared, courseOf[a.id]);
+      await signIn(shared, "first@student.test");
+      await shared.page.getByText("Signed in").waitFor();
+      await eventually(() => backend.state.vaults.get(a.id)?.version === 1, 20_000, "the first account's version 1");
+      await signOut(shared);
+      await shared.page.locator("form.settings-signin").waitFor();
+
+      await signIn(shared, "second@student.test");
+      await takeAccountData(shared, b.id);
+      // the second student signs out while the server can't be reached: after a restart nobody is signed in
+      await unreachable(shared.page.context());
+      await signOut(shared);
+      await shared.page.locator(".toast", { hasText: SERVER_NOT_TOLD }).waitFor({ timeout: 15_000 });
+      await shared.page.reload();
+      await openAccount(shared);
+      await shared.page.locator("form.settings-signin").waitFor();
+      await reachable(shared.page.context());
+
+      // the first student again: this computer now holds the second's data, so it asks
+      await signIn(shared, "first@student.test");
+      await takeAccountData(shared, a.id);
+      // a change made through the screens, as a student makes it
+      await shared.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "General" }).click();
+      await shared.page.locator("#profile-name").fill("First student");
+      await shared.page.locator("#profile-name").blur();
+      await eventually(() => backend.state.vaults.get(a.id)?.version === 2, 20_000, "the first account's version 2");
+
+      for (const uid of [a.id, b.id]) {
+        const paths = [...backend.state.objects.keys()].filter((p) => p.startsWith(`${uid}/db/`));
+        assert.ok(paths.length > 0);
+        for (const path of paths) {
+          const stored = backend.state.objects.get(path).bytes;
+          const text = (path.endsWith(".gz") ? gunzipSync(stored) : stored).toString("latin1");
+          for (const [owner, course] of Object.entries(courseOf)) {
+            assert.equal(text.includes(course), owner === uid, `${path} and ${course}`);
+          }
+        }
+      }
+    } finally {
+      await other?.close();
+      await shared?.close();
+      sharedData.remove();
+      otherData.remove();
+    }
   });
 });

@@ -3,7 +3,7 @@
 
 import type { SupabaseClient, User } from "@supabase/supabase-js";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import type { CloudSession, CloudUser } from "../../cloud";
+import { takeSignedOutNotice, type CloudSession, type CloudUser } from "../../cloud";
 import { CloudContext } from "../../context";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { Button } from "../../ui";
@@ -39,14 +39,29 @@ export function AuthGate({ client, open, banner, children, linkType = LINK_TYPE 
   const [state, setState] = useState<GateState>({ kind: "loading" });
   const [mode, setMode] = useState<FormMode>(() => formModeOf(location.pathname));
   const remembered = useRef<string | null>(null);
+  // The one open session of this page. Whatever ends it (the button, expiry, a sign-out in another
+  // tab, another account signing in) disposes it before anything else opens, so a page never runs
+  // two engines over one store.
+  const current = useRef<CloudSession | null>(null);
+  // Counts the changes of user: an opening that finishes after its user left is disposed at once.
+  const generation = useRef(0);
+  // What the last sign-out left to say (the server could not be told, say); shown on the form once.
+  const [notice] = useState<string | null>(() => takeSignedOutNotice());
   // A recovery or invite link's session waits for the new password: the app must not open over the
   // form, whichever of the library's first answers (the stored session, the recovery event) comes last.
   const settingPassword = useRef(false);
 
   const forUser = useCallback(
     async (user: User | null | undefined, event?: string) => {
+      const endCurrent = () => {
+        generation.current += 1;
+        const ending = current.current;
+        current.current = null;
+        void ending?.dispose().catch(() => {});
+      };
       if (!user) {
         remembered.current = null;
+        endCurrent();
         setState({ kind: "signed-out" });
         return;
       }
@@ -57,11 +72,19 @@ export function AuthGate({ client, open, banner, children, linkType = LINK_TYPE 
       }
       if (settingPassword.current || user.id === remembered.current) return;
       remembered.current = user.id;
+      endCurrent();
+      const mine = generation.current;
       try {
         const session = await open({ id: user.id, email: user.email ?? "" });
+        if (mine !== generation.current) {
+          void session.dispose().catch(() => {});
+          return;
+        }
+        current.current = session;
         if (settingPassword.current) return;
         setState({ kind: "ready", session });
       } catch (e) {
+        if (mine !== generation.current) return;
         setState({ kind: "error", message: e instanceof Error ? e.message : String(e) });
       }
     },
@@ -86,6 +109,16 @@ export function AuthGate({ client, open, banner, children, linkType = LINK_TYPE 
       data.subscription.unsubscribe();
     };
   }, [client, forUser]);
+
+  // Leaving the gate (the page's application unmounting) ends the session's work too.
+  useEffect(
+    () => () => {
+      generation.current += 1;
+      void current.current?.dispose().catch(() => {});
+      current.current = null;
+    },
+    [],
+  );
 
   // The address follows the state.
   useEffect(() => {
@@ -140,6 +173,16 @@ export function AuthGate({ client, open, banner, children, linkType = LINK_TYPE 
     );
   } else if (mode === "sign-up") content = <SignUpForm client={client} onSignIn={() => switchTo("sign-in")} />;
   else content = <SignInForm client={client} onSignUp={() => switchTo("sign-up")} />;
+  if (notice && state.kind === "signed-out") {
+    content = (
+      <>
+        <p className="auth-notice" role="status">
+          {notice}
+        </p>
+        {content}
+      </>
+    );
+  }
 
   return (
     <div className="auth-page">

@@ -217,13 +217,14 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
       const ok = await confirm({
         title: "Sign out of Quillbee?",
         message: isDesktop
-          ? "Syncing stops. Everything stays on this Mac and in your account; sign in again any time to resume."
+          ? "Syncing stops. Everything stays on this computer and in your account; sign in again any time to resume."
           : "Your data stays safe in your account. This device’s copy is removed, so sign in again to use it here.",
         confirmLabel: "Sign out",
       });
       if (!ok) return CANCELLED;
+      let result;
       try {
-        await cloud.signOut();
+        result = await cloud.signOut();
       } catch (e) {
         const anyway = await confirm({
           title: "Sign out without syncing?",
@@ -232,8 +233,9 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
           destructive: true,
         });
         if (!anyway) return CANCELLED;
-        await cloud.signOut({ force: true });
+        result = await cloud.signOut({ force: true });
       }
+      if (result.notice) toast.show(result.notice);
     });
 
   const view = syncRowView(status);

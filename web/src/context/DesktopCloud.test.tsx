@@ -1,0 +1,81 @@
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { deleteUnfinishedText, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
+import { createMemoryStore } from "../data/web/webStore";
+import { fakeAccount, fakeVault } from "../test/fakeCloud";
+import { cleanup, render, waitFor } from "../test/render";
+import { useCloud, useDesktopAuth, type DesktopAuth } from "./cloud";
+import { DesktopCloud } from "./DesktopCloud";
+
+const USER = { id: "u", email: "u@student.test" };
+
+/** The desktop edition over fakes, with the session and sign-in state the screens would read. */
+async function desktop(options: { signedIn?: boolean; signOutError?: Error | null } = {}) {
+  const signOut = vi.fn(async () => ({ error: options.signOutError ?? null }));
+  const client = {
+    auth: {
+      getSession: async () => ({ data: { session: options.signedIn === false ? null : { user: USER } } }),
+      signInWithPassword: async () => ({ data: { user: USER }, error: null }),
+      signOut,
+    },
+  } as unknown as SupabaseClient;
+  const vault = fakeVault("this computer's");
+  const store = createMemoryStore();
+  const account = fakeAccount();
+  const seen: { cloud: CloudSession | null; auth: DesktopAuth | null } = { cloud: null, auth: null };
+  const failures = { list: null as Error | null };
+  const backend = (uid: string) => {
+    const real = account.backend(uid);
+    return { ...real, list: (prefix: string) => (failures.list ? Promise.reject(failures.list) : real.list(prefix)) };
+  };
+  function Probe() {
+    seen.cloud = useCloud();
+    seen.auth = useDesktopAuth();
+    return null;
+  }
+  await render(
+    <DesktopCloud client={client} vault={vault} store={store} backend={backend}>
+      <Probe />
+    </DesktopCloud>,
+  );
+  return { signOut, vault, store, account, seen, failures };
+}
+
+afterEach(() => cleanup());
+
+describe("DesktopCloud", () => {
+  it("signs this computer out even when the server can't be told, and says so", async () => {
+    const d = await desktop({ signOutError: new Error("Failed to fetch") });
+    await waitFor(() => d.seen.cloud !== null, { what: "the session" });
+    const result = await d.seen.cloud!.signOut();
+    expect(result).toEqual({ notice: SERVER_NOT_TOLD });
+    expect(d.signOut).toHaveBeenCalledWith({ scope: "local" });
+    await waitFor(() => d.seen.cloud === null, { what: "no session" });
+  });
+
+  it("starts syncing again when deleting the cloud data fails, and says so", async () => {
+    const d = await desktop();
+    await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
+    const cloud = d.seen.cloud!;
+    d.failures.list = new Error("Storage is down.");
+    await expect(cloud.deleteCloudData()).rejects.toThrow(deleteUnfinishedText("Storage is down."));
+    expect(d.signOut).not.toHaveBeenCalled();
+    expect(d.seen.cloud).toBe(cloud);
+    d.vault.write("a change after the failed deletion");
+    expect(cloud.engine.hasUnsyncedChanges).toBe(true);
+  });
+
+  it("tracks nothing while the first-link choice waits, so the choice is still asked at the next start", async () => {
+    const d = await desktop({ signedIn: false });
+    d.account.commitDirect("u/db/00000001-a.sqlite", "the account's");
+    await waitFor(() => d.seen.auth !== null, { what: "the sign-in state" });
+    await d.seen.auth!.signIn(USER.email, "a good password");
+    await waitFor(() => d.seen.auth!.pending !== null, { what: "the choice" });
+    d.vault.write("edited while the choice waits");
+    await Promise.resolve();
+    expect(await d.store.get("sync:u")).toBeUndefined();
+    await d.seen.auth!.pending!.choose("account");
+    await waitFor(() => d.vault.text === "the account's", { what: "the account's data" });
+    expect(await d.store.get("linked-account")).toBe("u");
+  });
+});
