@@ -26,7 +26,7 @@ export const SYNC_EVERY_MS = 60_000;
 export const CONFLICT_EVENT = "quillbee:conflict";
 
 /** The web edition's database: an adapter that is also a vault, closed when the session ends. */
-export type WebVault = DbAdapter & Vault & { close?(): void };
+export type WebVault = DbAdapter & Vault & { close?(): void | Promise<void> };
 
 export interface WebCloudParts {
   client: SupabaseClient;
@@ -109,7 +109,7 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
       unregister();
       forgetProviderTokens();
       await vault.flush().catch(() => {});
-      vault.close?.();
+      await vault.close?.();
     })());
 
   const leaveAccount = async (path: string): Promise<SignOutResult> => {
