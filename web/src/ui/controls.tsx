@@ -147,7 +147,7 @@ export function FilterChip({ active, onClick, children }: { active: boolean; onC
   );
 }
 
-export function DoneToggle({ done, onToggle, label }: { done: boolean; onToggle: () => void; label: string }) {
+export function DoneToggle({ done, onToggle, label }: { done: boolean; onToggle: (toggle: HTMLElement) => void; label: string }) {
   return (
     <button
       type="button"
@@ -157,7 +157,7 @@ export function DoneToggle({ done, onToggle, label }: { done: boolean; onToggle:
       aria-label={label}
       onClick={(e) => {
         e.stopPropagation();
-        onToggle();
+        onToggle(e.currentTarget);
       }}
     >
       {done && (

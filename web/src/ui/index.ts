@@ -6,6 +6,6 @@ export * from "./Toasts";
 export * from "./Menu";
 export { cls } from "./cls";
 export { IsolatedList, QuotedText, quotedParts, type TextPart } from "./bidi";
-export { dialogKeys, useFocusLayer } from "./focus";
+export { dialogKeys, focusPageHeading, keepFocusInList, useFocusLayer } from "./focus";
 export type { ToastOptions, ToastTone } from "./toastQueue";
 export { KitProvider, NO_SLOTS, useKitSlots, type EmptyMood, type KitSlots } from "./slots";

@@ -232,6 +232,55 @@ describe("toast hold and shortcut", () => {
   });
 });
 
+describe("focus after a dialog whose opener went away", () => {
+  it("goes to the new page's heading, not the whole document", async () => {
+    function Pages() {
+      const [page, setPage] = useState<"list" | "course">("list");
+      const [open, setOpen] = useState(false);
+      return (
+        <main>
+          {page === "list" ? (
+            <>
+              <h1>Courses</h1>
+              <button id="new" onClick={() => setOpen(true)}>
+                New course
+              </button>
+            </>
+          ) : (
+            <h1>BIO 1</h1>
+          )}
+          <Modal
+            open={open}
+            onClose={() => setOpen(false)}
+            title="New course"
+            footer={
+              <button
+                id="create"
+                onClick={() => {
+                  setPage("course");
+                  setOpen(false);
+                }}
+              >
+                Create course
+              </button>
+            }
+          >
+            <input id="name" />
+          </Modal>
+        </main>
+      );
+    }
+    await render(<Pages />);
+    const opener = document.querySelector<HTMLElement>("#new")!;
+    opener.focus();
+    await click(opener);
+    await waitFor(() => document.querySelector("#create") !== null);
+    await click(document.querySelector("#create"));
+    await waitFor(() => document.activeElement?.tagName === "H1");
+    expect(document.activeElement?.textContent).toBe("BIO 1");
+  });
+});
+
 describe("Modal", () => {
   function Harness({ dismissable = true, onClose = () => {} }: { dismissable?: boolean; onClose?: () => void }) {
     const [open, setOpen] = useState(false);

@@ -77,3 +77,16 @@ it("takes a block off today's plan with an Undo that puts it back", async () => 
   expect(section("Today’s plan")!.textContent).toContain("Review membranes");
   expect(t.rows("SELECT kind, summary FROM activity ORDER BY id DESC LIMIT 1")).toEqual([{ kind: "restored", summary: "Restored “Review membranes”" }]);
 });
+
+it("keeps the focus in “Coming up” when a ticked assignment leaves it", async () => {
+  const c = await bio();
+  await insertAssignment({ title: "Lab report", courseId: c, dueDate: "2026-10-15" });
+  await insertAssignment({ title: "Essay", courseId: c, dueDate: "2026-10-16" });
+  await renderApp(db, <HomePage />);
+  const toggle = (title: string) => section("Coming up")!.querySelector<HTMLElement>(`[aria-label="Mark “${title}” done"]`);
+  toggle("Lab report")!.focus();
+  await click(toggle("Lab report"));
+  await settle();
+  expect(toggle("Lab report")).toBeNull();
+  expect(document.activeElement).toBe(toggle("Essay"));
+});
