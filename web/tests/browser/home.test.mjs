@@ -193,3 +193,17 @@ test("a 5,000-character title is cut on the course card and in its toast", async
   await toast.getByRole("button", { name: "Undo" }).click();
   assert.deepEqual(s.errors, []);
 });
+
+test("Ctrl+Z while the toast shows runs its Undo", async () => {
+  const plan = region("Today’s plan");
+  await plan.getByRole("button", { name: "Remove from plan" }).click();
+  const removed = page.locator(".toast", { hasText: "to Recently deleted" }).last();
+  await removed.waitFor();
+  await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"))[0].n === 1, 5000, "the soft delete");
+  assert.equal(await removed.getByRole("button", { name: "Undo" }).getAttribute("aria-keyshortcuts"), "Control+Z");
+  await page.keyboard.press("Control+z");
+  await removed.waitFor({ state: "detached" });
+  await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"))[0].n === 0, 5000, "the restore");
+  await plan.getByRole("button", { name: "Remove from plan" }).waitFor();
+  assert.deepEqual(s.errors, []);
+});
