@@ -38,6 +38,7 @@ describe("Focus page", () => {
     expect(quote!.textContent).toContain("New quote at");
     const order = [...side.children].map((el) => (el === streak ? "streak" : el === quote ? "quote" : el.textContent?.includes("This session’s to-dos") ? "todos" : "other"));
     expect(order.slice(0, 3)).toEqual(["streak", "quote", "todos"]);
+    expect(side.querySelector('[aria-label="New to-do"]')?.getAttribute("dir")).toBe("auto");
   });
 
   it("starts a named session, runs, pauses and finishes with the celebration", async () => {
