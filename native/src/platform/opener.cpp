@@ -43,6 +43,8 @@ class DesktopOpener final : public Opener {
   }
 
   Status open_file(const std::filesystem::path& path) override {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return open_folder(path);
     return launch_file(path, OpenTarget::file);
   }
 
@@ -53,6 +55,15 @@ class DesktopOpener final : public Opener {
   }
 
  private:
+  // A folder is the file manager's, not a document's app: the running file
+  // manager is asked first over D-Bus, then whatever the desktop set up for
+  // folders. Without either the sentence says that folders cannot be shown,
+  // not that the folder is an unknown kind of file.
+  static Status open_folder(const std::filesystem::path& path) {
+    if (show_folders_on_bus("", path)) return {};
+    return launch_file(path, OpenTarget::reveal);
+  }
+
   static Status launch_file(const std::filesystem::path& path, OpenTarget target) {
     auto uri = file_uri(path);
     if (!uri) return uri.failure();
@@ -62,7 +73,11 @@ class DesktopOpener final : public Opener {
 
 }  // namespace
 
-Status show_items_on_bus(const std::string& bus_address, const std::filesystem::path& path) {
+namespace {
+
+// One call of the file manager's D-Bus interface with a single item.
+Status call_file_manager(const std::string& bus_address, const char* method,
+                         const std::filesystem::path& path) {
   auto uri = file_uri(path);
   if (!uri) return uri.failure();
   GError* error = nullptr;
@@ -80,12 +95,22 @@ Status show_items_on_bus(const std::string& bus_address, const std::filesystem::
   g_variant_builder_add(&items, "s", uri->c_str());
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+      "org.freedesktop.FileManager1", method, g_variant_new("(ass)", &items, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, &error);
   g_object_unref(bus);
   if (!reply) return fail(take_error(error, "The file manager did not answer."));
   g_variant_unref(reply);
   return {};
+}
+
+}  // namespace
+
+Status show_items_on_bus(const std::string& bus_address, const std::filesystem::path& path) {
+  return call_file_manager(bus_address, "ShowItems", path);
+}
+
+Status show_folders_on_bus(const std::string& bus_address, const std::filesystem::path& path) {
+  return call_file_manager(bus_address, "ShowFolders", path);
 }
 
 std::string launch_failure_text(OpenTarget target, bool no_handler, const std::string& system_text) {

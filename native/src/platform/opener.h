@@ -18,7 +18,8 @@ class Opener {
   virtual ~Opener() = default;
   // A web link, exactly as given.
   virtual Status open_link(const std::string& url) = 0;
-  // A file or folder, by its canonical absolute path, in its default application.
+  // A file, by its canonical absolute path, in its default application; a
+  // folder in the file manager.
   virtual Status open_file(const std::filesystem::path& path) = 0;
   // The file manager's window on the item's folder with the item selected; a
   // desktop without that service gets the containing folder opened instead.
@@ -35,6 +36,9 @@ Opener& opener();
 // Asks the file manager listening on a D-Bus message bus (the address; empty
 // for the session bus) to show the item selected. Fails when none answers.
 Status show_items_on_bus(const std::string& bus_address, const std::filesystem::path& path);
+
+// Asks that file manager to open a window on the folder itself.
+Status show_folders_on_bus(const std::string& bus_address, const std::filesystem::path& path);
 
 inline constexpr const char* kOnlyWebLinks = "Only web links (http/https) can be opened.";
 inline constexpr const char* kNoAppForLinks = "No app is set up to open web links on this computer.";

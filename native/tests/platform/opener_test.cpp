@@ -11,8 +11,13 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "../commands/app_data_support.h"
 
@@ -58,7 +63,8 @@ class PrivateBus {
   std::string address_;
 };
 
-// Owns org.freedesktop.FileManager1 on the bus and records ShowItems calls.
+// Owns org.freedesktop.FileManager1 on the bus and records its ShowItems and
+// ShowFolders calls.
 class FakeFileManager {
  public:
   explicit FakeFileManager(const std::string& address) {
@@ -78,18 +84,24 @@ class FakeFileManager {
     std::lock_guard lock(mutex_);
     return shown_;
   }
+  std::vector<std::string> folders() {
+    std::lock_guard lock(mutex_);
+    return folders_;
+  }
 
  private:
   static void on_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
                       GVariant* params, GDBusMethodInvocation* invocation, gpointer user) {
     auto* self = static_cast<FakeFileManager*>(user);
-    if (std::string(method) == "ShowItems") {
+    const std::string name = method;
+    if (name == "ShowItems" || name == "ShowFolders") {
+      auto& into = name == "ShowItems" ? self->shown_ : self->folders_;
       GVariantIter* uris = nullptr;
       const char* startup = nullptr;
       g_variant_get(params, "(as&s)", &uris, &startup);
       const char* uri = nullptr;
       std::lock_guard lock(self->mutex_);
-      while (g_variant_iter_next(uris, "&s", &uri)) self->shown_.push_back(uri);
+      while (g_variant_iter_next(uris, "&s", &uri)) into.push_back(uri);
       g_variant_iter_free(uris);
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -113,6 +125,8 @@ class FakeFileManager {
         nullptr, nullptr, &error);
     static const char xml[] =
         "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' "
+        "direction='in'/></method><method name='ShowFolders'>"
         "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' "
         "direction='in'/></method></interface></node>";
     GDBusNodeInfo* info = bus ? g_dbus_node_info_new_for_xml(xml, nullptr) : nullptr;
@@ -148,7 +162,33 @@ class FakeFileManager {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool ready_ = false, failed_ = false;
-  std::vector<std::string> shown_;
+  std::vector<std::string> shown_, folders_;
+};
+
+// Points the session bus and the desktop's application lists at the test's
+// own for the life of the object. ctest runs each test in a process of its
+// own, so GIO reads them fresh.
+class ScopedDesktop {
+ public:
+  ScopedDesktop(const std::string& bus_address, const std::filesystem::path& empty_dir) {
+    set("DBUS_SESSION_BUS_ADDRESS", bus_address);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+      set(name, empty_dir.string());
+  }
+  ~ScopedDesktop() {
+    for (auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  void set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST(ShowItemsOnBus, AsksTheFileManagerWithTheFileUri) {
@@ -167,6 +207,40 @@ TEST(ShowItemsOnBus, AsksTheFileManagerWithTheFileUri) {
   gchar* expected = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   EXPECT_EQ(manager.shown(), (std::vector<std::string>{expected}));
   g_free(expected);
+}
+
+// A folder opens in the file manager itself (its window on that folder), not
+// in an app for a kind of file.
+TEST(DesktopOpener, AFolderOpensInTheFileManager) {
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address().empty());
+  FakeFileManager manager(bus.address());
+  ASSERT_TRUE(manager.ready());
+  TempFolder t;
+  std::filesystem::path folder = t.path() / "Backups";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(t.path() / "no-apps");
+  ScopedDesktop desktop(bus.address(), t.path() / "no-apps");
+
+  Status opened = system_opener()->open_file(folder);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  gchar* expected = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+  EXPECT_EQ(manager.folders(), (std::vector<std::string>{expected}));
+  EXPECT_TRUE(manager.shown().empty());
+  g_free(expected);
+}
+
+// Without a file manager on the bus and no app set up for folders, the
+// answer says that folders cannot be shown.
+TEST(DesktopOpener, AFolderWithoutAFileManagerGetsTheFoldersSentence) {
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address().empty());
+  TempFolder t;
+  std::filesystem::create_directories(t.path() / "no-apps");
+  ScopedDesktop desktop(bus.address(), t.path() / "no-apps");
+  Status opened = system_opener()->open_file(t.path());
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error(), "No app is set up to show files and folders on this computer.");
 }
 
 TEST(OpenExternalUrl, TrimsAndChecksTheScheme) {

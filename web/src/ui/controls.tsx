@@ -60,12 +60,17 @@ export function Field({ label, hint, error, htmlFor, children }: { label?: React
   );
 }
 
+/** Input types whose text the student writes, in whatever direction their language runs. */
+const WRITTEN_TYPES = new Set(["text", "search"]);
+
 export function Input({ className, ...rest }: InputHTMLAttributes<HTMLInputElement> & { ref?: Ref<HTMLInputElement> }) {
-  return <input className={cls("input", className)} spellCheck={false} {...rest} />;
+  // A field of written text follows its own content's direction (a Hebrew title reads right to left).
+  const dir = rest.type === undefined || WRITTEN_TYPES.has(rest.type) ? "auto" : undefined;
+  return <input className={cls("input", className)} spellCheck={false} dir={dir} {...rest} />;
 }
 
 export function Textarea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement> & { ref?: Ref<HTMLTextAreaElement> }) {
-  return <textarea className={cls("textarea", className)} {...rest} />;
+  return <textarea className={cls("textarea", className)} dir="auto" {...rest} />;
 }
 
 export function Select({ className, ...rest }: SelectHTMLAttributes<HTMLSelectElement> & { ref?: Ref<HTMLSelectElement> }) {
@@ -142,7 +147,7 @@ export function FilterChip({ active, onClick, children }: { active: boolean; onC
   );
 }
 
-export function DoneToggle({ done, onToggle, label }: { done: boolean; onToggle: () => void; label: string }) {
+export function DoneToggle({ done, onToggle, label }: { done: boolean; onToggle: (toggle: HTMLElement) => void; label: string }) {
   return (
     <button
       type="button"
@@ -152,7 +157,7 @@ export function DoneToggle({ done, onToggle, label }: { done: boolean; onToggle:
       aria-label={label}
       onClick={(e) => {
         e.stopPropagation();
-        onToggle();
+        onToggle(e.currentTarget);
       }}
     >
       {done && (

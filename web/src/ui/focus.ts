@@ -77,6 +77,56 @@ function focusIsLost(root: HTMLElement | null): boolean {
   return active === null || active === document.body || !active.isConnected || (root !== null && root.contains(active));
 }
 
+/** How long (ms) a lost focus is looked after once its element went: a list re-reads within this. */
+const FOCUS_WATCH_MS = 3000;
+
+/**
+ * When the element that had the focus is gone (its row moved or the page changed) the browser
+ * drops the focus to the whole page, and the next Tab starts from the top. This finds the page's
+ * heading instead, waiting a moment for a page that is still loading.
+ */
+export function focusPageHeading(): void {
+  const end = Date.now() + FOCUS_WATCH_MS;
+  const attempt = () => {
+    if (!focusIsLost(null)) return;
+    const heading = document.querySelector<HTMLElement>("main h1");
+    if (heading) {
+      if (!heading.hasAttribute("tabindex")) heading.tabIndex = -1;
+      heading.focus();
+    } else if (Date.now() < end) setTimeout(attempt, 50);
+  };
+  attempt();
+}
+
+/**
+ * Keeps the student's place in a list while an action moves or removes the focused row (ticking an
+ * assignment done takes it out of "Coming up"): once the focused element is gone and nothing else
+ * has the focus, the row now at the same place (or the last one) gets it, at `focusSelector` within
+ * it. Call it before the action.
+ */
+export function keepFocusInList(focused: HTMLElement, itemSelector: string, focusSelector: string): void {
+  const row = focused.closest(itemSelector);
+  const scope = row?.parentElement?.closest("section, [role='region'], main") ?? row?.parentElement;
+  if (!row || !scope) return;
+  const index = [...scope.querySelectorAll(itemSelector)].indexOf(row);
+  const restore = () => {
+    if (focused.isConnected || !focusIsLost(null) || !scope.isConnected) return false;
+    const rows = [...scope.querySelectorAll(itemSelector)];
+    const target = rows[Math.min(index, rows.length - 1)]?.querySelector<HTMLElement>(focusSelector);
+    (target ?? focusableIn(scope as HTMLElement)[0])?.focus();
+    return true;
+  };
+  const observer = new MutationObserver(() => {
+    if (restore() || !scope.isConnected) stop();
+  });
+  const timer = setTimeout(() => stop(), FOCUS_WATCH_MS);
+  function stop() {
+    observer.disconnect();
+    clearTimeout(timer);
+  }
+  observer.observe(scope, { childList: true, subtree: true });
+}
+
 /** Only for tests: how many layers are open. */
 export function openFocusLayers(): number {
   return layers.length;
@@ -103,7 +153,11 @@ export function useFocusLayer(ref: RefObject<HTMLElement | null>, { active = tru
     const root = ref.current;
     return () => {
       removeLayer(layer);
-      if (opener && opener !== document.body && opener.isConnected && focusIsLost(root)) opener.focus();
+      if (!focusIsLost(root)) return;
+      if (opener && opener !== document.body && opener.isConnected) opener.focus();
+      // The opener went with its page (creating a course opens the new course): the new page's
+      // heading takes the focus rather than the whole document.
+      else if (opener && opener !== document.body) focusPageHeading();
     };
   }, [active, ref]);
 }

@@ -5,6 +5,7 @@ export * from "./Confirm";
 export * from "./Toasts";
 export * from "./Menu";
 export { cls } from "./cls";
-export { dialogKeys, useFocusLayer } from "./focus";
+export { IsolatedList, QuotedText, quotedParts, type TextPart } from "./bidi";
+export { dialogKeys, focusPageHeading, keepFocusInList, useFocusLayer } from "./focus";
 export type { ToastOptions, ToastTone } from "./toastQueue";
 export { KitProvider, NO_SLOTS, useKitSlots, type EmptyMood, type KitSlots } from "./slots";

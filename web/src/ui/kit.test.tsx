@@ -8,7 +8,7 @@ import { openFocusLayers } from "./focus";
 import { anchorFor, Menu, placeMenu, useMenu } from "./Menu";
 import { Modal } from "./Modal";
 import { KitProvider, type KitSlots } from "./slots";
-import { pushToast, toastDuration, type Toast } from "./toastQueue";
+import { isUndoKey, pushToast, toastDuration, toastText, undoTarget, type Toast } from "./toastQueue";
 import { ToastProvider, useToast, type ToastApi } from "./Toasts";
 
 afterEach(async () => {
@@ -134,6 +134,150 @@ describe("toast queue", () => {
     expect(texts()).toEqual(["two"]);
     await act(async () => vi.advanceTimersByTime(3800));
     expect(texts()).toEqual([]);
+  });
+});
+
+describe("toast text and its Undo key", () => {
+  const long = "x".repeat(5000);
+  it.each([
+    ["a short message stays whole", "Moved “Essay” to Recently deleted", "Moved “Essay” to Recently deleted"],
+    ["a long quoted title is cut, the words around it stay", `Moved “${long}” to Recently deleted`, `Moved “${"x".repeat(131)}…” to Recently deleted`],
+    ["a long message without a quote is cut at the end", long, `${"x".repeat(159)}…`],
+    ["characters outside the first plane are not split", "😀".repeat(200), `${"😀".repeat(159)}…`],
+    ["exactly the limit stays whole", "y".repeat(160), "y".repeat(160)],
+  ])("%s", (_, message, shown) => {
+    expect(toastText(message)).toBe(shown);
+    expect(Array.from(toastText(message)).length).toBeLessThanOrEqual(160);
+  });
+
+  it("picks the newest toast that offers Undo", () => {
+    const undo = (id: number): Toast => ({ id, message: `u${id}`, action: { label: "Undo", run: () => {} } });
+    expect(undoTarget([undo(1), undo(2), { id: 3, message: "plain" }])?.id).toBe(2);
+    expect(undoTarget([{ id: 1, message: "plain" }, { id: 2, message: "e", action: { label: "Retry", run: () => {} } }])).toBeNull();
+  });
+
+  it.each([
+    [{ key: "z", ctrlKey: true }, true],
+    [{ key: "Z", ctrlKey: true }, true],
+    [{ key: "z", metaKey: true }, true],
+    [{ key: "z", ctrlKey: true, shiftKey: true }, false],
+    [{ key: "z", ctrlKey: true, altKey: true }, false],
+    [{ key: "z" }, false],
+    [{ key: "y", ctrlKey: true }, false],
+  ])("%j is the Undo key: %s", (init, yes) => {
+    expect(isUndoKey({ ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...init })).toBe(yes);
+  });
+});
+
+describe("toast hold and shortcut", () => {
+  async function mount() {
+    vi.useFakeTimers();
+    let api: ToastApi | null = null;
+    function Probe() {
+      api = useToast();
+      return <input aria-label="Field" />;
+    }
+    await render(
+      <ToastProvider>
+        <Probe />
+      </ToastProvider>,
+    );
+    return () => api!;
+  }
+  const toastEl = () => document.querySelector<HTMLElement>(".toast");
+
+  it("stays while hovered or focused and leaves a moment after", async () => {
+    const api = await mount();
+    await act(async () => api().show("Moved “Essay” to Recently deleted", { action: { label: "Undo", run: () => {} } }));
+    await act(async () => vi.advanceTimersByTime(2000));
+    await act(async () => toastEl()!.dispatchEvent(new MouseEvent("mouseover", { bubbles: true })));
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(toastEl()).not.toBeNull();
+    // Focus inside keeps it too, after the pointer has gone.
+    await act(async () => toastEl()!.querySelector("button")!.focus());
+    await act(async () => toastEl()!.dispatchEvent(new MouseEvent("mouseout", { bubbles: true })));
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(toastEl()).not.toBeNull();
+    await act(async () => toastEl()!.querySelector("button")!.blur());
+    // The rest of its six seconds (4 s) run once nothing holds it.
+    await act(async () => vi.advanceTimersByTime(3900));
+    expect(toastEl()).not.toBeNull();
+    await act(async () => vi.advanceTimersByTime(200));
+    expect(toastEl()).toBeNull();
+  });
+
+  it("runs the newest Undo on Ctrl+Z, but not while typing in a field", async () => {
+    const api = await mount();
+    const first = vi.fn();
+    const second = vi.fn();
+    await act(async () => {
+      api().show("Finished “Lab”", { action: { label: "Undo", run: first } });
+      api().show("Moved “Essay” to Recently deleted", { action: { label: "Undo", run: second } });
+    });
+    expect(document.querySelector(".toast-action")?.getAttribute("aria-keyshortcuts")).toBe("Control+Z");
+    const field = document.querySelector<HTMLInputElement>('input[aria-label="Field"]')!;
+    const inField = await key(field, { key: "z", ctrlKey: true });
+    expect(inField.defaultPrevented).toBe(false);
+    expect(second).not.toHaveBeenCalled();
+    const pressed = await key(document.body, { key: "z", ctrlKey: true });
+    expect(pressed.defaultPrevented).toBe(true);
+    expect(second).toHaveBeenCalledTimes(1);
+    expect(first).not.toHaveBeenCalled();
+    expect([...document.querySelectorAll(".toast-text")].map((t) => t.textContent)).toEqual(["Finished “Lab”"]);
+    await key(document.body, { key: "z", ctrlKey: true });
+    expect(first).toHaveBeenCalledTimes(1);
+    expect(document.querySelector(".toast")).toBeNull();
+    // Nothing left to undo: the key is the page's again.
+    expect((await key(document.body, { key: "z", ctrlKey: true })).defaultPrevented).toBe(false);
+  });
+});
+
+describe("focus after a dialog whose opener went away", () => {
+  it("goes to the new page's heading, not the whole document", async () => {
+    function Pages() {
+      const [page, setPage] = useState<"list" | "course">("list");
+      const [open, setOpen] = useState(false);
+      return (
+        <main>
+          {page === "list" ? (
+            <>
+              <h1>Courses</h1>
+              <button id="new" onClick={() => setOpen(true)}>
+                New course
+              </button>
+            </>
+          ) : (
+            <h1>BIO 1</h1>
+          )}
+          <Modal
+            open={open}
+            onClose={() => setOpen(false)}
+            title="New course"
+            footer={
+              <button
+                id="create"
+                onClick={() => {
+                  setPage("course");
+                  setOpen(false);
+                }}
+              >
+                Create course
+              </button>
+            }
+          >
+            <input id="name" />
+          </Modal>
+        </main>
+      );
+    }
+    await render(<Pages />);
+    const opener = document.querySelector<HTMLElement>("#new")!;
+    opener.focus();
+    await click(opener);
+    await waitFor(() => document.querySelector("#create") !== null);
+    await click(document.querySelector("#create"));
+    await waitFor(() => document.activeElement?.tagName === "H1");
+    expect(document.activeElement?.textContent).toBe("BIO 1");
   });
 });
 

@@ -116,3 +116,42 @@ test("a planned card dragged to tomorrow moves there", async () => {
   ]);
   assert.deepEqual(s.errors, []);
 });
+
+test("a planner card removed from the plan comes back with Undo", async () => {
+  const card = page.locator('.plan-day[data-date="2026-03-03"] .session-card');
+  await card.getByRole("button", { name: "Remove", exact: true }).click();
+  const removed = page.locator(".toast", { hasText: "Moved “Essay” to Recently deleted" });
+  await removed.waitFor();
+  await card.waitFor({ state: "detached" });
+  await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"))[0].n === 1, 5000, "the soft delete");
+  await removed.getByRole("button", { name: "Undo" }).click();
+  await card.waitFor();
+  assert.deepEqual(await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"), [{ n: 0 }]);
+  assert.deepEqual(s.errors, []);
+});
+
+test("a month cell shows its open items first, with titles that can be read", async () => {
+  // Monday 9 March (the fifteenth cell) has its lecture at 09:30; four study sessions were done
+  // before it, and a problem set is still due at 17:00.
+  await s.sql(
+    `INSERT INTO study_sessions (title, planned_date, planned_start, planned_minutes, status, actual_minutes) VALUES
+       ('Early review', '2026-03-09', '07:00', 25, 'done', 25), ('Flashcards', '2026-03-09', '07:30', 25, 'done', 25),
+       ('Reading', '2026-03-09', '08:00', 25, 'done', 25), ('Warm-up', '2026-03-09', '08:30', 25, 'done', 25)`,
+  );
+  await s.sql("INSERT INTO assignments (title, kind, due_date, due_time) VALUES ('Problem set 3', 'assignment', '2026-03-09', '17:00')");
+  await nav("Calendar").click();
+  await viewButton("Month").click();
+  const cell = monthCell(14);
+  await cell.locator(".cal-pill", { hasText: "Problem set 3" }).waitFor();
+  assert.deepEqual(await cell.locator(".cal-pill .cal-title").allTextContents(), ["Lecture", "Problem set 3", "Early review"]);
+  assert.equal(await cell.locator(".cal-more").textContent(), "3 more");
+  // Nothing of an open pill's title is hidden: it wraps under its time instead of being cut.
+  for (const title of ["Lecture", "Problem set 3"]) {
+    const box = await cell.locator(".cal-pill", { hasText: title }).locator(".cal-title").evaluate((el) => ({
+      hiddenX: el.scrollWidth - el.clientWidth,
+      hiddenY: el.scrollHeight - el.clientHeight,
+    }));
+    assert.ok(box.hiddenX <= 0 && box.hiddenY <= 1, `${title}: ${JSON.stringify(box)}`);
+  }
+  assert.deepEqual(s.errors, []);
+});

@@ -99,6 +99,27 @@ test("hovering a shop card only previews, and the party hat bought with 20 bones
   await page.locator('[data-item="partyhat"].worn').getByRole("button", { name: "Take off" }).waitFor();
 });
 
+test("the side column opens with the compact streak card and the compact quote card, above the to-dos", async () => {
+  await nav("Focus").click();
+  const side = page.locator(".focus-side");
+  const streak = side.locator('section[aria-label="Daily streak"].compact');
+  await streak.waitFor();
+  // The first session of this file was 13 minutes today: today counts.
+  await streak.getByText("1-day", { exact: false }).waitFor();
+  assert.equal(await streak.locator(".streak-week li").count(), 7);
+  assert.equal(await streak.locator(".streak-line").count(), 0);
+  const quote = side.locator(".quote-card.compact");
+  assert.ok((await quote.locator("blockquote").textContent()).length > 0);
+  await quote.getByText("New quote at", { exact: false }).waitFor();
+  const order = await side.evaluate((el) =>
+    [...el.children].slice(0, 3).map((c) => (c.matches(".streak-card") ? "streak" : c.matches(".quote-card") ? "quote" : c.textContent.includes("This session’s to-dos") ? "todos" : c.className)),
+  );
+  assert.deepEqual(order, ["streak", "quote", "todos"]);
+  // Side by side with the setup form or timer, both cards fit in the column's width.
+  const [column, card] = await Promise.all([side.boundingBox(), quote.boundingBox()]);
+  assert.ok(card.width <= column.width + 0.5);
+});
+
 test("the set-up form keeps its title, course and mode when the first to-do is added", async () => {
   await s.sql("INSERT INTO courses (code, name, color) VALUES ('CHEM', 'Chemistry', '#5856C9')");
   await page.reload();

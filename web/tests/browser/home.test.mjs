@@ -182,3 +182,48 @@ test("a deadline reminder is notified once, inside its hour", async () => {
   await page.waitForTimeout(500);
   assert.deepEqual(await notices(), []);
 });
+
+test("a block taken off today's plan comes back with Undo", async () => {
+  const plan = region("Today’s plan");
+  await plan.getByRole("button", { name: "Remove from plan" }).click();
+  const removed = page.locator(".toast", { hasText: "Moved “Review membranes” to Recently deleted" });
+  await removed.waitFor();
+  await plan.getByText("Review membranes").waitFor({ state: "detached" });
+  await removed.getByRole("button", { name: "Undo" }).click();
+  await plan.getByText("Review membranes").waitFor();
+  assert.deepEqual(await s.select("SELECT deleted_at FROM study_sessions WHERE title = 'Review membranes'"), [{ deleted_at: null }]);
+});
+
+test("a 5,000-character title is cut on the course card and in its toast", async () => {
+  const long = "Lab report on membrane transport ".repeat(152).slice(0, 5000);
+  await s.sql("UPDATE assignments SET title = ?1 WHERE title = 'Lab report'", [long]);
+  await s.sql("UPDATE study_sessions SET title = ?1 WHERE title = 'Review membranes'", [long]);
+  await page.reload();
+  const next = region("Courses").locator(".home-course .faint");
+  await next.waitFor();
+  const line = await next.evaluate((el) => ({ height: el.getBoundingClientRect().height, card: el.closest("section").getBoundingClientRect().width, width: el.getBoundingClientRect().width }));
+  assert.ok(line.height < 24, `one line: ${JSON.stringify(line)}`);
+  assert.ok(line.width <= line.card, `inside its card: ${JSON.stringify(line)}`);
+  await region("Today’s plan").getByRole("button", { name: "Remove from plan" }).click();
+  const toast = page.locator(".toast", { hasText: "to Recently deleted" });
+  await toast.waitFor();
+  const box = await toast.boundingBox();
+  assert.ok(box.height < 100, `a toast of a few lines: ${JSON.stringify(box)}`);
+  assert.ok((await toast.textContent()).length < 200);
+  await toast.getByRole("button", { name: "Undo" }).click();
+  assert.deepEqual(s.errors, []);
+});
+
+test("Ctrl+Z while the toast shows runs its Undo", async () => {
+  const plan = region("Today’s plan");
+  await plan.getByRole("button", { name: "Remove from plan" }).click();
+  const removed = page.locator(".toast", { hasText: "to Recently deleted" }).last();
+  await removed.waitFor();
+  await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"))[0].n === 1, 5000, "the soft delete");
+  assert.equal(await removed.getByRole("button", { name: "Undo" }).getAttribute("aria-keyshortcuts"), "Control+Z");
+  await page.keyboard.press("Control+z");
+  await removed.waitFor({ state: "detached" });
+  await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"))[0].n === 0, 5000, "the restore");
+  await plan.getByRole("button", { name: "Remove from plan" }).waitFor();
+  assert.deepEqual(s.errors, []);
+});

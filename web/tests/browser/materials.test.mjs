@@ -131,3 +131,17 @@ test("a deleted file comes back with Undo", async () => {
   assert.equal(filesIn(join(data.dir, "Materials")).length, 2, "the stored copy stays");
   assert.deepEqual(s.errors, []);
 });
+
+test("a browser that will not ask for a path is told that choosing files needs the window", async () => {
+  // No one answers the page's questions here: the browser dismisses them at once, as a browser
+  // with dialogs blocked does.
+  const before = filesIn(join(data.dir, "Materials")).length;
+  await header().getByRole("button", { name: "Add files" }).click();
+  await toast("Choosing files and folders needs the Quillbee desktop window: this browser did not ask for a path.").waitFor();
+  assert.equal(filesIn(join(data.dir, "Materials")).length, before);
+  await nav("Settings").click();
+  await page.getByRole("button", { name: /Data & backups/ }).click();
+  await page.getByRole("button", { name: "Export JSON…" }).click();
+  await page.locator(".toast.error", { hasText: "needs the Quillbee desktop window" }).last().waitFor();
+  assert.deepEqual(s.errors, []);
+});

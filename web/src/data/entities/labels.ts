@@ -27,3 +27,20 @@ export const COURSE_COLORS: readonly string[] = [
   "#8A6A1E",
   "#6B5A8E",
 ];
+
+/** What a course colour is called where it is chosen: a swatch is announced by name, not by its code. */
+export const COURSE_COLOR_NAMES: Readonly<Record<string, string>> = {
+  "#1F7A89": "Teal",
+  "#3E7C4F": "Green",
+  "#5856C9": "Indigo",
+  "#B7672B": "Orange",
+  "#B23A5A": "Raspberry",
+  "#2F68B5": "Blue",
+  "#8A6A1E": "Ochre",
+  "#6B5A8E": "Violet",
+};
+
+/** The name of a palette colour (any letter case); a colour from elsewhere keeps its code. */
+export function courseColorName(color: string): string {
+  return COURSE_COLOR_NAMES[color.toUpperCase()] ?? color;
+}

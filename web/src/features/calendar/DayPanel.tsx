@@ -6,12 +6,13 @@ import { courseLabel } from "../../data";
 import { dateFormats, formatMinutes, parseLocalDate } from "../../lib/dates";
 import { itemsByDay } from "../../shared/calendar/itemRules";
 import { EVENT_KIND_LABELS, itemKey, type CalendarItem } from "../../shared/calendar/items";
-import { Button, cls } from "../../ui";
+import { Button, cls, IsolatedList } from "../../ui";
 import { clockLabel } from "./calendarView";
 
 const monthDay = new Intl.DateTimeFormat(undefined, { month: "long", day: "numeric" });
 
-export function itemSubline(item: CalendarItem, courseName: (id: number | null) => string): string {
+/** What the item is, when, and its course: the parts of the line under its title. */
+export function itemSublineParts(item: CalendarItem, courseName: (id: number | null) => string): string[] {
   const parts: string[] = [];
   const row = item.ref as { courseId?: number | null; kind?: keyof typeof EVENT_KIND_LABELS; plannedMinutes?: number | null };
   parts.push(item.type === "event" ? (EVENT_KIND_LABELS[row.kind ?? "event"] ?? "Event") : item.type === "assignment" ? "Due" : "Study");
@@ -19,7 +20,7 @@ export function itemSubline(item: CalendarItem, courseName: (id: number | null) 
   else if (item.type === "session" && row.plannedMinutes) parts.push(formatMinutes(row.plannedMinutes));
   const course = courseName(row.courseId ?? null);
   if (course) parts.push(course);
-  return parts.join(" · ");
+  return parts;
 }
 
 export function DayPanel({ date, items, onOpen, onAdd }: { date: string; items: readonly CalendarItem[]; onOpen: (item: CalendarItem) => void; onAdd: () => void }) {
@@ -42,8 +43,10 @@ export function DayPanel({ date, items, onOpen, onAdd }: { date: string; items: 
               <button type="button" className={cls("day-panel-row", item.done && "done")} onClick={() => onOpen(item)} style={{ "--item": item.color } as CSSProperties}>
                 <span className="day-panel-bar" aria-hidden />
                 <span className="stack">
-                  <span className="day-panel-title">{item.title}</span>
-                  <span className="faint day-panel-sub">{itemSubline(item, courseName)}</span>
+                  <bdi className="day-panel-title">{item.title}</bdi>
+                  <span className="faint day-panel-sub">
+                    <IsolatedList parts={itemSublineParts(item, courseName)} />
+                  </span>
                 </span>
               </button>
             </li>

@@ -4,7 +4,7 @@ import { useCourses } from "../../context";
 import { errorMessage, restoreDeleted, useAutosave } from "../../data";
 import { deleteEvent, insertEvent, insertEventSeries, updateEvent, type CalendarEvent, type EventKind } from "../../data/entities";
 import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
-import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, weeklyDates, type EventForm } from "../../shared/calendar/eventRecord";
+import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, weeklyDates, withEventDate, type EventForm } from "../../shared/calendar/eventRecord";
 import { SaveStatus } from "../../shared/editors/SaveStatus";
 import { enterAdds } from "../../shared/editors/enterKey";
 import { Button, cls, Field, Input, Modal, Select, Textarea, useToast } from "../../ui";
@@ -157,7 +157,7 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
         </div>
         <div className="form-grid">
           <Field label="Date" htmlFor={`${id}-date`}>
-            <Input id={`${id}-date`} type="date" required value={form.date} onChange={(e) => set("date", e.target.value)} />
+            <Input id={`${id}-date`} type="date" required value={form.date} onChange={(e) => { const date = e.target.value; setForm((f) => withEventDate(f, date)); }} />
           </Field>
           <label className="check-row">
             <input type="checkbox" checked={form.allDay} onChange={(e) => set("allDay", e.target.checked)} /> All day

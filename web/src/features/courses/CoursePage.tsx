@@ -10,7 +10,7 @@ import { courseGrades, roundTo, shortPercent } from "../../engines/grading/grade
 import { letterFor } from "../../engines/grading/scales";
 import { useLetterScale } from "../../shared/grading/useLetterScale";
 import { addDays, dateFormats, formatMinutes, todayString } from "../../lib/dates";
-import { Button, EmptyState, IconButton, Menu, PageHeader, SectionHead, Skeleton, Tabs, useMenu, useToast } from "../../ui";
+import { Button, EmptyState, IconButton, IsolatedList, Menu, PageHeader, SectionHead, Skeleton, Tabs, useMenu, useToast } from "../../ui";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { CourseEditor } from "../../shared/editors/CourseEditor";
@@ -338,7 +338,7 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
 
   const subtitle = (
     <>
-      {courseSubtitleParts(course).join(" · ")}
+      <IsolatedList parts={courseSubtitleParts(course)} />
       {course.archived ? <span className="chip">Archived</span> : null}
     </>
   );

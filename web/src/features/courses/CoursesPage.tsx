@@ -109,7 +109,7 @@ function CourseRow({
             {course.code && <span>{course.name}</span>}
           </div>
           <div className="assignment-sub">
-            {course.instructor && <span>{course.instructor}</span>}
+            {course.instructor && <bdi>{course.instructor}</bdi>}
             {course.credits !== null && course.credits !== undefined && <span>{`${course.credits} units`}</span>}
             <span>{workLine(summary)}</span>
           </div>

@@ -31,6 +31,8 @@ describe("QuickAddDialog", () => {
     const input = await openQuickAdd();
     await advance(FOCUS_DELAY_MS);
     expect(document.activeElement).toBe(input);
+    // A line typed in Hebrew or Arabic reads right to left in the field.
+    expect(input.getAttribute("dir")).toBe("auto");
     expect(document.body.textContent).toContain(QUICK_ADD_HINT);
     await typeInto(input, "Lab report BIOL 186 due fri 5pm !!");
     const preview = document.querySelector(".quick-add-preview")!.textContent!;

@@ -120,6 +120,7 @@ export function QuickAddDialog() {
               <input
                 ref={input}
                 value={line}
+                dir="auto"
                 placeholder={QUICK_ADD_PLACEHOLDER}
                 aria-label="Describe the assignment"
                 spellCheck={false}

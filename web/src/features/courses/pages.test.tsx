@@ -175,6 +175,10 @@ describe("Course page", () => {
     await waitFor(() => document.querySelector(".figures") !== null);
     const header = document.querySelector(".page-header")!.textContent!;
     expect(header).toContain("Fall 2026 · Dr. Vance · 3 units");
+    // Each part is isolated, so a right-to-left instructor cannot reorder the line around it.
+    expect([...document.querySelectorAll(".page-header bdi")].map((b) => b.textContent)).toEqual(
+      expect.arrayContaining(["Fall 2026", "Dr. Vance", "3 units"]),
+    );
     expect(document.querySelector(".figures")!.textContent).toContain("1 / 2");
     expect(document.body.textContent).toContain("Lab 1");
     await click(byText(document.body, "Assignments", '[role="tab"]'));

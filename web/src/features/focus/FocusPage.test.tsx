@@ -26,6 +26,23 @@ async function confirmDialog(label: string) {
 }
 
 describe("Focus page", () => {
+  it("opens its side column with the compact streak card and the compact quote card, above the to-dos", async () => {
+    await renderApp(db, <FocusPage />);
+    await settle();
+    const side = document.querySelector<HTMLElement>(".focus-side")!;
+    const streak = side.querySelector<HTMLElement>('section[aria-label="Daily streak"]');
+    expect(streak?.classList.contains("compact")).toBe(true);
+    expect(streak!.textContent).toContain("0-day streak");
+    // Compact: no closing line under the week.
+    expect(streak!.querySelector(".streak-line")).toBeNull();
+    const quote = side.querySelector<HTMLElement>(".quote-card.compact");
+    expect(quote?.querySelector("blockquote")?.textContent).toBeTruthy();
+    expect(quote!.textContent).toContain("New quote at");
+    const order = [...side.children].map((el) => (el === streak ? "streak" : el === quote ? "quote" : el.textContent?.includes("This session’s to-dos") ? "todos" : "other"));
+    expect(order.slice(0, 3)).toEqual(["streak", "quote", "todos"]);
+    expect(side.querySelector('[aria-label="New to-do"]')?.getAttribute("dir")).toBe("auto");
+  });
+
   it("starts a named session, runs, pauses and finishes with the celebration", async () => {
     const t = await renderApp(db, <FocusPage />);
     expect(document.querySelector(".page-header")!.textContent).toContain("Moxel is level 1, Moxelkin. 0 bones saved up.");

@@ -2,6 +2,8 @@
 import { useSettings } from "../../context";
 import { levelFor } from "../../engines/focus";
 import { useFocus } from "../../shared/focus";
+import { QuoteCard } from "../../shared/quotes/QuoteCard";
+import { StreakCard } from "../../shared/streak/StreakCard";
 import { PageHeader } from "../../ui";
 import { CelebrationDialog } from "./CelebrationDialog";
 import { Den } from "./Den";
@@ -27,6 +29,8 @@ export function FocusPage() {
             <Den />
           </div>
           <div className="focus-side">
+            <StreakCard compact />
+            <QuoteCard compact />
             <TodosPanel />
             <MusicPanel />
           </div>

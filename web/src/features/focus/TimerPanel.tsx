@@ -34,8 +34,7 @@ export function TimerPanel() {
   const breakOver = onBreak && breakRemainingMs === 0;
   const course = focus.courseId !== null ? courseById.get(focus.courseId) : undefined;
   const blocks = focus.blocksDone;
-  const line =
-    (course ? `${courseLabel(course)}, ` : "") + mode.label + (blocks > 0 ? `, ${blocks} ${blocks === 1 ? "block" : "blocks"} done` : "");
+  const rest = mode.label + (blocks > 0 ? `, ${blocks} ${blocks === 1 ? "block" : "blocks"} done` : "");
   const fraction = ringFraction({ onBreak, breakRemainingMs, breakLengthMs: mode.breakMinutes * 60_000, blockMs, blockLengthMs, focusedMs });
   const big = onBreak ? breakRemainingMs : blockLengthMs !== null ? blockLengthMs - blockMs : focusedMs;
   const label = breakOver ? "Break’s over" : onBreak ? "Break" : focus.status === "paused" ? "Paused" : "Focus";
@@ -56,7 +55,14 @@ export function TimerPanel() {
       <div className="focus-timer-head">
         <div className="grow">
           <h2 className="ellipsis">{focus.title || "Study session"}</h2>
-          <div className="focus-sub">{line}</div>
+          <div className="focus-sub">
+            {course && (
+              <>
+                <bdi>{courseLabel(course)}</bdi>,{" "}
+              </>
+            )}
+            {rest}
+          </div>
         </div>
         <span className="bone-chip" title="Bones earned so far this session">
           <BoneIcon size={12} /> +{liveBones}

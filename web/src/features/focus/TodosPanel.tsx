@@ -63,6 +63,7 @@ export function TodosPanel() {
         <input
           ref={field}
           className="bare-input"
+          dir="auto"
           aria-label="New to-do"
           placeholder="Add a to-do, e.g. Finish questions 1–10"
           value={text}

@@ -12,7 +12,7 @@ import { timeAgo } from "../../lib/relativeTime";
 import { BarChart, HeatSquares, ProgressRing } from "../../shared/charts";
 import type { CourseSummary } from "../../shared/grading/courseSummaries";
 import { useLetterScale } from "../../shared/grading/useLetterScale";
-import { SectionHead } from "../../ui";
+import { QuotedText, SectionHead } from "../../ui";
 
 const FLASHCARD_KEYS = ["flashcard_decks", "flashcards", "flashcard_reviews", "courses"] as const;
 const DAY_LETTERS = new Intl.DateTimeFormat(undefined, { weekday: "short" });
@@ -90,14 +90,16 @@ export function CoursesCard({
                   <span className="ring-letter">{grade === null ? "—" : letterFor(grade, c.gradeRounding, scale).letter}</span>
                 </ProgressRing>
                 <span className="grow stack">
-                  <strong>{courseLabel(c)}</strong>
+                  <strong>
+                    <bdi>{courseLabel(c)}</bdi>
+                  </strong>
                   <span className="muted">
                     {grade === null ? "No marks yet" : `${shortNumber(grade, c.gradeRounding)}% so far`}
                     {summary && summary.total > 0 && ` · ${summary.done}/${summary.total} done`}
                   </span>
                   {upcoming && upcoming.dueDate && (
                     <span className="faint">
-                      Next: {upcoming.title}, {dateFormats.short(upcoming.dueDate)}
+                      Next: <bdi>{upcoming.title}</bdi>, {dateFormats.short(upcoming.dueDate)}
                     </span>
                   )}
                 </span>
@@ -120,7 +122,9 @@ export function RecentActivity({ rows }: { rows: readonly ActivityRow[] | undefi
         <ul className="activity-list">
           {(rows ?? []).map((r) => (
             <li key={r.id}>
-              <span className="grow">{r.summary}</span>
+              <span className="grow">
+                <QuotedText text={r.summary} />
+              </span>
               <span className="faint">{timeAgo(r.at)}</span>
             </li>
           ))}

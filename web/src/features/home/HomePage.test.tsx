@@ -2,7 +2,7 @@ import { afterEach, beforeEach, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { insertAssignment, insertCourse, insertPlannedSessions, logStudySession } from "../../data/entities";
 import { byText, click } from "../../test/render";
-import { closeApp, FIXED_TODAY, openDatabase, renderApp, settle, toastTexts } from "../../test/testApp";
+import { closeApp, FIXED_TODAY, openDatabase, renderApp, settle, toastAction, toastTexts } from "../../test/testApp";
 import { HomePage } from "./HomePage";
 
 let db: MemoryDatabase;
@@ -61,4 +61,32 @@ it("suggests blocks when nothing planned is left and adds them all to today", as
   expect(t.rows("SELECT summary FROM activity WHERE kind = 'planned'")).toEqual([{ summary: "Planned 2 study blocks for today" }]);
   expect(section("Today’s plan")!.textContent).not.toContain("Suggested for today");
   expect(toastTexts()).toEqual([]);
+});
+
+it("takes a block off today's plan with an Undo that puts it back", async () => {
+  await bio();
+  await insertPlannedSessions([{ title: "Review membranes", plannedDate: FIXED_TODAY, plannedStart: "10:00", plannedMinutes: 45 }]);
+  const t = await renderApp(db, <HomePage />);
+  await click(section("Today’s plan")!.querySelector<HTMLElement>('button[aria-label="Remove from plan"]'));
+  await settle();
+  expect(t.rows("SELECT deleted_at IS NOT NULL AS gone FROM study_sessions")).toEqual([{ gone: 1 }]);
+  expect(toastTexts()).toContain("Moved “Review membranes” to Recently deleted");
+  await click(toastAction("Undo"));
+  await settle();
+  expect(t.rows("SELECT deleted_at FROM study_sessions")).toEqual([{ deleted_at: null }]);
+  expect(section("Today’s plan")!.textContent).toContain("Review membranes");
+  expect(t.rows("SELECT kind, summary FROM activity ORDER BY id DESC LIMIT 1")).toEqual([{ kind: "restored", summary: "Restored “Review membranes”" }]);
+});
+
+it("keeps the focus in “Coming up” when a ticked assignment leaves it", async () => {
+  const c = await bio();
+  await insertAssignment({ title: "Lab report", courseId: c, dueDate: "2026-10-15" });
+  await insertAssignment({ title: "Essay", courseId: c, dueDate: "2026-10-16" });
+  await renderApp(db, <HomePage />);
+  const toggle = (title: string) => section("Coming up")!.querySelector<HTMLElement>(`[aria-label="Mark “${title}” done"]`);
+  toggle("Lab report")!.focus();
+  await click(toggle("Lab report"));
+  await settle();
+  expect(toggle("Lab report")).toBeNull();
+  expect(document.activeElement).toBe(toggle("Essay"));
 });

@@ -18,7 +18,7 @@ import { useStudyLog } from "../../shared/study/StudyLogProvider";
 import { Button, EmptyState, ErrorBanner, PageHeader, SectionHead, Skeleton, cls } from "../../ui";
 import { DayTimeline } from "./DayTimeline";
 import { CoursesCard, FlashcardCard, RecentActivity, WeekCard } from "./HomeCards";
-import { QuoteCard } from "./QuoteCard";
+import { QuoteCard } from "../../shared/quotes/QuoteCard";
 import { TodayPlan } from "./TodayPlan";
 import { useHomeData, useRecentActivity } from "./useHomeData";
 import "./home.css";

@@ -4,10 +4,11 @@ import { useState } from "react";
 import { useCourses, useNavigation } from "../../context";
 import { courseLabel } from "../../data/activity";
 import { errorMessage } from "../../data";
-import { insertPlannedSessions, removeStudySession, type StudySession } from "../../data/entities";
+import { insertPlannedSessions, type StudySession } from "../../data/entities";
 import type { PlannedBlock } from "../../engines/planner/plannerEngine";
 import { dateFormats, formatMinutes } from "../../lib/dates";
 import { useStudyLog } from "../../shared/study/StudyLogProvider";
+import { useRemoveStudySession } from "../../shared/study/useRemoveStudySession";
 import { Button, DoneToggle, EmptyState, IconButton, SectionHead, cls, useToast } from "../../ui";
 
 export function plannedTodayText(n: number): string {
@@ -21,16 +22,15 @@ function CourseBit({ courseId }: { courseId: number | null }) {
   return (
     <span className="plan-course">
       <span className="course-dot" style={{ background: course.color }} aria-hidden />
-      {courseLabel(course)}
+      <bdi>{courseLabel(course)}</bdi>
     </span>
   );
 }
 
 function SessionRow({ session }: { session: StudySession }) {
   const { openLogger, start } = useStudyLog();
-  const toast = useToast();
   const done = session.status === "done";
-  const fail = (e: unknown) => toast.show(errorMessage(e), { tone: "error" });
+  const remove = useRemoveStudySession();
   return (
     <li className={cls("plan-row", done && "is-done")}>
       <DoneToggle done={done} label={done ? "Done" : `Mark “${session.title}” done`} onToggle={() => !done && openLogger(session)} />
@@ -44,7 +44,7 @@ function SessionRow({ session }: { session: StudySession }) {
       </div>
       {!done && (
         <>
-          <IconButton label="Remove from plan" size="sm" onClick={() => void removeStudySession(session).catch(fail)}>
+          <IconButton label="Remove from plan" size="sm" onClick={() => void remove(session)}>
             <X size={14} />
           </IconButton>
           <Button size="sm" icon={<Play size={12} />} onClick={() => void start({ title: session.title, courseId: session.courseId, session })}>

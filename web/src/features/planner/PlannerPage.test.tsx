@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { insertAssignment, insertCourse, insertPlannedSessions } from "../../data/entities";
 import { byText, click } from "../../test/render";
-import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import { closeApp, openDatabase, renderApp, settle, toastAction, toastTexts, typeInto } from "../../test/testApp";
 import PlannerPage from "./PlannerPage";
 
 let db: MemoryDatabase;
@@ -81,6 +81,20 @@ describe("Planner page", () => {
     await settle();
     expect(t.rows("SELECT planned_date FROM study_sessions")).toEqual([{ planned_date: "2026-10-15" }]);
     expect(toastTexts()).toContain("Moved “Read” to Tomorrow");
+  });
+
+  it("removes a card with an Undo that brings it back", async () => {
+    await insertPlannedSessions([{ title: "Read", plannedDate: "2026-10-14", plannedMinutes: 30 }]);
+    const t = await renderApp(db, <PlannerPage />);
+    await settle();
+    await click(document.querySelector<HTMLElement>('.session-card button[aria-label="Remove"]'));
+    await settle();
+    expect(t.rows("SELECT deleted_at IS NOT NULL AS gone FROM study_sessions")).toEqual([{ gone: 1 }]);
+    expect(toastTexts()).toContain("Moved “Read” to Recently deleted");
+    await click(toastAction("Undo"));
+    await settle();
+    expect(t.rows("SELECT deleted_at FROM study_sessions")).toEqual([{ deleted_at: null }]);
+    expect(document.querySelector(".session-card")?.textContent).toContain("Read");
   });
 
   it("starts a running focus session linked to the card it was started from", async () => {

@@ -9,7 +9,6 @@ import {
   listAssignments,
   listStudySessions,
   listStudyTopics,
-  removeStudySession,
   updateStudySession,
   type Assignment,
   type StudySession,
@@ -18,6 +17,7 @@ import { addDays, dateFormats, formatMinutes, relativeDay, todayString, weekStar
 import { useFocus } from "../../shared/focus";
 import { useStudyLog } from "../../shared/study/StudyLogProvider";
 import { TopicList } from "../../shared/study/TopicList";
+import { useRemoveStudySession } from "../../shared/study/useRemoveStudySession";
 import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast } from "../../ui";
 import { AvailabilityDialog } from "./AvailabilityDialog";
 import { availableOn, byAssignment, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, sessionMinutes, weekTitle } from "./plannerView";
@@ -34,6 +34,7 @@ function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog
   const course = session.courseId !== null ? courseById.get(session.courseId) : undefined;
   const done = session.status === "done";
   const fail = (e: unknown) => toast.show(errorMessage(e), { tone: "error" });
+  const remove = useRemoveStudySession();
   const detail = done
     ? `${session.actualMinutes ?? 0} min done`
     : [session.plannedStart ? dateFormats.time(session.plannedStart) : null, formatMinutes(session.plannedMinutes ?? 30)].filter(Boolean).join(", ");
@@ -58,7 +59,11 @@ function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog
       >
         <div className="session-title">{session.title}</div>
         <div className="faint session-detail">
-          {course ? `${courseLabel(course)}, ` : ""}
+          {course && (
+            <>
+              <bdi>{courseLabel(course)}</bdi>,{" "}
+            </>
+          )}
           {detail}
         </div>
         {!done && (
@@ -72,7 +77,7 @@ function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog
             <IconButton label="Skip" size="sm" onClick={() => void updateStudySession(session.id, { status: "skipped" }).catch(fail)}>
               <SkipForward size={13} />
             </IconButton>
-            <IconButton label="Remove" size="sm" onClick={() => void removeStudySession(session).catch(fail)}>
+            <IconButton label="Remove" size="sm" onClick={() => void remove(session)}>
               <Trash2 size={13} />
             </IconButton>
           </div>

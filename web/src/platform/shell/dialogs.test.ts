@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createPromptDialogs, createWindowDialogs, promptedPaths } from "./dialogs";
+import { createPromptDialogs, createWindowDialogs, PROMPT_NOT_SHOWN, promptedPaths } from "./dialogs";
 
 describe("window dialogs", () => {
   it("asks the window and reads the chosen paths", async () => {
@@ -36,7 +36,9 @@ describe("prompt dialogs", () => {
 
   it("asks through the prompt, suggesting the save path", async () => {
     const prompt = vi.fn((_message: string, _value?: string): string | null => '["/x", "/y"]');
-    const dialogs = createPromptDialogs(prompt);
+    // Each answer takes the person a second, so a Cancel is theirs.
+    let clock = 0;
+    const dialogs = createPromptDialogs(prompt, () => (clock += 500));
     expect(await dialogs.openFiles({ title: "Add files", multiple: true, filters: [{ name: "P", extensions: ["pdf", ".png"] }] })).toEqual(["/x", "/y"]);
     expect(prompt.mock.calls[0]?.[0]).toBe("Add files\nType a file path, or several as a JSON list (.pdf, .png):");
     expect(await dialogs.openFiles({})).toEqual(['["/x", "/y"]']);
@@ -44,5 +46,33 @@ describe("prompt dialogs", () => {
     expect(await dialogs.saveFile({ title: "Export", defaultPath: "/tmp/out.json" })).toBeNull();
     expect(prompt.mock.calls[2]?.[1]).toBe("/tmp/out.json");
     expect(await dialogs.openFolder()).toBeNull();
+  });
+});
+
+describe("a browser that does not show the question", () => {
+  /** Dialogs whose prompt always answers `answer`, taking `tookMs` to do so. */
+  const answering = (answer: string | null, tookMs: number) => {
+    let clock = 0;
+    return createPromptDialogs(
+      () => answer,
+      () => (clock += tookMs / 2),
+    );
+  };
+
+  it("tells the student, for every dialog, when nothing comes back at once", async () => {
+    const dialogs = answering(null, 10);
+    await expect(dialogs.openFiles({ title: "Add study materials", multiple: true })).rejects.toBe(PROMPT_NOT_SHOWN);
+    await expect(dialogs.openFolder({ title: "Choose where to save the CSV export" })).rejects.toBe(PROMPT_NOT_SHOWN);
+    await expect(dialogs.saveFile({ title: "Export Quillbee data", defaultPath: "x.json" })).rejects.toBe(PROMPT_NOT_SHOWN);
+  });
+
+  it.each([
+    ["a person's Cancel after reading the question is a cancel", null, 2000, [], null],
+    ["a quick answer with a path (pasted) is taken", "/tmp/x.pdf", 10, ["/tmp/x.pdf"], "/tmp/x.pdf"],
+  ] as const)("%s", async (_, answer, tookMs, files, one) => {
+    const dialogs = answering(answer, tookMs);
+    expect(await dialogs.openFiles({ title: "Add study materials" })).toEqual(files);
+    expect(await dialogs.openFolder()).toBe(one);
+    expect(await dialogs.saveFile({ defaultPath: "x.json" })).toBe(one);
   });
 });

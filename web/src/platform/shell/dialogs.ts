@@ -1,6 +1,8 @@
 // Open and save dialogs. In the desktop window they are the system's own file choosers; in the
 // headless shell the page runs in a browser that cannot name files on the computer, so the dialog
-// asks for a path through the browser's prompt.
+// asks for a path through the browser's prompt. A browser that will not show the page's questions
+// (dialogs blocked, or driven by a program that dismisses them) answers at once: then the student is
+// told that choosing files needs the window, instead of the button seeming to do nothing.
 
 import { shellTransport, type ShellTransport } from "./commands";
 import { postShellMessage, type PostShellMessage } from "./messages";
@@ -32,6 +34,16 @@ export interface Dialogs {
 }
 
 type Prompt = (message: string, defaultValue?: string) => string | null;
+
+/** Said when the browser answered the question for a path before anyone could have read it. */
+export const PROMPT_NOT_SHOWN =
+  "Choosing files and folders needs the Quillbee desktop window: this browser did not ask for a path.";
+
+/**
+ * Faster than anyone reads "Type a file path" and presses a key: an answer this quick (ms) came
+ * from the browser itself, not from the person.
+ */
+export const UNSEEN_ANSWER_MS = 250;
 
 export function createWindowDialogs(post: PostShellMessage): Dialogs {
   const ask = (request: Record<string, unknown>) =>
@@ -66,7 +78,14 @@ export function promptedPaths(answer: string | null, multiple: boolean): string[
   return [text];
 }
 
-export function createPromptDialogs(prompt: Prompt): Dialogs {
+export function createPromptDialogs(rawPrompt: Prompt, now: () => number = () => performance.now()): Dialogs {
+  // A person's Cancel is a cancel like the window's; the browser's own instant no is not.
+  const prompt: Prompt = (message, defaultValue) => {
+    const asked = now();
+    const answer = rawPrompt(message, defaultValue);
+    if (answer === null && now() - asked < UNSEEN_ANSWER_MS) throw PROMPT_NOT_SHOWN;
+    return answer;
+  };
   return {
     openFiles: async (options = {}) => {
       const several = options.multiple ?? false;

@@ -2,7 +2,7 @@
 import { MoreHorizontal } from "lucide-react";
 import { formatMinutes, todayString } from "../../lib/dates";
 import { errorMessage } from "../../data";
-import { DoneToggle, IconButton, Menu, cls, useMenu, useToast } from "../../ui";
+import { DoneToggle, IconButton, Menu, cls, keepFocusInList, useMenu, useToast } from "../../ui";
 import { CourseChip } from "../courses/CourseChip";
 import { shortPercent } from "../../engines/grading/round";
 import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
@@ -44,7 +44,11 @@ export function AssignmentRow({
       >
         <DoneToggle
           done={done}
-          onToggle={() => void toggleDone(assignment)}
+          onToggle={(toggle) => {
+            // The row may leave the list (a done item drops out of "Coming up"): the focus stays in the list.
+            keepFocusInList(toggle, ".assignment-row", '[role="checkbox"]');
+            void toggleDone(assignment);
+          }}
           label={done ? `Mark “${assignment.title}” not done` : `Mark “${assignment.title}” done`}
         />
         <button type="button" className="assignment-main" onClick={() => onEdit(assignment)}>

@@ -3,6 +3,7 @@
 import { useState, type CSSProperties, type DragEvent, type KeyboardEvent } from "react";
 import { addDays, dateFormats, minutesToTime, todayString } from "../../lib/dates";
 import { cls } from "../../ui/cls";
+import { isDoneItem, monthCellOrder } from "./itemRules";
 import { compactTime, itemKey, sortItems, type CalendarItem } from "./items";
 import "./monthGrid.css";
 
@@ -23,11 +24,7 @@ export interface MonthGridProps {
   onMove: (item: CalendarItem, date: string) => void;
 }
 
-export function isDoneItem(item: CalendarItem): boolean {
-  if (item.done !== undefined) return item.done;
-  const status = (item.ref as { status?: unknown } | null)?.status;
-  return item.type !== "event" && status === "done";
-}
+export { isDoneItem };
 
 export function CalendarPill({ item, onOpen }: { item: CalendarItem; onOpen: (item: CalendarItem) => void }) {
   const done = isDoneItem(item);
@@ -85,7 +82,7 @@ export function MonthGrid({ monthOf, from, items, selected, onSelect, onOpen, on
       </div>
       <div className="month-cells">
         {days.map((date) => {
-          const list = byDay.get(date) ?? [];
+          const list = monthCellOrder(byDay.get(date) ?? []);
           const more = list.length - MAX_PILLS;
           const select = onSelect ? () => onSelect(date) : undefined;
           return (

@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setDatabase } from "../../data";
 import { createMemoryDatabase, type MemoryDatabase } from "../../data/memoryDatabase";
 import type { Assignment, CalendarEvent, StudySession } from "../../data/entities";
-import { eventRecord, formFromEvent, isEventFormValid, mondayIndex, newEventForm, startTimeError, timeRangeError, weeklyDates } from "./eventRecord";
-import { buildCalendarItems } from "./itemRules";
+import { eventRecord, formFromEvent, isEventFormValid, mondayIndex, newEventForm, startTimeError, timeRangeError, weeklyDates, withEventDate } from "./eventRecord";
+import { buildCalendarItems, monthCellOrder } from "./itemRules";
 import type { CalendarItem } from "./items";
 import { layoutOverlaps } from "./layoutOverlaps";
 import { eventMove, moveCalendarItem } from "./moveCalendarItem";
@@ -49,6 +49,19 @@ describe("weekly series", () => {
 });
 
 describe("the event form", () => {
+  // 2026-10-12 is a Monday (0), 10-13 a Tuesday (1), 10-14 a Wednesday (2).
+  it.each([
+    ["the event's weekday moves with its date", "2026-10-12", [0], "2026-10-13", [1]],
+    ["other ticked days stay", "2026-10-12", [0, 2], "2026-10-16", [2, 4]],
+    ["moving onto another ticked day keeps it once", "2026-10-12", [0, 2], "2026-10-14", [2]],
+    ["a day the student unticked stays unticked", "2026-10-12", [2], "2026-10-13", [2]],
+    ["the same weekday a week later changes nothing", "2026-10-12", [0, 3], "2026-10-19", [0, 3]],
+    ["a cleared date keeps the days", "2026-10-12", [0], "", [0]],
+  ])("%s", (_, from, days, to, after) => {
+    const form = { ...newEventForm(from), repeat: true, days };
+    expect(withEventDate(form, to)).toMatchObject({ date: to, days: after });
+  });
+
   it("starts a new event at 09:30 for 50 minutes on its day, repeating until 84 days later", () => {
     expect(newEventForm("2026-10-14")).toMatchObject({ start: "09:30", end: "10:20", kind: "class", days: [2], until: "2027-01-06", repeat: false });
     expect(newEventForm("2026-10-14", "14:15")).toMatchObject({ start: "14:15", end: "15:05" });
@@ -88,6 +101,18 @@ describe("event times", () => {
     expect(startTimeError(form)).toBe(startError);
     expect(timeRangeError(form)).toBe(endError);
     expect(isEventFormValid(form)).toBe(valid);
+  });
+});
+
+describe("a month cell's pills", () => {
+  const item = (id: number, start: number | null, done: boolean, type: CalendarItem["type"] = "session"): CalendarItem =>
+    ({ type, id, date: "2026-10-14", start, end: null, title: `t${id}`, color: "", ref: null, done }) as CalendarItem;
+  it.each([
+    ["open items come before done ones, each in the day's order", [item(1, 480, true), item(2, 540, true), item(3, 600, false), item(4, 660, false)], [3, 4, 1, 2]],
+    ["all open: the day's order", [item(1, null, false), item(2, 540, false)], [1, 2]],
+    ["an item without a done mark reads its row's status", [{ ...item(1, 480, false), done: undefined, ref: { status: "done" } } as CalendarItem, item(2, 600, false)], [2, 1]],
+  ])("%s", (_, items, ids) => {
+    expect(monthCellOrder(items).map((i) => i.id)).toEqual(ids);
   });
 });
 

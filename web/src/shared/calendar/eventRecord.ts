@@ -116,3 +116,17 @@ export function weeklyDates(from: string, until: string, days: readonly number[]
   }
   return dates;
 }
+
+/**
+ * The form with another date. A series repeats on the event's own weekday: when that day was
+ * ticked, the tick moves to the new date's weekday (the other ticked days stay), so changing the
+ * date of a weekly event does not leave it repeating on the old day.
+ */
+export function withEventDate(form: EventForm, date: string): EventForm {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(date) || !/^\d{4}-\d{2}-\d{2}$/.test(form.date)) return { ...form, date };
+  const before = mondayIndex(form.date);
+  const after = mondayIndex(date);
+  if (before === after || !form.days.includes(before)) return { ...form, date };
+  const days = [...new Set(form.days.map((d) => (d === before ? after : d)))].sort((a, b) => a - b);
+  return { ...form, date, days };
+}

@@ -82,3 +82,18 @@ export function itemsByDay<T extends CalendarItem>(items: readonly T[]): Map<str
   }
   return byDay;
 }
+
+/** Done work: a finished assignment or study session (events are never done). */
+export function isDoneItem(item: CalendarItem): boolean {
+  if (item.done !== undefined) return item.done;
+  const status = (item.ref as { status?: unknown } | null)?.status;
+  return item.type !== "event" && status === "done";
+}
+
+/**
+ * The order of one month cell's pills: what is still open first, then what is done, each in the
+ * day's order. A cell shows only its first few pills, and those are the ones still to act on.
+ */
+export function monthCellOrder<T extends CalendarItem>(dayItems: readonly T[]): T[] {
+  return [...dayItems.filter((i) => !isDoneItem(i)), ...dayItems.filter((i) => isDoneItem(i))];
+}

@@ -10,7 +10,7 @@ export function CourseChip({ courseId }: { courseId: number | null | undefined }
   return (
     <span className="chip">
       <span className="swatch" style={{ background: course.color }} />
-      {course.code || course.name}
+      <bdi>{course.code || course.name}</bdi>
     </span>
   );
 }

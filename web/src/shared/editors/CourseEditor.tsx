@@ -3,7 +3,7 @@
 import { X } from "lucide-react";
 import { useId, type FormEvent } from "react";
 import { useCourses } from "../../context";
-import { COURSE_COLORS, insertCourse, listCategories, saveCourse, type Course } from "../../data/entities";
+import { COURSE_COLORS, courseColorName, insertCourse, listCategories, saveCourse, type Course } from "../../data/entities";
 import { DRAFT_RESTORED_TEXT } from "../../settings";
 import { Button, Field, IconButton, Input, Modal, NumberInput, Select, Textarea, cls } from "../../ui";
 import {
@@ -204,7 +204,8 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
                   type="button"
                   role="radio"
                   aria-checked={form.color.toLowerCase() === color.toLowerCase()}
-                  aria-label={color}
+                  aria-label={courseColorName(color)}
+                  title={courseColorName(color)}
                   className="swatch-choice"
                   style={{ background: color }}
                   onClick={() => set("color", color)}

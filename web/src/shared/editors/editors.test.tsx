@@ -175,7 +175,18 @@ describe("CourseEditor", () => {
     await insertCourse({ code: "A 1", name: "First", term: "Fall 2026", instructor: "", credits: 3, color: COURSE_COLORS[0]! }, []);
     const t = await renderApp(db, <Host course={null} />);
     expect(field("e.g. Fall 2026")!.value).toBe("Fall 2026");
-    expect(document.querySelector('[role="radio"][aria-checked="true"]')!.getAttribute("aria-label")).toBe(COURSE_COLORS[1]);
+    // The next free colour is chosen, and every swatch is announced by its name, not its code.
+    expect(document.querySelector('[role="radio"][aria-checked="true"]')!.getAttribute("aria-label")).toBe("Green");
+    expect([...document.querySelectorAll('[aria-label="Course colour"] [role="radio"]')].map((r) => r.getAttribute("aria-label"))).toEqual([
+      "Teal",
+      "Green",
+      "Indigo",
+      "Orange",
+      "Raspberry",
+      "Blue",
+      "Ochre",
+      "Violet",
+    ]);
     await click(button("Add category"));
     await click(button("Create course"));
     await settle();

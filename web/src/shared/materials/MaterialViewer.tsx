@@ -115,7 +115,7 @@ export function MaterialViewer({ material, onDeleted }: { material: Material; on
   const path = material.filePath;
   return (
     <div className="material-viewer stack gap-12">
-      <input className="material-title" aria-label="Title" value={fields.title} onChange={set("title")} onBlur={flush} />
+      <input className="material-title" dir="auto" aria-label="Title" value={fields.title} onChange={set("title")} onBlur={flush} />
       <div className="material-fields">
         <Field label="Course" htmlFor={ids.course}>
           <Select id={ids.course} value={material.courseId ?? ""} onChange={(e) => setCourse(e.target.value)}>

@@ -137,6 +137,7 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
       </div>
       <input
         className="note-title"
+        dir="auto"
         aria-label="Note title"
         value={title}
         placeholder={UNTITLED_NOTE}

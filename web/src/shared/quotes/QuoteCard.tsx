@@ -1,7 +1,8 @@
-// The quote of the current slot, with when the next one comes.
+// The quote of the current slot, with when the next one comes (on Home, and compact on the Focus page).
 import { Quote as QuoteIcon } from "lucide-react";
 import { cls } from "../../ui";
 import { useQuote } from "./useQuote";
+import "./quotes.css";
 
 const hourFormat = new Intl.DateTimeFormat(undefined, { hour: "numeric" });
 
