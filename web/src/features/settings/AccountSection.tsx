@@ -349,8 +349,8 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
                     });
                     if (!ok) return CANCELLED;
                     const bytes = await readLocalCopy(webStore, copy.key);
-                    await cloud.db.replace(bytes);
-                    await cloud.engine.markChangedAndSync();
+                    // The engine swaps it in, so it goes up as the newest version and every screen reads it.
+                    await cloud.engine.useLocalCopy(bytes);
                     if (!isDesktop) window.location.reload();
                   })
                 }
