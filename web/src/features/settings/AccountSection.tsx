@@ -15,7 +15,7 @@ import {
   messageOf,
   OFFLINE_DESKTOP_SIGN_IN,
   readLocalCopy,
-  siteAddress,
+  requireSiteAddress,
   useConnections,
   type CloudSession,
   type LocalCopy,
@@ -102,7 +102,16 @@ function DesktopSignIn() {
           <Button type="submit" variant="primary" busy={busy}>
             Sign in
           </Button>
-          <Button variant="ghost" onClick={() => void native.openUrl(`${siteAddress()}/login`)}>
+          <Button
+            variant="ghost"
+            onClick={() => {
+              try {
+                void native.openUrl(`${requireSiteAddress()}/login`);
+              } catch (e) {
+                setError(messageOf(e));
+              }
+            }}
+          >
             Forgot password? Reset it on the website
           </Button>
         </div>

@@ -1,7 +1,5 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppProviders } from "../../app/App";
-import { render } from "../../test/render";
 import { useNavigation } from "../../context";
 import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
@@ -297,14 +295,13 @@ describe("a restore in the desktop edition while signed in", () => {
       user: { id: "u1", email: "me@student.test" },
       engine: { markChanged: vi.fn(async () => void order.push("marked")) },
     } as unknown as CloudSession;
-    await render(
-      <AppProviders isDesktop>
-        <CloudContext.Provider value={session}>
-          <DataSection reload={() => order.push("reload")} />
-        </CloudContext.Provider>
-      </AppProviders>,
+    await renderApp(
+      db,
+      <CloudContext.Provider value={session}>
+        <DataSection reload={() => order.push("reload")} />
+      </CloudContext.Provider>,
+      { isDesktop: true },
     );
-    await settle();
     await act(async () => button("Restore…")!.click());
     await settle();
     await act(async () => button("Restore", document.querySelector('[role="dialog"]')!)!.click());
