@@ -52,14 +52,14 @@ describe("gzipBytes and gunzipIfNeeded", () => {
     ["with a damaged header", (gz: Uint8Array) => Uint8Array.from(gz, (b, i) => (i === 2 ? 0x00 : b))],
   ])("calls a file %s damaged in a sentence, not in the decompressor's words", async (_name, spoil) => {
     const gz = await gzipBytes(sample(100_000));
-    await expect(gunzipIfNeeded(spoil(gz), "u/db/1.sqlite.gz")).rejects.toThrow(new Error(DAMAGED_FILE_TEXT));
+    await expect(gunzipIfNeeded(spoil(gz), "u/db/1.sqlite.gz")).rejects.toMatchObject({ message: DAMAGED_FILE_TEXT });
   });
 
   it("stops unpacking at the limit: a small file of zeros that would unpack to far more is refused", async () => {
-    const limit = 256 * 1024;
-    const bomb = new Uint8Array(gzipSync(new Uint8Array(32 * limit)));
+    const limit = 1024 * 1024;
+    const bomb = new Uint8Array(gzipSync(new Uint8Array(16 * limit)));
     expect(bomb.byteLength).toBeLessThan(limit / 4);
-    await expect(gunzipIfNeeded(bomb, "u/db/1.sqlite.gz", limit)).rejects.toThrow(new Error(tooLargeText(limit)));
+    await expect(gunzipIfNeeded(bomb, "u/db/1.sqlite.gz", limit)).rejects.toMatchObject({ message: "The file unpacks to more than 1 MB, too large to open." });
     // exactly at the limit is still fine
     const fits = new Uint8Array(gzipSync(new Uint8Array(limit)));
     expect((await gunzipIfNeeded(fits, "u/db/1.sqlite.gz", limit)).byteLength).toBe(limit);
