@@ -303,6 +303,8 @@ export class VaultSync {
     const counted = this.changes;
     await this.vault.replace(bytes);
     this.changes = counted;
+    // the data is no longer what the conflict copy of a remote version holds
+    this.conflictCopy = null;
   }
 
   /**
@@ -352,12 +354,7 @@ export class VaultSync {
 
     if (remote > this.meta.baseVersion && row?.object_path) {
       const bytes = await this.checkedVersion(row.object_path);
-      // Taken only now, after the download: a change typed while it travelled is in the copy too.
-      await this.keepLocalChanges(row.object_path);
-      const counted = this.changes;
-      await this.vault.replace(bytes);
-      // A write that lands while the file is swapped in belongs to the new data: it goes up next.
-      const wroteDuring = this.changes !== counted;
+      const wroteDuring = await this.replaceKeepingLocalChanges(row.object_path, bytes);
       this.meta = { baseVersion: remote, dirty: wroteDuring, lastSyncedAt: this.nowIso() };
       this.conflictCopy = null;
       await this.saveMeta();
@@ -451,19 +448,28 @@ export class VaultSync {
   }
 
   /**
-   * Sets unsynced local changes aside before a download replaces them: one copy per remote version,
-   * rewritten when more changes came since, and taken again when a change lands while it is stored.
+   * Replaces the data with a downloaded version, first setting unsynced local changes aside. The
+   * copy is taken after the download, so a change typed while the file travelled is in it; one copy
+   * per remote version, rewritten when more changes came since (a retry after a failed replacement),
+   * and taken again when a change lands while it is being stored. The replacement starts in the same
+   * turn as the last check, so no write slips between the copy and the swap. Answers whether a write
+   * landed during the swap itself: it belongs to the new data and goes up next.
    */
-  private async keepLocalChanges(objectPath: string): Promise<void> {
-    while (this.meta.dirty) {
+  private async replaceKeepingLocalChanges(objectPath: string, bytes: Uint8Array): Promise<boolean> {
+    for (;;) {
       const earlier = this.conflictCopy?.objectPath === objectPath ? this.conflictCopy : null;
-      if (earlier && earlier.changes === this.changes) return;
+      if (this.meta.dirty && earlier?.changes !== this.changes) {
+        const counted = this.changes;
+        const key = earlier?.key ?? `${backupPrefix(this.uid)}conflict:${this.nowIso()}`;
+        await this.vault.flush();
+        await this.options.store.set(key, await this.vault.exportBytes());
+        this.conflictCopy = { objectPath, key, changes: counted };
+        this.hooks.onConflictSaved?.(key);
+        continue;
+      }
       const counted = this.changes;
-      const key = earlier?.key ?? `${backupPrefix(this.uid)}conflict:${this.nowIso()}`;
-      await this.vault.flush();
-      await this.options.store.set(key, await this.vault.exportBytes());
-      this.conflictCopy = { objectPath, key, changes: counted };
-      this.hooks.onConflictSaved?.(key);
+      await this.vault.replace(bytes);
+      return this.changes !== counted;
     }
   }
 }
