@@ -2,7 +2,7 @@ import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { loadEnv, type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
-import { desktopOnlyPlugin, webEditionPlugins } from "./vite/webEdition.ts";
+import { desktopOnlyPlugin, siteLinksPlugin, webEditionPlugins } from "./vite/webEdition.ts";
 
 const root = import.meta.dirname;
 
@@ -51,7 +51,7 @@ export default defineConfig(({ mode }) => {
   return {
   root,
   base: "/",
-  plugins: [react(), preloadScreens(), ...(web ? webEditionPlugins(env) : [desktopOnlyPlugin()])],
+  plugins: [react(), preloadScreens(), siteLinksPlugin(env), ...(web ? webEditionPlugins(env) : [desktopOnlyPlugin()])],
   server: {
     // The desktop window points at this port while the interface is developed.
     port: 1420,
@@ -69,7 +69,9 @@ export default defineConfig(({ mode }) => {
   test: {
     environment: "happy-dom",
     setupFiles: ["src/test/setup.ts"],
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "vite/**/*.test.ts"],
+    // The tests run as a build that names its website; a test without one says so itself.
+    env: { VITE_QUILLBEE_SITE: "https://quillbee.example" },
     // A limit for a hung test, not a speed check: the tests that drive a real loopback server or
     // a full page take a few seconds when the machine is busy.
     testTimeout: 20_000,

@@ -28,6 +28,22 @@ function decodePath(raw) {
 
 export function createStorageService(ctx) {
   const { state, auth, now } = ctx;
+  /** Downloads to hold open: each is taken by the next download whose path it matches. */
+  const holds = [];
+
+  /**
+   * Holds the next download of a path that `matches` (a predicate, default: any) open until
+   * `release()`: `reached` settles once the request has arrived, so a test can act while the
+   * file is on its way. The answer then carries the object as it is at release time.
+   */
+  function holdNextDownload(matches = () => true) {
+    let arrived = () => {};
+    let release = () => {};
+    const reached = new Promise((done) => (arrived = done));
+    const open = new Promise((done) => (release = done));
+    holds.push({ matches, arrived, open });
+    return { reached, release };
+  }
 
   /** The entries directly inside a folder: files with their record, sub-folders with a null id. */
   function listFolder(prefix) {
@@ -58,6 +74,7 @@ export function createStorageService(ctx) {
   return {
     name: "storage",
     listFolder,
+    holdNextDownload,
     async handle(req, res, url, body) {
       if (!url.pathname.startsWith("/storage/v1/")) return false;
       const route = url.pathname.slice("/storage/v1".length);
@@ -138,6 +155,12 @@ export function createStorageService(ctx) {
       }
 
       if (req.method === "GET") {
+        const held = holds.findIndex((h) => h.matches(path));
+        if (held >= 0) {
+          const [hold] = holds.splice(held, 1);
+          hold.arrived();
+          await hold.open;
+        }
         const object = ownsPath(user.id, path) ? state.objects.get(path) : undefined;
         if (!object) {
           storageError(res, 400, 404, "not_found", "Object not found");

@@ -12,7 +12,25 @@ import { generateSW } from "workbox-build";
 /** Files of public/ that only the website uses; the desktop build leaves them out. */
 export const SITE_ONLY_PUBLIC = ["404.html", "get"];
 
-export function robotsTxt(siteUrl: string): string {
+/** The build setting that names the website; no address is built in. */
+export const SITE_SETTING = "VITE_QUILLBEE_SITE";
+
+/** The website's address from the build's settings, without a trailing slash; null when unset or not http(s). */
+export function siteFromEnv(env: Record<string, string | undefined>): string | null {
+  const raw = (env[SITE_SETTING] ?? "").trim().replace(/\/+$/, "");
+  try {
+    const url = new URL(raw);
+    return url.protocol === "https:" || url.protocol === "http:" ? raw : null;
+  } catch {
+    return null;
+  }
+}
+
+export const noSiteWarning = (what: string) =>
+  `${SITE_SETTING} is not set, so ${what}. Set it to the website's address (for example in web/.env.production.local).`;
+
+/** The robots file; without the site's address it names no sitemap (a relative one is not allowed). */
+export function robotsTxt(siteUrl: string | null): string {
   return [
     "# The website is public; the app and sign-in pages are private to each account.",
     "User-agent: *",
@@ -22,9 +40,30 @@ export function robotsTxt(siteUrl: string): string {
     "Disallow: /signup",
     "Disallow: /oauth/",
     "",
-    `Sitemap: ${siteUrl}/sitemap.xml`,
-    "",
+    ...(siteUrl ? [`Sitemap: ${siteUrl}/sitemap.xml`, ""] : []),
   ].join("\n");
+}
+
+/**
+ * The pages' links that need the site's full address (canonical, and the preview card's address and
+ * picture): filled in, or left out when the build names no site, since relative ones mean nothing there.
+ */
+export function fillSiteLinks(html: string, siteUrl: string | null): string {
+  const placeholder = `%${SITE_SETTING}%`;
+  if (siteUrl) return html.split(placeholder).join(siteUrl);
+  return html
+    .split("\n")
+    .filter((line) => !line.includes(placeholder))
+    .join("\n");
+}
+
+/** Fills the site's address into every page of the build (the desktop's app page too). */
+export function siteLinksPlugin(env: Record<string, string | undefined>): Plugin {
+  const siteUrl = siteFromEnv(env);
+  return {
+    name: "quillbee-site-links",
+    transformIndexHtml: { order: "pre", handler: (html) => fillSiteLinks(html, siteUrl) },
+  };
 }
 
 export function sitemapXml(siteUrl: string): string {
@@ -102,15 +141,19 @@ export const PRECACHE_PATTERNS = [
 ];
 
 export function webEditionPlugins(env: Record<string, string>): Plugin[] {
-  const siteUrl = (env.VITE_SITE_URL ?? "").replace(/\/+$/, "");
+  const siteUrl = siteFromEnv(env);
   let config: ResolvedConfig;
   return [
     {
       name: "quillbee-site-files",
       apply: "build",
+      configResolved(resolved) {
+        config = resolved;
+      },
       generateBundle() {
         this.emitFile({ type: "asset", fileName: "robots.txt", source: robotsTxt(siteUrl) });
-        this.emitFile({ type: "asset", fileName: "sitemap.xml", source: sitemapXml(siteUrl) });
+        if (siteUrl) this.emitFile({ type: "asset", fileName: "sitemap.xml", source: sitemapXml(siteUrl) });
+        else config.logger.warn(noSiteWarning("no sitemap is written, robots.txt names none and the pages carry no canonical links"));
       },
     },
     {

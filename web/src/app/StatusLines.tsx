@@ -2,8 +2,8 @@ import { CircleAlert, Check, Loader2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useSaveState } from "../data/saves";
 import { cls } from "../ui/cls";
-import { useBackupState, useEdition, useNavigation } from "../context";
-import { desktopBackupLine, saveLine, webSyncLine, type Dot } from "./statusText";
+import { useBackupState, useEdition, useNavigation, useSyncStatus } from "../context";
+import { desktopBackupLine, desktopSyncLine, saveLine, webSyncLine, type Dot } from "./statusText";
 
 /** Ticks every 30 seconds so that relative times move on. */
 function useNow(intervalMs = 30_000): number {
@@ -37,21 +37,30 @@ function DotMark({ dot }: { dot: Dot }) {
   return <span className={cls("status-dot", dot !== "plain" && dot)} aria-hidden />;
 }
 
-export function BackupLine() {
+function StatusButton({ line, section }: { line: { text: string; dot: Dot }; section: "data" | "account" }) {
   const { navigate } = useNavigation();
-  const { backupState } = useBackupState();
-  const { isDesktop } = useEdition();
-  const now = useNow();
-  const line = isDesktop ? desktopBackupLine(backupState, Math.max(now, Date.now())) : webSyncLine(null);
   return (
-    <button
-      type="button"
-      className="status-line status-button"
-      title={line.text}
-      onClick={() => navigate({ name: "settings", section: isDesktop ? "data" : "account" })}
-    >
+    <button type="button" className="status-line status-button" title={line.text} onClick={() => navigate({ name: "settings", section })}>
       <DotMark dot={line.dot} />
       <span className="status-text">{line.text}</span>
     </button>
+  );
+}
+
+/**
+ * The desktop edition's backup line, with the account's sync line below it while signed in; the
+ * web edition's sync line (its data is the account's, so its backup is the sync).
+ */
+export function BackupLine() {
+  const { backupState } = useBackupState();
+  const { isDesktop } = useEdition();
+  const sync = useSyncStatus();
+  const now = Math.max(useNow(), Date.now());
+  if (!isDesktop) return <StatusButton line={webSyncLine(sync, now)} section="account" />;
+  return (
+    <>
+      <StatusButton line={desktopBackupLine(backupState, now)} section="data" />
+      {sync && <StatusButton line={desktopSyncLine(sync, now)} section="account" />}
+    </>
   );
 }

@@ -6,7 +6,8 @@ import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabas
 import { configureShellFacilities, resetShellFacilities } from "../platform";
 import { byText, cleanup, click, key, render, waitFor } from "../test/render";
 import { settle } from "../test/testApp";
-import { useApp, type AppContextValue } from "../context";
+import { CloudContext, useApp, type AppContextValue } from "../context";
+import type { CloudSession, SyncStatus } from "../cloud";
 import { dateFormats, todayString } from "../lib/dates";
 import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
@@ -98,6 +99,49 @@ describe("Shell", () => {
     await settle();
     return r;
   }
+
+  /** A signed-in session whose engine reports one status. */
+  const sessionWith = (status: SyncStatus) =>
+    ({
+      user: { id: "u", email: "me@example.test" },
+      engine: { subscribe: (listener: (s: SyncStatus) => void) => (listener(status), () => {}) },
+    }) as unknown as CloudSession;
+
+  const footLines = async (isDesktop: boolean, session: CloudSession | null) => {
+    await completeOnboarding();
+    const r = await render(
+      <AppProviders isDesktop={isDesktop}>
+        <CloudContext.Provider value={session}>
+          <Shell />
+        </CloudContext.Provider>
+      </AppProviders>,
+    );
+    await settle();
+    return [...r.container.querySelectorAll(".sidebar-foot .status-button")].map((b) => ({
+      text: b.textContent,
+      dot: b.querySelector(".status-dot")?.className,
+    }));
+  };
+
+  it.each([
+    [{ state: "syncing", lastSyncedAt: null }, "Syncing…", "status-dot"],
+    [{ state: "offline", lastSyncedAt: null }, "Offline — will sync later", "status-dot amber"],
+    [{ state: "error", lastSyncedAt: null, message: "x" }, "Sync problem — tap for details", "status-dot warn"],
+    [{ state: "idle", lastSyncedAt: null }, "Synced", "status-dot"],
+  ] as const)("shows the web edition's real sync status %j in the sidebar", async (status, text, dot) => {
+    expect(await footLines(false, sessionWith(status))).toEqual([{ text, dot }]);
+  });
+
+  it("adds the account's sync line below the backup line on the desktop only while signed in", async () => {
+    expect((await footLines(true, null)).map((l) => l.text)).toEqual(["No backup yet"]);
+    await cleanup();
+    await db.execute("DELETE FROM settings");
+    const lines = await footLines(true, sessionWith({ state: "error", lastSyncedAt: null, message: "x" }));
+    expect(lines).toEqual([
+      { text: "No backup yet", dot: "status-dot" },
+      { text: "Sync problem", dot: "status-dot warn" },
+    ]);
+  });
 
   it("lists active courses, counts what is due and marks a running focus session", async () => {
     await db.execute("INSERT INTO courses (code, name, color) VALUES ('CHEM 101', 'Chemistry', '#aa0000'), ('', 'Biology', '#00aa00')");

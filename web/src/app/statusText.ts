@@ -38,3 +38,11 @@ export function webSyncLine(status: SyncStatusLike | null, now: number = Date.no
   if (status.state === "error") return { text: "Sync problem — tap for details", dot: "warn" };
   return { text: status.lastSyncedAt ? `Synced ${timeAgo(status.lastSyncedAt, now)}` : "Synced", dot: "plain" };
 }
+
+/** The desktop sidebar's second line while an account is signed in: the engine's status, shorter than the web's. */
+export function desktopSyncLine(status: SyncStatusLike, now: number = Date.now()): { text: string; dot: Dot } {
+  if (status.state === "syncing") return { text: "Syncing…", dot: "plain" };
+  if (status.state === "offline") return { text: "Offline — will sync later", dot: "amber" };
+  if (status.state === "error") return { text: "Sync problem", dot: "warn" };
+  return { text: status.lastSyncedAt ? `Synced ${timeAgo(status.lastSyncedAt, now)}` : "Synced", dot: "plain" };
+}

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { INVITE_ONLY_TEXT, MISMATCH_TEXT, NO_MATCH_TEXT, newPasswordProblem, SHORT_PASSWORD_TEXT, signInErrorText, signUpErrorText } from "./authTexts";
+import { INVITE_ONLY_TEXT, messageOf, MISMATCH_TEXT, NO_MATCH_TEXT, newPasswordProblem, readableFailure, SHORT_PASSWORD_TEXT, signInErrorText, signUpErrorText } from "./authTexts";
+import { UNREACHABLE_TEXT } from "./server";
 
 describe("account form texts", () => {
   it.each([
@@ -24,4 +25,18 @@ describe("account form texts", () => {
     ["1234567890", "1234567891", MISMATCH_TEXT],
     ["1234567890", "1234567890", null],
   ])("new password %s / %s", (a, b, problem) => expect(newPasswordProblem(a, b)).toBe(problem));
+
+  it.each([
+    ["Failed to fetch", UNREACHABLE_TEXT],
+    ["TypeError: Failed to fetch", UNREACHABLE_TEXT],
+    ["fetch failed", UNREACHABLE_TEXT],
+    ["NetworkError when attempting to fetch resource.", UNREACHABLE_TEXT],
+    ["Load failed", UNREACHABLE_TEXT],
+    ["Invalid login credentials", "Invalid login credentials"],
+    ["Failed to fetch the playlist cover", "Failed to fetch the playlist cover"],
+  ])("a failure reading %s is shown as %s", (message, text) => {
+    expect(readableFailure(message)).toBe(text);
+    expect(messageOf(new TypeError(message))).toBe(text);
+    expect(messageOf({ name: "AuthRetryableFetchError", message })).toBe(text);
+  });
 });

@@ -1,6 +1,8 @@
 // What the account forms say when the service refuses: the service's own words turned into the
 // interface's, and the offline texts of each form.
 
+import { UNREACHABLE_TEXT } from "./server";
+
 export const NO_MATCH_TEXT = "That email and password don’t match an account.";
 export const INVITE_ONLY_TEXT =
   "Quillbee isn’t open for new accounts yet. It’s invite-only while we test, so check back soon.";
@@ -31,15 +33,28 @@ export function newPasswordProblem(password: string, confirmation: string): stri
   return null;
 }
 
+
+/**
+ * The browsers' and the client library's own words for a request that never reached the server
+ * ("Failed to fetch" in Chromium, "NetworkError when attempting to fetch resource." in Firefox,
+ * "Load failed" in Safari, "fetch failed" in Node), alone or behind the error's type name.
+ */
+const NETWORK_FAILURE = /^(?:(?:Type|Fetch|AuthRetryableFetch|StorageUnknown)Error:\s*)?(?:failed to fetch|fetch failed|load failed|networkerror when attempting to fetch resource\.?|network request failed)$/i;
+
+/** A failure's text for the screen: a request that never got through becomes a sentence. */
+export function readableFailure(message: string): string {
+  return NETWORK_FAILURE.test(message.trim()) ? UNREACHABLE_TEXT : message;
+}
+
 export function isOnline(): boolean {
   return typeof navigator === "undefined" || navigator.onLine !== false;
 }
 
 export function messageOf(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === "string") return e;
+  if (e instanceof Error) return readableFailure(e.message);
+  if (typeof e === "string") return readableFailure(e);
   if (e && typeof e === "object" && typeof (e as { message?: unknown }).message === "string") {
-    return (e as { message: string }).message;
+    return readableFailure((e as { message: string }).message);
   }
   return String(e);
 }

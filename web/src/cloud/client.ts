@@ -1,7 +1,8 @@
 // The one backend client of the page. Its address and publishable key are settings, never built in:
 // the build variables VITE_QUILLBEE_BACKEND_URL and VITE_QUILLBEE_BACKEND_KEY, or, for a developer
 // pointing a build at a local stand-in, the local-storage record "quillbee.backend" {url, key, site}.
-// Without either the build has no backend client and the account is unavailable.
+// Without either the build has no backend client and the account is unavailable. The website's
+// address is likewise one setting, VITE_QUILLBEE_SITE (or the record's "site"), with none built in.
 //
 // The client library is large and most desktop sessions never sign in: it is loaded on first use, so
 // the window's first screens do not carry it.
@@ -16,10 +17,17 @@ export interface BackendConfig {
 export const AUTH_STORAGE_KEY = "quillbee-auth";
 export const BACKEND_OVERRIDE_KEY = "quillbee.backend";
 
-const BUILT_SITE: string = (import.meta.env?.VITE_QUILLBEE_SITE as string | undefined) || "https://quillbee.app";
+/** The build setting that names the product website. */
+export const SITE_SETTING = "VITE_QUILLBEE_SITE";
+export const NO_SITE_TEXT = "This copy of Quillbee was built without the website’s address, so this isn’t available.";
 
-/** The product website's address (a build setting): where the desktop edition sends the browser. */
-export function siteAddress(storage: Pick<Storage, "getItem"> | null = safeLocalStorage()): string {
+const builtSite = (): string => (import.meta.env?.VITE_QUILLBEE_SITE as string | undefined) ?? "";
+
+/**
+ * The product website's address (a build setting): where the desktop edition sends the browser and
+ * where the providers return it. Null when the build names none: the features that need it say so.
+ */
+export function siteAddress(storage: Pick<Storage, "getItem"> | null = safeLocalStorage(), built: string = builtSite()): string | null {
   try {
     const raw = storage?.getItem(BACKEND_OVERRIDE_KEY);
     const site = raw ? (JSON.parse(raw) as { site?: unknown }).site : undefined;
@@ -27,7 +35,14 @@ export function siteAddress(storage: Pick<Storage, "getItem"> | null = safeLocal
   } catch {
     // no usable override
   }
-  return BUILT_SITE.replace(/\/+$/, "");
+  return usableUrl(built) ? built.replace(/\/+$/, "") : null;
+}
+
+/** The website's address, or a failure that says the build has none. */
+export function requireSiteAddress(): string {
+  const site = siteAddress();
+  if (site === null) throw new Error(NO_SITE_TEXT);
+  return site;
 }
 
 function usableUrl(url: unknown): url is string {

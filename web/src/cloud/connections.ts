@@ -6,7 +6,7 @@ import { invalidate, useQuery, type QueryState } from "../data";
 import { aiStatusFrom, type AiStatus } from "../engines/assistant";
 import { bytesToBase64 } from "../lib/base64";
 import { isDesktopShell, native } from "../platform";
-import { siteAddress } from "./client";
+import { NO_SITE_TEXT, requireSiteAddress, siteAddress } from "./client";
 import { callServer, NO_SESSION_TEXT, ServerError } from "./server";
 
 export type Provider = "google" | "spotify";
@@ -93,8 +93,10 @@ export async function accessToken(provider: Provider, now: () => number = Date.n
 }
 
 /** Where the provider returns the browser: this page's origin when it is the website (or the preview), else the website. */
-export function oauthRedirect(origin: string = location.origin, desktop: boolean = isDesktopShell(), site: string = siteAddress()): string {
-  const base = !desktop && (origin === originOf(site) || (PREVIEW_ORIGIN !== "" && origin === PREVIEW_ORIGIN)) ? origin : site;
+export function oauthRedirect(origin: string = location.origin, desktop: boolean = isDesktopShell(), site: string | null = siteAddress()): string {
+  const own = !desktop && ((site !== null && origin === originOf(site)) || (PREVIEW_ORIGIN !== "" && origin === PREVIEW_ORIGIN));
+  const base = own ? origin : site;
+  if (base === null) throw new Error(NO_SITE_TEXT);
   return `${base.replace(/\/+$/, "")}/oauth/callback`;
 }
 
@@ -148,8 +150,9 @@ export async function connect(provider: Provider, options: ConnectOptions = {}):
   const desktop = options.desktop ?? isDesktopShell();
   if (desktop) {
     const now = options.now ?? Date.now;
+    const site = requireSiteAddress();
     const before = (await readStatus())?.[provider] ?? null;
-    await native.openUrl(`${siteAddress()}/app?connect=${provider}&from=app`);
+    await native.openUrl(`${site}/app?connect=${provider}&from=app`);
     const start = now();
     while (now() - start < POLL_LIMIT_MS) {
       await wait(POLL_MS);

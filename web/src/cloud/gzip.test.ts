@@ -1,6 +1,6 @@
 import { gzipSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { gunzipIfNeeded, gzipBytes } from "./gzip";
+import { DAMAGED_FILE_TEXT, gunzipIfNeeded, gzipBytes, MAX_UNPACKED_BYTES, tooLargeText } from "./gzip";
 
 // Sizes around the streams' own chunking: empty, small, and several output chunks.
 const cases: Array<[string, number]> = [
@@ -44,5 +44,29 @@ describe("gzipBytes and gunzipIfNeeded", () => {
     const damaged = gz.slice(0, gz.byteLength >> 1);
     await expect(gunzipIfNeeded(damaged, "u/db/1.sqlite.gz")).rejects.toBeTruthy();
     await expect(gunzipIfNeeded(sample(1000), "u/db/1.sqlite.gz")).rejects.toBeTruthy();
+  });
+
+  it.each([
+    ["cut short", (gz: Uint8Array) => gz.slice(0, gz.byteLength >> 1)],
+    ["that is not gzip", () => sample(1000)],
+    ["with a damaged header", (gz: Uint8Array) => Uint8Array.from(gz, (b, i) => (i === 2 ? 0x00 : b))],
+  ])("calls a file %s damaged in a sentence, not in the decompressor's words", async (_name, spoil) => {
+    const gz = await gzipBytes(sample(100_000));
+    await expect(gunzipIfNeeded(spoil(gz), "u/db/1.sqlite.gz")).rejects.toMatchObject({ message: DAMAGED_FILE_TEXT });
+  });
+
+  it("stops unpacking at the limit: a small file of zeros that would unpack to far more is refused", async () => {
+    const limit = 1024 * 1024;
+    const bomb = new Uint8Array(gzipSync(new Uint8Array(16 * limit)));
+    expect(bomb.byteLength).toBeLessThan(limit / 4);
+    await expect(gunzipIfNeeded(bomb, "u/db/1.sqlite.gz", limit)).rejects.toMatchObject({ message: "The file unpacks to more than 1 MB, too large to open." });
+    // exactly at the limit is still fine
+    const fits = new Uint8Array(gzipSync(new Uint8Array(limit)));
+    expect((await gunzipIfNeeded(fits, "u/db/1.sqlite.gz", limit)).byteLength).toBe(limit);
+  });
+
+  it("caps a version by default far below a page's memory", () => {
+    expect(MAX_UNPACKED_BYTES).toBe(512 * 1024 * 1024);
+    expect(tooLargeText(MAX_UNPACKED_BYTES)).toBe("The file unpacks to more than 512 MB, too large to open.");
   });
 });

@@ -1,7 +1,9 @@
+import { gzipSync } from "node:zlib";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
 import { createMemoryStore } from "../data/web/webStore";
-import { VaultSync, type SyncStatus } from "./sync";
+import { UNREACHABLE_TEXT } from "./server";
+import { STOPPED_ANSWERING_TEXT, SYNC_LIMITS, VaultSync, type SyncLimits, type SyncStatus } from "./sync";
 
 const UID = "u";
 const NOW = new Date("2026-03-02T10:00:00.000Z");
@@ -9,7 +11,7 @@ const NOW = new Date("2026-03-02T10:00:00.000Z");
 function engineOn(
   vault = fakeVault(),
   account = fakeAccount(),
-  options: { store?: ReturnType<typeof createMemoryStore>; online?: () => boolean } = {},
+  options: { store?: ReturnType<typeof createMemoryStore>; online?: () => boolean; limits?: Partial<SyncLimits>; now?: () => Date } = {},
 ) {
   const store = options.store ?? createMemoryStore();
   const online = options.online ?? (() => true);
@@ -18,10 +20,11 @@ function engineOn(
   const hooks = { isOnline: online, onRemoteApplied: vi.fn(), onConflictSaved: vi.fn() };
   const engine = new VaultSync(vault, UID, account.backend(UID), hooks, {
     store,
-    now: () => NOW,
+    now: options.now ?? (() => NOW),
     uuid,
     deviceLabel: () => "Mac",
     compress: () => false,
+    limits: options.limits,
   });
   const statuses: SyncStatus[] = [];
   engine.subscribe((s) => statuses.push(s));
@@ -239,5 +242,168 @@ describe("VaultSync", () => {
     vault.write("resumed");
     expect(engine.hasUnsyncedChanges).toBe(true);
     expect(vi.getTimerCount()).toBe(1);
+  });
+
+  it.each([
+    ["with nothing unsynced before it", false],
+    ["with unsynced changes already before it", true],
+  ])("keeps a change typed while a newer version downloads, %s", async (_name, dirtyBefore) => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite`, "base");
+    const { engine, vault, store, hooks } = engineOn(fakeVault(), account);
+    await engine.start();
+    if (dirtyBefore) vault.write("earlier change");
+    account.commitDirect(`${UID}/db/00000002-other.sqlite`, "theirs");
+    const download = account.holdNextDownload();
+    const run = engine.syncNow();
+    await download.reached;
+    vault.write("typed during the download");
+    download.release();
+    await run;
+
+    expect(vault.text).toBe("theirs");
+    const copies = await store.keys(`backup:${UID}:conflict:`);
+    expect(copies).toHaveLength(1);
+    expect(decode((await store.get(copies[0]!)) as Uint8Array)).toBe("typed during the download");
+    expect(hooks.onConflictSaved).toHaveBeenCalledWith(copies[0]);
+    expect(engine.syncMeta).toMatchObject({ baseVersion: 2, dirty: false });
+  });
+
+  it("keeps a change made while the conflict copy is being stored in that copy", async () => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite`, "base");
+    const store = createMemoryStore();
+    const { engine, vault } = engineOn(fakeVault(), account, { store });
+    await engine.start();
+    vault.write("first");
+    account.commitDirect(`${UID}/db/00000002-other.sqlite`, "theirs");
+    const set = store.set.bind(store);
+    let once = true;
+    store.set = async (key, value) => {
+      await set(key, value);
+      if (once && key.includes(":conflict:")) {
+        once = false;
+        vault.write("second, while the copy was stored");
+      }
+    };
+    await engine.syncNow();
+    const copies = await store.keys(`backup:${UID}:conflict:`);
+    expect(copies).toHaveLength(1);
+    expect(decode((await store.get(copies[0]!)) as Uint8Array)).toBe("second, while the copy was stored");
+  });
+
+  it.each([
+    ["the check refuses the file", "inspect", 0],
+    ["the replacement refuses the file", "replace", 1],
+  ])("stores one conflict copy at most while a bad version is on top (%s), however often it retries", async (_name, failing, copiesKept) => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite`, "bad");
+    const vault = fakeVault("mine");
+    if (failing === "inspect") vault.inspect = async () => ({ ok: false, reason: "The file is damaged." });
+    else
+      vault.replace = async () => {
+        throw new Error("The file is damaged.");
+      };
+    // the clock moves on with every retry, so copies of later retries would get keys of their own
+    vi.setSystemTime(NOW);
+    const { engine, store, statuses } = engineOn(vault, account, { now: () => new Date() });
+    vault.write("mine, unsynced");
+    await engine.start();
+    for (let retry = 0; retry < 4; retry += 1) await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.filter((s) => s.state === "syncing").length).toBeGreaterThanOrEqual(5);
+    expect(await store.keys(`backup:${UID}:conflict:`)).toHaveLength(copiesKept);
+    expect(vault.text).toBe("mine, unsynced");
+    expect(engine.hasUnsyncedChanges).toBe(true);
+  });
+
+  it("does not download and unpack a refused version again on every retry", async () => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite.gz`, "not gzip");
+    const { engine, statuses } = engineOn(fakeVault(), account);
+    await engine.start();
+    await vi.advanceTimersByTimeAsync(30_000);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(account.calls.filter((c) => c.startsWith("download"))).toHaveLength(1);
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: "The synced copy couldn’t be opened: The file is damaged." });
+    // a newer version from another device is tried
+    account.commitDirect(`${UID}/db/00000002-b.sqlite`, "good");
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.at(-1)?.state).toBe("idle");
+  });
+
+  it.each([
+    ["a damaged gzip file", () => new Uint8Array(gzipSync(Buffer.from("a database")).subarray(0, 12)), SYNC_LIMITS.maxUnpackedBytes, "The file is damaged."],
+    ["one that unpacks past the cap", () => new Uint8Array(gzipSync(new Uint8Array(8 * 1024 * 1024))), 1024 * 1024, "The file unpacks to more than 1 MB, too large to open."],
+  ])("refuses %s with a sentence and leaves the data as it was", async (_name, file, cap, reason) => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite.gz`, file());
+    const { engine, vault, statuses } = engineOn(fakeVault("mine"), account, { limits: { maxUnpackedBytes: cap } });
+    await engine.start();
+    expect(vault.replaced).toEqual([]);
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: `The synced copy couldn’t be opened: ${reason}` });
+    expect(engine.syncMeta.baseVersion).toBe(0);
+  });
+
+  it.each([
+    ["reading the account", "readVault", SYNC_LIMITS.requestMs],
+    ["an upload (of a few bytes)", "upload", SYNC_LIMITS.uploadMs],
+    ["a download", "download", SYNC_LIMITS.downloadMs],
+    ["moving the pointer", "commit", SYNC_LIMITS.requestMs],
+  ] as const)("times out %s that never answers, says so, and retries 30 s later", async (_name, call, limit) => {
+    const account = fakeAccount();
+    if (call === "download") account.commitDirect(`${UID}/db/00000001-a.sqlite`, "theirs");
+    const { engine, statuses } = engineOn(fakeVault(call === "download" ? "" : "mine"), account);
+    const backend = (engine as unknown as { backend: Record<string, (...a: unknown[]) => Promise<unknown>> }).backend;
+    const working = backend[call]!;
+    backend[call] = () => new Promise(() => {});
+    const started = engine.start();
+    await vi.advanceTimersByTimeAsync(limit - 1);
+    expect(statuses.at(-1)?.state).toBe("syncing");
+    await vi.advanceTimersByTimeAsync(1);
+    await started;
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: STOPPED_ANSWERING_TEXT });
+    // the run is over: a request now starts a new one instead of waiting on the stuck call
+    backend[call] = working;
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(account.row?.version).toBe(1);
+  });
+
+  it("says in a sentence that the server could not be reached", async () => {
+    const { engine, statuses } = engineOn(fakeVault("mine"));
+    (engine as unknown as { backend: { readVault: () => Promise<never> } }).backend.readVault = async () => {
+      throw new TypeError("Failed to fetch");
+    };
+    await engine.start();
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: UNREACHABLE_TEXT });
+  });
+
+  it("marks a restore made outside the engine as changed, so the next start uploads it", async () => {
+    const store = createMemoryStore();
+    const account = fakeAccount();
+    const first = engineOn(fakeVault("before"), account, { store });
+    await first.engine.start();
+    expect(account.row?.version).toBe(1);
+    first.vault.text = "restored by the native side"; // no write the engine sees
+    await first.engine.markChanged();
+    first.engine.stop();
+    const next = engineOn(first.vault, account, { store });
+    await next.engine.start();
+    expect(account.row?.version).toBe(2);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("restored by the native side");
+  });
+
+  it("uses a copy saved on this device: the screens re-read, it goes up, and unsynced data it replaces is kept", async () => {
+    const { engine, vault, account, store, hooks } = engineOn(fakeVault("synced"));
+    await engine.start();
+    vault.write("unsynced");
+    await engine.useLocalCopy(new TextEncoder().encode("the saved copy"));
+    expect(vault.text).toBe("the saved copy");
+    expect(hooks.onRemoteApplied).toHaveBeenCalledTimes(1);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("the saved copy");
+    expect(engine.hasUnsyncedChanges).toBe(false);
+    const before = await store.keys(`backup:${UID}:before-restore:`);
+    expect(before).toHaveLength(1);
+    expect(decode((await store.get(before[0]!)) as Uint8Array)).toBe("unsynced");
   });
 });

@@ -5,7 +5,8 @@
 import { SCHEMA_VERSION as NEWEST_MIGRATION } from "../data/migrations";
 import { VersionConflictError, type VaultBackend } from "./backend";
 import { deviceLabel as defaultDeviceLabel } from "./device";
-import { canCompress, gunzipIfNeeded, gzipBytes } from "./gzip";
+import { readableFailure } from "./authTexts";
+import { canCompress, gunzipIfNeeded, gzipBytes, MAX_UNPACKED_BYTES, UnusableFileError } from "./gzip";
 import type { KeyValueStore } from "../data/web/webStore";
 import type { InspectResult, Vault } from "./vault";
 
@@ -37,6 +38,38 @@ export interface SyncOptions {
   uuid?: () => string;
   deviceLabel?: () => string;
   compress?: () => boolean;
+  limits?: Partial<SyncLimits>;
+}
+
+/** How long the account may take before a sync gives up on it, and what a version may unpack to. */
+export interface SyncLimits {
+  /** Reading the account's row, or moving its pointer (ms). */
+  requestMs: number;
+  /** Fetching a version: a whole database (ms). */
+  downloadMs: number;
+  /** Storing a version: a fixed part plus a part per byte, so a large file on a slow line still goes up (ms). */
+  uploadMs: number;
+  uploadMsPerMiB: number;
+  maxUnpackedBytes: number;
+}
+
+export const SYNC_LIMITS: SyncLimits = {
+  requestMs: 30_000,
+  downloadMs: 300_000,
+  // about 512 kbit/s at the least
+  uploadMs: 60_000,
+  uploadMsPerMiB: 16_000,
+  maxUnpackedBytes: MAX_UNPACKED_BYTES,
+};
+
+export const STOPPED_ANSWERING_TEXT = "Quillbee’s server stopped answering.";
+export const syncedCopyUnreadable = (reason: string) => `The synced copy couldn’t be opened: ${reason}`;
+
+class TimedOut extends Error {
+  constructor() {
+    super(STOPPED_ANSWERING_TEXT);
+    this.name = "TimedOut";
+  }
 }
 
 export interface VersionEntry {
@@ -62,8 +95,8 @@ export const backupPrefix = (uid: string) => `backup:${uid}:`;
 const INITIAL_META: SyncMeta = { baseVersion: 0, dirty: false, lastSyncedAt: null };
 
 function messageOf(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === "string") return e;
+  if (e instanceof Error) return readableFailure(e.message);
+  if (typeof e === "string") return readableFailure(e);
   return "";
 }
 
@@ -80,7 +113,7 @@ export class VaultSync {
   readonly uid: string;
   private readonly backend: VaultBackend;
   private readonly hooks: SyncHooks;
-  private readonly options: Required<Omit<SyncOptions, "inspectFallback">> & Pick<SyncOptions, "inspectFallback">;
+  private readonly options: Required<Omit<SyncOptions, "inspectFallback" | "limits">> & Pick<SyncOptions, "inspectFallback" | "limits">;
   private meta: SyncMeta = { ...INITIAL_META };
   private running: Promise<void> | null = null;
   private again = false;
@@ -91,6 +124,10 @@ export class VaultSync {
   private status: SyncStatus = { state: "idle", lastSyncedAt: null };
   /** Removes the change listener; null while the engine is stopped. */
   private stopListening: (() => void) | null = null;
+  /** The conflict copy kept for a remote version, so retries against it rewrite one copy, not add more. */
+  private conflictCopy: { objectPath: string; key: string; changes: number } | null = null;
+  /** A remote version whose file was refused: not downloaded and unpacked again on every retry. */
+  private refused: { objectPath: string; message: string } | null = null;
 
   constructor(vault: Vault, uid: string, backend: VaultBackend, hooks: SyncHooks, options: SyncOptions) {
     this.vault = vault;
@@ -224,9 +261,29 @@ export class VaultSync {
     return vaultHasContent(this.vault);
   }
 
-  async markChangedAndSync(): Promise<void> {
+  /**
+   * Marks the data changed without a write the engine saw (a backup restored by the native side),
+   * so that the next run uploads it as the account's newest version.
+   */
+  async markChanged(): Promise<void> {
     this.meta = { ...this.meta, dirty: true };
     await this.saveMeta();
+  }
+
+  async markChangedAndSync(): Promise<void> {
+    await this.markChanged();
+    await this.syncNow();
+  }
+
+  /**
+   * Makes a copy saved on this device the data everywhere. Unsynced changes it replaces are kept
+   * as a before-restore copy (they are in no cloud backup yet); the screens then read the new data.
+   */
+  async useLocalCopy(bytes: Uint8Array): Promise<void> {
+    if (this.meta.dirty) await this.saveLocalCopy("before-restore");
+    await this.replaceQuietly(bytes);
+    await this.markChanged();
+    await this.hooks.onRemoteApplied?.();
     await this.syncNow();
   }
 
@@ -266,6 +323,8 @@ export class VaultSync {
     const counted = this.changes;
     await this.vault.replace(bytes);
     this.changes = counted;
+    // the data is no longer what the conflict copy of a remote version holds
+    this.conflictCopy = null;
   }
 
   /**
@@ -279,7 +338,7 @@ export class VaultSync {
   }
 
   async restoreVersion(path: string): Promise<void> {
-    const bytes = await gunzipIfNeeded(await this.backend.download(path), path);
+    const bytes = await this.fetchVersion(path);
     const check = await this.inspect(bytes);
     if (!check.ok) throw new Error(check.reason ?? "");
     await this.saveLocalCopy("before-restore");
@@ -310,19 +369,14 @@ export class VaultSync {
 
   /** One pass; answers whether another pass should follow. */
   private async pass(): Promise<boolean> {
-    const row = await this.backend.readVault();
+    const row = await this.timed(this.backend.readVault(), this.limits.requestMs);
     const remote = row?.version ?? 0;
 
     if (remote > this.meta.baseVersion && row?.object_path) {
-      if (this.meta.dirty) {
-        const key = await this.saveLocalCopy("conflict");
-        this.hooks.onConflictSaved?.(key);
-      }
-      const bytes = await gunzipIfNeeded(await this.backend.download(row.object_path), row.object_path);
-      const check = await this.inspect(bytes);
-      if (!check.ok) throw new Error(`The synced copy couldn’t be opened: ${check.reason ?? ""}`);
-      await this.replaceQuietly(bytes);
-      this.meta = { baseVersion: remote, dirty: false, lastSyncedAt: this.nowIso() };
+      const bytes = await this.checkedVersion(row.object_path);
+      const wroteDuring = await this.replaceKeepingLocalChanges(row.object_path, bytes);
+      this.meta = { baseVersion: remote, dirty: wroteDuring, lastSyncedAt: this.nowIso() };
+      this.conflictCopy = null;
       await this.saveMeta();
       await this.hooks.onRemoteApplied?.();
       return true;
@@ -337,12 +391,20 @@ export class VaultSync {
     const compress = this.options.compress();
     const path = `${this.uid}/db/${String(next).padStart(8, "0")}-${this.options.uuid()}.sqlite${compress ? ".gz" : ""}`;
     const raw = await this.vault.exportBytes();
-    await this.backend.upload(path, compress ? await gzipBytes(raw) : raw);
+    const body = compress ? await gzipBytes(raw) : raw;
+    const limits = this.limits;
+    try {
+      await this.timed(this.backend.upload(path, body), limits.uploadMs + Math.round((body.byteLength / (1024 * 1024)) * limits.uploadMsPerMiB));
+    } catch (e) {
+      // A file that arrives after the time-out is no version: take it away again if it got there.
+      if (e instanceof TimedOut) await this.removeQuietly(path);
+      throw e;
+    }
     let committed: number;
     try {
-      committed = await this.backend.commit(remote, path, SCHEMA_VERSION, this.options.deviceLabel());
+      committed = await this.timed(this.backend.commit(remote, path, SCHEMA_VERSION, this.options.deviceLabel()), limits.requestMs);
     } catch (e) {
-      await this.backend.remove([path]).catch(() => {});
+      await this.removeQuietly(path);
       if (e instanceof VersionConflictError) return true;
       throw e;
     }
@@ -350,5 +412,84 @@ export class VaultSync {
     await this.saveMeta();
     void this.prune().catch(() => {});
     return this.meta.dirty;
+  }
+
+  private get limits(): SyncLimits {
+    return { ...SYNC_LIMITS, ...this.options.limits };
+  }
+
+  /** The account's answer, or a failure once it has not come within the limit. */
+  private timed<T>(work: Promise<T>, ms: number): Promise<T> {
+    return new Promise<T>((resolve, reject) => {
+      const timer = setTimeout(() => reject(new TimedOut()), ms);
+      work.then(
+        (value) => {
+          clearTimeout(timer);
+          resolve(value);
+        },
+        (e: unknown) => {
+          clearTimeout(timer);
+          reject(e instanceof Error ? e : new Error(messageOf(e)));
+        },
+      );
+    });
+  }
+
+  /** Removes an uploaded file that became no version; a failure (or no answer) is left to pruning. */
+  private async removeQuietly(path: string): Promise<void> {
+    await this.timed(this.backend.remove([path]), this.limits.requestMs).catch(() => {});
+  }
+
+  /** A version's file, downloaded and unpacked; its failures are the service's or a sentence about the file. */
+  private async fetchVersion(objectPath: string): Promise<Uint8Array> {
+    const packed = await this.timed(this.backend.download(objectPath), this.limits.downloadMs);
+    return gunzipIfNeeded(packed, objectPath, this.limits.maxUnpackedBytes);
+  }
+
+  /** The remote version's file once it has passed the check; a refused file is remembered, not fetched again. */
+  private async checkedVersion(objectPath: string): Promise<Uint8Array> {
+    if (this.refused?.objectPath === objectPath) throw new Error(this.refused.message);
+    let bytes: Uint8Array;
+    try {
+      bytes = await this.fetchVersion(objectPath);
+    } catch (e) {
+      // Only an unusable file is final; a download that failed is simply tried again.
+      if (e instanceof UnusableFileError) this.refuse(objectPath, syncedCopyUnreadable(e.message));
+      throw e;
+    }
+    const check = await this.inspect(bytes);
+    if (!check.ok) this.refuse(objectPath, syncedCopyUnreadable(check.reason ?? ""));
+    return bytes;
+  }
+
+  private refuse(objectPath: string, message: string): never {
+    this.refused = { objectPath, message };
+    throw new Error(message);
+  }
+
+  /**
+   * Replaces the data with a downloaded version, first setting unsynced local changes aside. The
+   * copy is taken after the download, so a change typed while the file travelled is in it; one copy
+   * per remote version, rewritten when more changes came since (a retry after a failed replacement),
+   * and taken again when a change lands while it is being stored. The replacement starts in the same
+   * turn as the last check, so no write slips between the copy and the swap. Answers whether a write
+   * landed during the swap itself: it belongs to the new data and goes up next.
+   */
+  private async replaceKeepingLocalChanges(objectPath: string, bytes: Uint8Array): Promise<boolean> {
+    for (;;) {
+      const earlier = this.conflictCopy?.objectPath === objectPath ? this.conflictCopy : null;
+      if (this.meta.dirty && earlier?.changes !== this.changes) {
+        const counted = this.changes;
+        const key = earlier?.key ?? `${backupPrefix(this.uid)}conflict:${this.nowIso()}`;
+        await this.vault.flush();
+        await this.options.store.set(key, await this.vault.exportBytes());
+        this.conflictCopy = { objectPath, key, changes: counted };
+        this.hooks.onConflictSaved?.(key);
+        continue;
+      }
+      const counted = this.changes;
+      await this.vault.replace(bytes);
+      return this.changes !== counted;
+    }
   }
 }

@@ -52,12 +52,19 @@ export interface FakeAccount {
   beforeCommit: (() => void) | null;
   /** Runs once during the next upload (a local change while the file travels). */
   duringUpload: (() => void) | null;
-  commitDirect(path: string, text: string): number;
+  /**
+   * Holds the next download open until `release` is called; `reached` settles once the download
+   * has begun, so a test can act while the file travels.
+   */
+  holdNextDownload(): { reached: Promise<void>; release: () => void };
+  /** Another device's commit of a file with the given content (text, or the stored bytes as they are). */
+  commitDirect(path: string, content: string | Uint8Array): number;
   backend(uid: string): VaultBackend;
 }
 
 export function fakeAccount(listCap = 200): FakeAccount {
   let clock = 0;
+  let held: { arrived: () => void; open: Promise<void> } | null = null;
   const stamp = () => new Date(Date.UTC(2026, 0, 1) + (clock += 1000)).toISOString();
   const account: FakeAccount = {
     row: null,
@@ -65,8 +72,16 @@ export function fakeAccount(listCap = 200): FakeAccount {
     calls: [],
     beforeCommit: null,
     duringUpload: null,
-    commitDirect(path, text) {
-      account.objects.set(path, { bytes: encode(text), createdAt: stamp() });
+    holdNextDownload() {
+      let arrived = () => {};
+      let release = () => {};
+      const reached = new Promise<void>((done) => (arrived = done));
+      const open = new Promise<void>((done) => (release = done));
+      held = { arrived, open };
+      return { reached, release };
+    },
+    commitDirect(path, content) {
+      account.objects.set(path, { bytes: typeof content === "string" ? encode(content) : content, createdAt: stamp() });
       const version = (account.row?.version ?? 0) + 1;
       account.row = { user_id: "u", version, object_path: path, schema_version: 5, device: "Mac", updated_at: stamp() };
       return version;
@@ -87,6 +102,12 @@ export function fakeAccount(listCap = 200): FakeAccount {
         },
         download: async (path) => {
           account.calls.push(`download ${path}`);
+          const hold = held;
+          held = null;
+          if (hold) {
+            hold.arrived();
+            await hold.open;
+          }
           const o = account.objects.get(path);
           if (!o) throw new Error("Object not found");
           return o.bytes;

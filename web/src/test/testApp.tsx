@@ -70,14 +70,14 @@ export async function openDatabase(): Promise<MemoryDatabase> {
   return db;
 }
 
-export async function renderApp(db: MemoryDatabase, node: ReactNode): Promise<TestApp> {
+export async function renderApp(db: MemoryDatabase, node: ReactNode, options: { isDesktop?: boolean } = {}): Promise<TestApp> {
   let current: AppContextValue | null = null;
   function Probe() {
     current = useApp();
     return null;
   }
   const view = await render(
-    <AppProviders isDesktop={false}>
+    <AppProviders isDesktop={options.isDesktop ?? false}>
       <Probe />
       {node}
     </AppProviders>,

@@ -284,7 +284,8 @@ describe("the desktop edition against the stand-in", () => {
       const rows = await desktop.select("SELECT value FROM settings WHERE key = 'profile'");
       return rows.length === 0 || JSON.parse(rows[0].value).name !== "Robin";
     }, 20_000, "the restored version on the other computer");
-    await desktop.page.getByText(/^Synced /).waitFor();
+    // the settings row (the sidebar says "Synced" too)
+    await desktop.page.locator("main").getByText(/^Synced /).waitFor();
     const version = backend.state.vaults.get(user.id).version;
     // the laptop cannot reach the account while it changes; meanwhile the other computer commits
     const unreachable = `${backend.origin}/**`;

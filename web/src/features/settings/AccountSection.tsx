@@ -15,7 +15,7 @@ import {
   messageOf,
   OFFLINE_DESKTOP_SIGN_IN,
   readLocalCopy,
-  siteAddress,
+  requireSiteAddress,
   useConnections,
   type CloudSession,
   type LocalCopy,
@@ -102,7 +102,16 @@ function DesktopSignIn() {
           <Button type="submit" variant="primary" busy={busy}>
             Sign in
           </Button>
-          <Button variant="ghost" onClick={() => void native.openUrl(`${siteAddress()}/login`)}>
+          <Button
+            variant="ghost"
+            onClick={() => {
+              try {
+                void native.openUrl(`${requireSiteAddress()}/login`);
+              } catch (e) {
+                setError(messageOf(e));
+              }
+            }}
+          >
             Forgot password? Reset it on the website
           </Button>
         </div>
@@ -351,8 +360,8 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
                     });
                     if (!ok) return CANCELLED;
                     const bytes = await readLocalCopy(webStore, copy.key);
-                    await cloud.db.replace(bytes);
-                    await cloud.engine.markChangedAndSync();
+                    // The engine swaps it in, so it goes up as the newest version and every screen reads it.
+                    await cloud.engine.useLocalCopy(bytes);
                     if (!isDesktop) window.location.reload();
                   })
                 }

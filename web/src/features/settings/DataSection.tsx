@@ -203,6 +203,7 @@ function BackupRow({ entry, busy, onSave, onRestore }: { entry: BackupEntry; bus
 
 function DesktopData({ account = NO_ACCOUNT, reload = () => window.location.reload() }: DataSectionProps) {
   const info = useAppInfo();
+  const cloud = useCloud();
   const { backupState } = useBackupState();
   const toast = useToast();
   const confirm = useConfirm();
@@ -246,6 +247,10 @@ function DesktopData({ account = NO_ACCOUNT, reload = () => window.location.relo
     if (!ok) return;
     const done = await run("restore", () => native.backupRestore(chosen.path));
     if (done) {
+      // The native side replaced the data behind the sync's back: signed in, the restored data must
+      // become the account's newest version, or the next version from another device would replace
+      // it with no copy kept. The restore itself has succeeded either way.
+      await cloud?.engine.markChanged().catch(() => {});
       toast.show("Restored. Reloading…");
       setTimeout(reload, RELOAD_AFTER_RESTORE_MS);
     }

@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useNavigation } from "../../context";
 import { closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
@@ -9,7 +9,7 @@ import { loadSettings } from "../../settings/settings";
 import { setWebVault } from "../../data/web";
 import type { CloudSession } from "../../cloud";
 import { CloudContext } from "../../context";
-import { configureWebEdition, resetWebEdition } from "../../platform";
+import { configureShellFacilities, configureWebEdition, resetShellFacilities, resetWebEdition } from "../../platform";
 import { DataSection } from "./DataSection";
 import { SettingsPage } from "./SettingsPage";
 
@@ -265,5 +265,51 @@ describe("data in the web edition", () => {
       expect(brought[0]!.byteLength).toBe(file.byteLength);
       expect(reloads).toEqual([1]);
     });
+  });
+});
+
+describe("a restore in the desktop edition while signed in", () => {
+  afterEach(() => {
+    resetShellFacilities();
+    delete window.__QUILLBEE_SHELL__;
+  });
+
+  it("marks the restored data changed before the page starts again, so it goes up as the newest version", async () => {
+    const info = { path: "/b/1.sqlite3", schemaVersion: 5, sizeBytes: 10, courses: 1, assignments: 0, studySessions: 0, notes: 0, createdAt: null };
+    const calls: string[] = [];
+    window.__QUILLBEE_SHELL__ = {};
+    configureShellFacilities({
+      invoke: async () =>
+        (async (cmd: string) => {
+          calls.push(cmd);
+          if (cmd === "backup_overview") {
+            const backup = { fileName: "1.sqlite3", path: "/b/1.sqlite3", reason: "manual", createdAt: "2026-10-13T09:00:00Z", sizeBytes: 10, automatic: false };
+            return { state: {}, intervalHours: 6, keep: 10, backups: [backup], folder: "/b" };
+          }
+          if (cmd === "backup_verify" || cmd === "backup_restore") return info;
+          return null;
+        }) as never,
+    });
+    const order: string[] = [];
+    const session = {
+      user: { id: "u1", email: "me@student.test" },
+      engine: { markChanged: vi.fn(async () => void order.push("marked")) },
+    } as unknown as CloudSession;
+    await renderApp(
+      db,
+      <CloudContext.Provider value={session}>
+        <DataSection reload={() => order.push("reload")} />
+      </CloudContext.Provider>,
+      { isDesktop: true },
+    );
+    await act(async () => button("Restore…")!.click());
+    await settle();
+    await act(async () => button("Restore", document.querySelector('[role="dialog"]')!)!.click());
+    await settle();
+    await act(async () => button("Restore", document.querySelector('[role="dialog"]')!)!.click());
+    await settle();
+    await act(async () => void vi.advanceTimersByTime(1000));
+    expect(calls).toContain("backup_restore");
+    expect(order).toEqual(["marked", "reload"]);
   });
 });

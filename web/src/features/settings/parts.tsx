@@ -2,6 +2,7 @@
 // and the wrapper that runs a section's actions.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useSettings } from "../../context";
+import { readableFailure } from "../../cloud/authTexts";
 import { errorMessage } from "../../data/errors";
 import { useToast } from "../../ui";
 import type { AppSettings, SettingsSection } from "../../settings/defaults";
@@ -101,7 +102,8 @@ export function useSectionActions(refresh?: () => void): SectionActions {
         if (success) toast.show(success);
         return true;
       } catch (e) {
-        toast.show(errorMessage(e), { tone: "error" });
+        // The account's actions fail with the browser's own words when the server is out of reach.
+        toast.show(readableFailure(errorMessage(e)), { tone: "error" });
         return false;
       } finally {
         setBusy(null);

@@ -27,6 +27,8 @@ export function buildWebEdition() {
   const run = spawnSync("npx", ["vite", "build", "--mode", "web", "--outDir", dir, "--emptyOutDir", "--logLevel", "warn"], {
     cwd: WEB_DIR,
     encoding: "utf8",
+    // a deployment names its website; the tests' one is a reserved example address
+    env: { ...process.env, VITE_QUILLBEE_SITE: process.env.VITE_QUILLBEE_SITE ?? "https://quillbee.example" },
   });
   if (run.status !== 0) throw new Error(`the web build failed:\n${run.stdout}\n${run.stderr}`);
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };

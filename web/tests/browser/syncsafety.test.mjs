@@ -1,0 +1,120 @@
+// The web edition's sync against the backend's stand-in when things happen at awkward moments: a
+// course added while a newer version from another device is still downloading must survive (as a
+// copy saved on this device), and the sidebar says what the sync is doing.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { finishOnboarding, launchChromium } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
+import { pointAt, startBackend } from "./support/standin.mjs";
+import { buildWebEdition } from "./support/static-site.mjs";
+
+const PASSWORD = "correct horse battery";
+
+let build;
+let backend;
+let browser;
+let user;
+
+before(async () => {
+  build = buildWebEdition();
+  backend = await startBackend({ webRoot: build.dir });
+  browser = await launchChromium();
+  user = backend.createUser("sync@student.test", PASSWORD);
+});
+
+after(async () => {
+  await browser?.close();
+  await backend?.close();
+  build?.remove();
+});
+
+async function signedIn() {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+  await pointAt(context, backend);
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(`${backend.origin}/login`);
+  await page.getByLabel("Email").fill("sync@student.test");
+  await page.getByLabel("Password").fill(PASSWORD);
+  await page.getByRole("button", { name: "Sign in" }).click();
+  return { context, page, errors };
+}
+
+const mainNav = (page, label) =>
+  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+
+async function addCourse(page, code, name) {
+  await mainNav(page, "Courses").click();
+  await page.getByRole("button", { name: /^(New course|Add your first course)$/ }).first().click();
+  const dialog = page.getByRole("dialog", { name: "New course" });
+  await dialog.getByLabel("Course code").fill(code);
+  await dialog.getByLabel("Name", { exact: true }).fill(name);
+  await dialog.getByRole("button", { name: "Create course" }).click();
+  await page.locator("main h1", { hasText: code }).waitFor();
+}
+
+const version = () => backend.state.vaults.get(user.id)?.version ?? 0;
+
+/** The browser store's entries under a prefix, each value as text (a database file's text is plain in it). */
+const storedTexts = (page, prefix) =>
+  page.evaluate(
+    (prefix) =>
+      new Promise((done, failed) => {
+        const open = indexedDB.open("quillbee", 1);
+        open.onerror = () => failed(open.error);
+        open.onsuccess = () => {
+          const store = open.result.transaction("kv").objectStore("kv");
+          const range = IDBKeyRange.bound(prefix, `${prefix}\uffff`);
+          const keys = store.getAllKeys(range);
+          const values = store.getAll(range);
+          values.onsuccess = () => {
+            done(keys.result.map((key, i) => ({ key, text: new TextDecoder("latin1").decode(values.result[i]) })));
+            open.result.close();
+          };
+        };
+      }),
+    prefix,
+  );
+
+test("a course added while a newer version downloads is kept as a copy on this device", async () => {
+  const laptop = await signedIn();
+  await finishOnboarding(laptop.page);
+  await addCourse(laptop.page, "BIO 101", "Cell Biology");
+  await eventually(() => version() >= 1, 20_000, "the laptop's first version");
+  // the sidebar follows the engine instead of calling the signed-in edition a preview
+  const status = laptop.page.locator(".sidebar-foot .status-button");
+  await eventually(async () => /^Synced/.test(await status.innerText()), 10_000, "the sidebar's sync line");
+  assert.equal(await laptop.page.getByText("Preview — data isn’t saved").count(), 0);
+
+  // Another device stores a newer version.
+  const phone = await signedIn();
+  await mainNav(phone.page, "BIO 101").waitFor();
+  const before = version();
+  await addCourse(phone.page, "CHEM 101", "General Chemistry");
+  await eventually(() => version() > before, 20_000, "the phone's version");
+  await phone.context.close();
+
+  // The laptop fetches it; while the file is on its way the student adds a course.
+  const download = backend.storage.holdNextDownload((path) => path.startsWith(`${user.id}/db/`));
+  await laptop.page.evaluate(() => window.dispatchEvent(new Event("online")));
+  await download.reached;
+  await eventually(async () => (await status.innerText()) === "Syncing…", 5_000, "the sidebar to say it syncs");
+  await addCourse(laptop.page, "MATH 101", "Calculus");
+  download.release();
+
+  await mainNav(laptop.page, "CHEM 101").waitFor();
+  const copies = await eventually(async () => {
+    const found = await storedTexts(laptop.page, `backup:${user.id}:conflict:`);
+    return found.length > 0 && found;
+  }, 10_000, "a conflict copy");
+  assert.equal(copies.length, 1);
+  assert.ok(copies[0].text.includes("MATH 101"), "the copy holds the course added during the download");
+  assert.ok(copies[0].text.includes("BIO 101"));
+
+  await mainNav(laptop.page, "Settings").click();
+  await laptop.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+  await laptop.page.getByText("Unsynced changes from this device").waitFor();
+  assert.deepEqual(laptop.errors, []);
+  await laptop.context.close();
+});
