@@ -88,6 +88,17 @@ bool has_log_beside(const std::filesystem::path& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(wal, ec));
 }
 
+// Whether the file's header says it was last written in write-ahead-log mode
+// (the read and write format versions at bytes 18 and 19 are 2).
+bool saved_in_wal_mode(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char header[20];
+  ssize_t got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  return got == static_cast<ssize_t>(sizeof header) && (header[18] == 2 || header[19] == 2);
+}
+
 }  // namespace
 
 Result<sql::ConnectionPtr> open_backup_file(const std::filesystem::path& path) {
@@ -97,11 +108,12 @@ Result<sql::ConnectionPtr> open_backup_file(const std::filesystem::path& path) {
   std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   const std::filesystem::path& name = ec ? path : absolute;
   // Reading a file saved in write-ahead-log mode makes SQLite create its -wal
-  // and -shm files beside it, in the student's folder. Without a log there is
-  // nothing beyond the file itself to read, so it is read as unchangeable,
-  // which creates nothing and takes no lock. A log beside it holds part of the
-  // data, so then it is read the ordinary way.
-  if (!ec && !has_log_beside(name))
+  // and -shm files beside it, in the student's folder. Such a file without a
+  // -wal is open nowhere in that mode (a connection keeps the log while it is
+  // open) and holds nothing beyond the file itself, so it is read as
+  // unchangeable, which creates nothing. Any other file is read the ordinary
+  // way, with the locks that keep a writer's half-done change out of the read.
+  if (!ec && saved_in_wal_mode(name) && !has_log_beside(name))
     return sql::open("file:" + uri_path(name.native()) + "?immutable=1",
                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   return sql::open(name.native(), SQLITE_OPEN_READONLY);
