@@ -195,10 +195,12 @@ TEST(SyncReplace, KeepsTheLatestTwentySyncCopiesAndEveryOneOfTheLastThirtyDays) 
   testing_support::ScopedPlatformClock clock(*parse_utc_string("2026-03-31T12:00:00Z"));
   data.sql("INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}')");
   const fs::path& backups = data.paths().backups_dir;
+  const fs::path sample = data.root() / "sample.sqlite3";
+  make_database_file(sample);
   auto plant = [&](const std::string& day, int n, const char* reason) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%s-%02d0000-000", day.c_str(), n);
-    make_database_file(backups / ("quillbee-" + std::string(stamp) + "-" + reason + ".sqlite3"));
+    fs::copy_file(sample, backups / ("quillbee-" + std::string(stamp) + "-" + reason + ".sqlite3"));
   };
   for (int i = 0; i < 22; ++i) plant("20260101", i, "pre-sync");  // long ago
   for (int i = 0; i < 3; ++i) plant("20260320", i, "pre-sync");   // this month
