@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "lib/utf8.h"
 
@@ -67,7 +68,15 @@ Status write_file_durably(const std::filesystem::path& target, std::string_view 
   // A file already at the temporary name may be a link, or another name of a
   // file that matters: it loses its name here instead of being written through.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return path_error(temp, errno);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Where the file system allows it, the content is written into a file that
+  // has no name yet and gets the temporary name only once it is complete and
+  // flushed: a process killed while writing leaves nothing in the folder.
+  std::filesystem::path folder_of_target = target.parent_path();
+  if (folder_of_target.empty()) folder_of_target = ".";
+  int fd = ::open(folder_of_target.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const bool unnamed = fd >= 0;
+  if (!unnamed)
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return path_error(temp, errno);
 
   size_t done = 0;
@@ -85,6 +94,14 @@ Status write_file_durably(const std::filesystem::path& target, std::string_view 
     int err = errno;
     ::close(fd);
     return discard(temp, path_error(temp, err));
+  }
+  if (unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      int err = errno;
+      ::close(fd);
+      return path_error(temp, err);
+    }
   }
   if (::close(fd) != 0 && errno != EINTR) return discard(temp, path_error(temp, errno));
 
