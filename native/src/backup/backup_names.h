@@ -25,13 +25,18 @@ struct Reason {
 };
 
 // The order is the order in which an unknown reason is checked against.
-inline constexpr std::array<Reason, 6> kReasons = {{
+// "pre-restore" copies are made by a restore the student chose and are never
+// deleted; "pre-sync" copies are made before a synced copy replaces the data,
+// which may happen many times a day, and are thinned by their own rule
+// (backup/safety_backup.h).
+inline constexpr std::array<Reason, 7> kReasons = {{
     {"launch", true},
     {"scheduled", true},
     {"pre-migration", true},
     {"pre-delete", true},
     {"manual", false},
     {"pre-restore", false},
+    {"pre-sync", false},
 }};
 
 // The reason's row, or nullptr for a text that names no reason.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "backup/backup_state.h"
+#include "backup/folder_lock.h"
 #include "platform/durable_write.h"
 
 namespace quillbee::backup {
@@ -61,6 +62,9 @@ void write_backup_state(const std::filesystem::path& state_file, const BackupSta
   // Texts here can carry path bytes from system errors; replace anything
   // invalid rather than fail the write.
   std::string text = to_json(state).dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+  // Its temporary sibling exists only while this lock is held, so the start-up
+  // sweep can tell a killed write's leftover from a write in progress.
+  FolderLock writing = FolderLock::shared(state_file.parent_path());
   (void)platform::write_file_durably(state_file, text);
 }
 

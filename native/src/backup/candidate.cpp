@@ -38,6 +38,32 @@ Failure copy_failure(const std::string& reason) {
   return fail("Could not copy the backup: " + reason);
 }
 
+// The quick check that the inspection runs does not compare indexes with
+// their tables or look at foreign keys: a file whose index lacks rows would
+// hide assignments from every query that uses the index (and fail the first
+// edit of one), and rows that refer to nothing break the screens that join
+// them. Both checks run on the disposable copy, before it replaces anything.
+Status check_whole_file(sqlite3* db) {
+  auto integrity = sql::query_text(db, "PRAGMA integrity_check(1)");
+  if (!integrity) return integrity.failure();
+  if (integrity->value_or("") != "ok")
+    return fail("Restored data failed its integrity check (" + integrity->value_or("") + ").");
+
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA foreign_key_check", -1, &raw, nullptr) != SQLITE_OK)
+    return fail(sql::error_text(db));
+  sql::StatementPtr stmt(raw);
+  int rc = sqlite3_step(raw);
+  if (rc == SQLITE_DONE) return {};
+  if (rc != SQLITE_ROW) return fail(sql::error_text(db));
+  auto column = [&](int i) {
+    const unsigned char* t = sqlite3_column_text(raw, i);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+  };
+  return fail("Restored data failed its integrity check (row " + column(1) + " of " + column(0) +
+              " refers to a missing " + column(2) + " row).");
+}
+
 }  // namespace
 
 bool is_live_database_file(const fs::path& chosen, const fs::path& db_path) {
@@ -98,13 +124,11 @@ Status prepare_candidate(const fs::path& candidate, const CandidateOptions& opti
     if (!version) return version.failure();
     if (*version > kSchemaVersion) return fail(newer_data_text(*version));
     QB_TRY(check_schema_layout(db, *version));
-    const bool migrated = *version < kSchemaVersion;
-    if (migrated) {
+    // Before any migration writes to it, so damage is named as damage.
+    QB_TRY(check_whole_file(db));
+    if (*version < kSchemaVersion) {
       QB_TRY(apply_migrations(db, *version));
       QB_TRY(check_schema_layout(db, kSchemaVersion));
-    }
-
-    if (migrated || !options.quick_checked) {
       auto check = run_quick_check(db);
       if (!check) return check.failure();
       if (*check != "ok") return fail("Restored data failed its integrity check (" + *check + ").");

@@ -33,12 +33,9 @@ Status copy_database_file(const std::filesystem::path& source, const std::filesy
 // must have this program's layout for the version it claims before anything
 // of it runs (so its triggers never fire, and a file that no migration fits is
 // named for what it is), that layout again after the migrations, and pass the
-// quick check. It is left as one (normally flushed) file in rollback-journal mode, ready
-// to be renamed or copied.
+// integrity and foreign-key checks. It is left as one (normally flushed) file
+// in rollback-journal mode, ready to be renamed or copied.
 struct CandidateOptions {
-  // The caller ran the quick check on this very file just before and nothing else writes it, so
-  // the check runs again only when a migration has changed the file.
-  bool quick_checked = false;
   // Off for a copy that only lives for the length of one command and is copied into the live
   // database (whose own journal keeps that copy safe) rather than renamed into place.
   bool flush = true;

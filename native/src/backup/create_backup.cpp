@@ -13,6 +13,7 @@
 #include "backup/inspect.h"
 #include "lib/sqlite.h"
 #include "lib/utf8.h"
+#include "platform/durable_write.h"
 #include "platform/env.h"
 
 namespace quillbee::backup {
@@ -95,6 +96,11 @@ Result<BackupEntry> make_backup(sqlite3* db, const DataPaths& paths, const std::
     discard_partial();
     return fail("Could not finalise backup: " + ec.message());
   }
+  // The new name is on the device only once the folder is: without this a
+  // power cut on some file systems loses the backup (for a safety backup, the
+  // way back) while the data it guards has already been replaced.
+  if (auto flushed = platform::flush_folder(paths.backups_dir); !flushed)
+    return fail("Could not finalise backup: " + flushed.error());
   auto entry = parse_backup_file_name(final_path);
   if (!entry) return fail("Backup was written but could not be read back.");
   return std::move(*entry);

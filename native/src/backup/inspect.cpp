@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -25,6 +26,10 @@ constexpr const char* kNotFound = "The backup file could not be found.";
 constexpr const char* kNotABackup = "This file is not a Quillbee backup.";
 constexpr const char* kNotSqlite = "This file is not a Quillbee backup (not a SQLite database).";
 constexpr const char* kNotOurs = "This database was not created by Quillbee.";
+constexpr const char* kInUse =
+    "This backup is in use by another program right now. Close it there and try again.";
+constexpr const char* kOtherEncoding =
+    "This backup stores its text as UTF-16, which Quillbee doesn’t use, so it can’t be restored.";
 constexpr const char* kTooNew =
     "This backup was made by a newer version of Quillbee. Update the app to restore it.";
 
@@ -56,12 +61,62 @@ Result<std::optional<std::string>> read_app_id(sqlite3* db) {
   return sql::query_text(db, "SELECT value FROM meta WHERE key = 'app_id'");
 }
 
+namespace {
+
+// A file name as the path of a "file:" URI: every byte but the unreserved
+// ones percent-encoded, so "?", "#" and "%" in a name stay part of it.
+std::string uri_path(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+bool has_log_beside(const std::filesystem::path& path) {
+  std::filesystem::path wal = path;
+  wal += "-wal";
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(wal, ec));
+}
+
+// Whether the file's header says it was last written in write-ahead-log mode
+// (the read and write format versions at bytes 18 and 19 are 2).
+bool saved_in_wal_mode(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char header[20];
+  ssize_t got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  return got == static_cast<ssize_t>(sizeof header) && (header[18] == 2 || header[19] == 2);
+}
+
+}  // namespace
+
 Result<sql::ConnectionPtr> open_backup_file(const std::filesystem::path& path) {
   // An absolute name can never be taken for a "file:" URI, whatever the
   // library's compile-time URI default: the path names a file and nothing else.
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return sql::open((ec ? path : absolute).native(), SQLITE_OPEN_READONLY);
+  const std::filesystem::path& name = ec ? path : absolute;
+  // Reading a file saved in write-ahead-log mode makes SQLite create its -wal
+  // and -shm files beside it, in the student's folder. Such a file without a
+  // -wal is open nowhere in that mode (a connection keeps the log while it is
+  // open) and holds nothing beyond the file itself, so it is read as
+  // unchangeable, which creates nothing. Any other file is read the ordinary
+  // way, with the locks that keep a writer's half-done change out of the read.
+  if (!ec && saved_in_wal_mode(name) && !has_log_beside(name))
+    return sql::open("file:" + uri_path(name.native()) + "?immutable=1",
+                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  return sql::open(name.native(), SQLITE_OPEN_READONLY);
 }
 
 LiveRowCounts count_live_rows(sqlite3* db) {
@@ -89,7 +144,8 @@ Result<BackupInfo> inspect(const std::filesystem::path& path, bool for_restore) 
 
   {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
+    if (fd < 0)
+      return fail(std::string("The backup file could not be read: ") + std::strerror(errno));
     char header[16];
     bool complete = read_fully(fd, header, sizeof header);
     ::close(fd);
@@ -102,8 +158,19 @@ Result<BackupInfo> inspect(const std::filesystem::path& path, bool for_restore) 
   sqlite3* db = opened->get();
 
   auto check = run_quick_check(db);
-  if (!check) return fail("The backup is damaged: " + check.error());
+  if (!check) {
+    // A file that another program holds locked is not damaged.
+    int code = sqlite3_errcode(db);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return fail(kInUse);
+    return fail("The backup is damaged: " + check.error());
+  }
   if (*check != "ok") return fail("The backup failed its integrity check (" + *check + ").");
+
+  // Pages copied from a UTF-16 file into the live (UTF-8) database would make
+  // every later statement fail, so such a file is refused before any copy.
+  auto encoding = sql::query_text(db, "PRAGMA encoding");
+  if (!encoding) return fail("The backup is damaged: " + encoding.error());
+  if (encoding->value_or("") != "UTF-8") return fail(kOtherEncoding);
 
   auto app_id = read_app_id(db);
   if (!app_id || !app_id->has_value() || **app_id != "quillbee") return fail(kNotOurs);

@@ -13,6 +13,7 @@
 
 #include "backup/candidate.h"
 #include "backup/folder_lock.h"
+#include "platform/durable_write.h"
 
 namespace quillbee::backup {
 namespace {
@@ -88,14 +89,21 @@ void remove_matching(const fs::path& folder, Pred leftover) {
 }  // namespace
 
 void remove_leftover_copies(const DataPaths& paths) {
-  remove_matching(paths.data_dir, [](std::string_view name) {
+  // This process has made no sync copy yet, so one carrying its own id is an
+  // earlier process's, whose id the system has handed out again.
+  const pid_t self = ::getpid();
+  remove_matching(paths.data_dir, [&](std::string_view name) {
     auto owner = sync_copy_owner(name);
-    return owner && !held_by_running_quillbee(*owner);
+    return owner && (*owner == self || !held_by_running_quillbee(*owner));
   });
 
   if (auto alone = FolderLock::try_exclusive(paths.data_dir)) {
     const std::string restoring = restoring_copy_path(paths.db_path).filename().native();
-    remove_matching(paths.data_dir, [&](std::string_view name) { return name == restoring; });
+    const std::string state_temp =
+        platform::durable_write_temp_path(paths.backup_state_file).filename().native();
+    remove_matching(paths.data_dir, [&](std::string_view name) {
+      return name == restoring || name == state_temp;
+    });
   }
   if (auto alone = FolderLock::try_exclusive(paths.backups_dir)) {
     remove_matching(paths.backups_dir, [](std::string_view name) {

@@ -7,9 +7,9 @@ namespace quillbee::backup {
 
 // Removes, as regular files (with their -journal, -wal and -shm files):
 // - ".sync-in-{pid}.sqlite3" and ".sync-out-{pid}.sqlite3" in the data folder
-//   unless process {pid} is alive and runs a program of this program's name
-//   (or cannot be looked at, when it is left alone too);
-// - "quillbee.restoring" in the data folder and the hidden
+//   unless process {pid} is alive, is not this process, and runs a program of
+//   this program's name (or cannot be looked at, when it is left alone too);
+// - "quillbee.restoring" and "backup-state.tmp-write" in the data folder and the hidden
 //   ".quillbee-….partial" backups in Backups, only when the folder's lock can
 //   be had exclusively (backup/folder_lock.h), that is when no operation that
 //   makes such a copy is running in any process.

@@ -50,11 +50,14 @@ Status keep_damaged_file(const fs::path& db_path, const fs::path& aside, bool& m
   return {};
 }
 
-// Moves the -wal and -shm files of the database path to the set-aside name.
-// One that cannot be moved is removed; a log that stays would be replayed
-// onto the restored file, so that is a failure (a stale index is rebuilt).
+// Moves the -wal, -journal and -shm files of the database path to the
+// set-aside name, also when there is no database file (a hot journal left
+// alone would be rolled back into the restored file by the next open). One
+// that cannot be moved is removed; a log or journal that stays would be
+// replayed onto the restored file, so that is a failure (a stale index is
+// rebuilt).
 Status move_logs_aside(const fs::path& db_path, const fs::path& aside) {
-  for (const char* suffix : {"-wal", "-shm"}) {
+  for (const char* suffix : {"-wal", "-journal", "-shm"}) {
     fs::path stale = with_suffix(db_path, suffix);
     if (!exists_itself(stale)) continue;
     std::error_code moved, removed;
@@ -62,7 +65,7 @@ Status move_logs_aside(const fs::path& db_path, const fs::path& aside) {
     if (!moved) continue;
     fs::remove(stale, removed);
     if (!removed || !exists_itself(stale)) continue;
-    if (std::string(suffix) == "-wal") return aside_failure(moved.message());
+    if (std::string(suffix) != "-shm") return aside_failure(moved.message());
   }
   return {};
 }
@@ -111,7 +114,7 @@ Status replace_missing_database(const DataPaths& paths, const fs::path& backup,
   fs::rename(copy.path(), paths.db_path, ec);
   if (ec) {
     undo_aside();
-    return fail(ec.message());
+    return fail("Could not put the backup in place: " + ec.message());
   }
   // The rename has happened; a folder that cannot be flushed leaves it as
   // durable as the file system makes it.

@@ -6,7 +6,8 @@
 //  1. the backup is copied to "quillbee.restoring", migrated and checked there;
 //  2. the damaged file gets its set-aside name as a second link to it (or, on
 //     a file system without links, a copy), so it is kept whatever follows;
-//  3. its -wal and -shm files move aside too: a log left at the database path
+//  3. its -wal, -journal and -shm files move aside too (also without a
+//     database file): a log or hot journal left at the database path
 //     would be replayed onto the restored file by the next open;
 //  4. the copy is renamed over the database path, which is one atomic step.
 // A crash between 3 and 4 leaves the damaged file without its log; the log is
@@ -34,8 +35,8 @@ using ReplaceHook = std::function<void(ReplaceStep)>;
 // `stamp` is the local time "%Y%m%d-%H%M%S" of the set-aside name
 // "quillbee-unreadable-{stamp}.sqlite3". Failures: "Could not copy the backup:
 // {error}", "Could not move the damaged database aside: {system error}", the
-// texts of prepare_candidate, and the system's text alone when the final
-// rename fails.
+// texts of prepare_candidate, and "Could not put the backup in place: {system
+// error}" when the final rename fails.
 Status replace_missing_database(const DataPaths& paths, const std::filesystem::path& backup,
                                 const std::string& stamp, const ReplaceHook& hook = {});
 

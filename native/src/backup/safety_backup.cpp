@@ -1,24 +1,34 @@
 #include "backup/safety_backup.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "backup/backup_settings.h"
 #include "backup/create_backup.h"
+#include "platform/env.h"
 
 namespace quillbee::backup {
 
 Result<BackupEntry> make_pre_restore_backup(sqlite3* conn, const DataPaths& paths) {
   BackupSettings settings = read_backup_settings(conn);
-  auto made = create_backup(conn, paths, "pre-restore", settings.keep);
-  if (made) prune_pre_restore_backups(paths.backups_dir, settings.keep);
+  return create_backup(conn, paths, "pre-restore", settings.keep);
+}
+
+Result<BackupEntry> make_pre_sync_backup(sqlite3* conn, const DataPaths& paths) {
+  BackupSettings settings = read_backup_settings(conn);
+  auto made = create_backup(conn, paths, "pre-sync", settings.keep);
+  if (made) prune_pre_sync_backups(paths.backups_dir, platform::now());
   return made;
 }
 
-void prune_pre_restore_backups(const std::filesystem::path& backups_dir, std::uint64_t keep) {
+void prune_pre_sync_backups(const std::filesystem::path& backups_dir, SystemTime now) {
+  const SystemTime young_since = now - std::chrono::hours(24 * kKeptSyncDays);
   std::uint64_t seen = 0;
   for (const BackupEntry& entry : list_backups(backups_dir)) {  // newest first
-    if (entry.reason != "pre-restore") continue;
-    if (++seen <= keep) continue;
+    if (entry.reason != "pre-sync") continue;
+    if (++seen <= kKeptSyncBackups) continue;
+    auto made_at = parse_utc_string(entry.created_at);
+    if (!made_at || *made_at >= young_since) continue;
     std::error_code ec;
     std::filesystem::remove(backups_dir / entry.file_name, ec);
   }

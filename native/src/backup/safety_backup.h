@@ -1,7 +1,10 @@
-// The "pre-restore" safety copy made before restored or synced data replaces
-// the live database. Such copies are never pruned with the automatic ones, but
-// a device that pulls synced data often would fill its disk with them, so the
-// newest `keep` of them are kept and older ones go.
+// The safety copies made before other data replaces the live database. One
+// made before a restore the student chose ("pre-restore") is the way back
+// from that choice and is never deleted. One made before a synced copy
+// replaces the data ("pre-sync") happens on every sync download, so a device
+// that pulls often would fill its disk with them: of those, the newest
+// kKeptSyncBackups and every one younger than kKeptSyncDays stay, so the copy
+// taken before a bad download is still there days and many downloads later.
 #pragma once
 #include <sqlite3.h>
 
@@ -11,15 +14,21 @@
 #include "backup/backup_names.h"
 #include "lib/data_paths.h"
 #include "lib/result.h"
+#include "lib/time_util.h"
 
 namespace quillbee::backup {
 
-// Runs on the locked live connection: reads the backup settings, makes the
-// "pre-restore" backup and prunes older ones.
-Result<BackupEntry> make_pre_restore_backup(sqlite3* conn, const DataPaths& paths);
+inline constexpr std::uint64_t kKeptSyncBackups = 20;
+inline constexpr int kKeptSyncDays = 30;
 
-// Deletes the "pre-restore" backups beyond the newest `keep`; no other backup
-// is looked at. Deletion errors are ignored.
-void prune_pre_restore_backups(const std::filesystem::path& backups_dir, std::uint64_t keep);
+// Run on the locked live connection. The restore's copy prunes nothing.
+Result<BackupEntry> make_pre_restore_backup(sqlite3* conn, const DataPaths& paths);
+// The sync download's copy, then older sync copies beyond the rule go.
+Result<BackupEntry> make_pre_sync_backup(sqlite3* conn, const DataPaths& paths);
+
+// Deletes the "pre-sync" backups that are neither among the newest
+// kKeptSyncBackups nor younger than kKeptSyncDays at `now`; no other backup is
+// looked at. Deletion errors are ignored.
+void prune_pre_sync_backups(const std::filesystem::path& backups_dir, SystemTime now);
 
 }  // namespace quillbee::backup

@@ -16,7 +16,7 @@ CommandResult ai_generate(CommandContext& ctx, const CommandArgs& args) {
   if (!raw) return raw.failure();
   auto request = ai::decode_generate_request(*raw);
   if (!request) return args.invalid("request", request.error());
-  auto pdf_path = args.optional_string("pdfPath");
+  auto pdf_path = args.optional_path("pdfPath");
   if (!pdf_path) return pdf_path.failure();
 
   // The file is checked before the model, so a wrong file is reported even

@@ -1,6 +1,7 @@
 // Argument decoding with the command channel's own texts. The wording of type
 // mismatches follows the conventional JSON-decoder phrasing that the
 // interface already shows to users ("invalid type: …, expected …").
+#include <climits>
 #include <set>
 #include <vector>
 
@@ -174,6 +175,33 @@ Result<std::optional<std::string>> CommandArgs::optional_string(const std::strin
   if (!*v) return std::optional<std::string>{};
   if (!(*v)->is_string()) return invalid(key, invalid_type(**v, "a string"));
   return std::optional<std::string>((*v)->get<std::string>());
+}
+
+namespace {
+
+constexpr std::size_t kMaxPathBytes = PATH_MAX;
+
+Status check_path_text(const std::string& text) {
+  if (text.empty()) return fail(kNoPathText);
+  if (text.find('\0') != std::string::npos) return fail(kPathWithNulText);
+  if (text.size() >= kMaxPathBytes) return fail(kPathTooLongText);
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> CommandArgs::path(const std::string& key) const {
+  auto text = string(key);
+  if (!text) return text.failure();
+  QB_TRY(check_path_text(*text));
+  return text;
+}
+
+Result<std::optional<std::string>> CommandArgs::optional_path(const std::string& key) const {
+  auto text = optional_string(key);
+  if (!text) return text.failure();
+  if (*text) QB_TRY(check_path_text(**text));
+  return text;
 }
 
 Result<bool> CommandArgs::boolean(const std::string& key) const {

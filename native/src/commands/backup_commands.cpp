@@ -15,6 +15,7 @@
 #include "backup/replace_missing.h"
 #include "backup/safety_backup.h"
 #include "commands/app_state.h"
+#include "commands/destinations.h"
 #include "commands/handlers.h"
 #include "lib/utf8.h"
 #include "materials/library.h"
@@ -118,7 +119,7 @@ CommandResult backup_overview(CommandContext& ctx, const CommandArgs&) {
 }
 
 CommandResult backup_verify(CommandContext&, const CommandArgs& args) {
-  auto path = args.string("path");
+  auto path = args.path("path");
   if (!path) return path.failure();
   auto info = backup::inspect_restorable(*path);
   if (!info) return info.failure();
@@ -126,7 +127,7 @@ CommandResult backup_verify(CommandContext&, const CommandArgs& args) {
 }
 
 CommandResult backup_restore(CommandContext& ctx, const CommandArgs& args) {
-  auto path = args.string("path");
+  auto path = args.path("path");
   if (!path) return path.failure();
   if (auto db = ctx.state.current_database()) return restore_into_live(ctx, **db, *path);
   return restore_into_missing(ctx, *path);
@@ -135,7 +136,8 @@ CommandResult backup_restore(CommandContext& ctx, const CommandArgs& args) {
 CommandResult backup_save_copy(CommandContext& ctx, const CommandArgs& args) {
   auto file_name = args.string("fileName");
   if (!file_name) return file_name.failure();
-  auto dest = args.string("dest");
+  if (file_name->find('\0') != std::string::npos) return fail(kPathWithNulText);
+  auto dest = args.path("dest");
   if (!dest) return dest.failure();
 
   // Only the last component counts, so "../quillbee.sqlite3" names a file
@@ -147,12 +149,25 @@ CommandResult backup_save_copy(CommandContext& ctx, const CommandArgs& args) {
   if (!materials::is_inside_folder(backups, source)) return fail("That backup could not be found.");
 
   const fs::path target = *dest;
+  QB_TRY(check_file_destination(ctx.state.paths(), target));
   const fs::path copy = materials::with_extension(target, "copying");
+  QB_TRY(check_file_destination(ctx.state.paths(), copy));
+  // Whatever has the copy's name goes first: copying onto it would write
+  // through a link (or into a hard link's other name) rather than make a new file.
   std::error_code ec;
-  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail("Could not save the copy: " + ec.message());
+  fs::remove(copy, ec);
+  fs::copy_file(source, copy, fs::copy_options::none, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    return fail("Could not save the copy: " + ec.message());
+  }
   fs::rename(copy, target, ec);
-  if (ec) return fail(ec.message());
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    return fail("Could not save the copy: " + ec.message());
+  }
   auto info = backup::inspect_backup(target);
   if (!info) return info.failure();
   return Reply::null();

@@ -41,6 +41,11 @@ struct CommandRequest {
   std::string body;
 };
 
+inline constexpr const char* kNoPathText = "No file or folder was chosen.";
+inline constexpr const char* kPathWithNulText =
+    "That path holds a character that file names can’t contain.";
+inline constexpr const char* kPathTooLongText = "That path is too long for this computer.";
+
 // The arguments of one request, decoded key by key with the channel's texts.
 class CommandArgs {
  public:
@@ -58,6 +63,12 @@ class CommandArgs {
 
   Result<std::string> string(const std::string& key) const;
   Result<std::optional<std::string>> optional_string(const std::string& key) const;
+  // A file or folder path: a string that names one. Empty texts, texts with
+  // a NUL (which every system call would cut short) and texts longer than any
+  // path the system accepts are refused with a sentence, so no command acts
+  // on a name other than the one its reply quotes.
+  Result<std::string> path(const std::string& key) const;
+  Result<std::optional<std::string>> optional_path(const std::string& key) const;
   Result<bool> boolean(const std::string& key) const;
   Result<Json> array(const std::string& key) const;
   // The raw value of a key, for decoders of records; missing keys fail.

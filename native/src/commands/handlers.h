@@ -9,4 +9,8 @@ namespace quillbee::commands {
 QUILLBEE_COMMANDS(QUILLBEE_DECLARE_HANDLER)
 #undef QUILLBEE_DECLARE_HANDLER
 
+// sync_replace while another replacement of this process is still running.
+inline constexpr const char* kSyncReplaceRunningText =
+    "The last synced copy is still being put in place. Try again when it has finished.";
+
 }  // namespace quillbee::commands

@@ -20,7 +20,7 @@ constexpr const char* kCouldNotOpen = "The system could not open that file.";
 }  // namespace
 
 CommandResult material_import(CommandContext& ctx, const CommandArgs& args) {
-  auto src = args.string("src");
+  auto src = args.path("src");
   if (!src) return src.failure();
   auto imported =
       materials::import_material(ctx.state.paths().materials_dir, *src, platform::now());
@@ -29,7 +29,7 @@ CommandResult material_import(CommandContext& ctx, const CommandArgs& args) {
 }
 
 CommandResult material_read_text(CommandContext& ctx, const CommandArgs& args) {
-  auto path = args.string("path");
+  auto path = args.path("path");
   if (!path) return path.failure();
   auto text = materials::read_material_text(ctx.state.paths().materials_dir, *path);
   if (!text) return text.failure();
@@ -37,7 +37,7 @@ CommandResult material_read_text(CommandContext& ctx, const CommandArgs& args) {
 }
 
 CommandResult material_read_pdf(CommandContext& ctx, const CommandArgs& args) {
-  auto path = args.string("path");
+  auto path = args.path("path");
   if (!path) return path.failure();
   auto bytes = materials::read_pdf_for_ai(ctx.state.paths().materials_dir, *path);
   if (!bytes) return bytes.failure();
@@ -45,14 +45,14 @@ CommandResult material_read_pdf(CommandContext& ctx, const CommandArgs& args) {
 }
 
 CommandResult material_delete_file(CommandContext& ctx, const CommandArgs& args) {
-  auto path = args.string("path");
+  auto path = args.path("path");
   if (!path) return path.failure();
   QB_TRY(materials::delete_material_file(ctx.state.paths().materials_dir, *path));
   return Reply::null();
 }
 
 CommandResult open_path(CommandContext& ctx, const CommandArgs& args) {
-  auto path = args.string("path");
+  auto path = args.path("path");
   if (!path) return path.failure();
   auto reveal = args.boolean("reveal");
   if (!reveal) return reveal.failure();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -74,11 +75,16 @@ Result<std::string> make_sync_snapshot(Database& db) {
   return bytes;
 }
 
-// Create or truncate, then every byte; no flush to the device: the file lives
-// only for the length of this command.
+// A new file, then every byte, then a flush: only the flush reports a write
+// that the device refused after write() accepted it, and a file that was not
+// wholly written must never be taken for the student's data.
 Status write_received(const fs::path& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail("Could not write synced data: " + system_error(errno));
+  auto failed = [](int err) { return fail("Could not write synced data: " + system_error(err)); };
+  // Whatever has the name goes first: a link or a second name of another file
+  // would be written through instead.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failed(errno);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return failed(errno);
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -87,14 +93,42 @@ Status write_received(const fs::path& path, const std::string& bytes) {
     if (put <= 0) {
       int err = put < 0 ? errno : EIO;
       ::close(fd);
-      return fail("Could not write synced data: " + system_error(err));
+      return failed(err);
     }
     p += put;
     left -= static_cast<size_t>(put);
   }
-  if (::close(fd) != 0) return fail("Could not write synced data: " + system_error(errno));
+  int rc;
+  do {
+    rc = ::fdatasync(fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno != EINVAL) {
+    int err = errno;
+    ::close(fd);
+    return failed(err);
+  }
+  if (::close(fd) != 0) return failed(errno);
   return {};
 }
+
+// One replacement at a time: the received file's name is the process's own,
+// so a second replacement would overwrite the first one's file while that is
+// being checked and copied in.
+std::atomic<bool> replacing{false};
+
+class ReplaceTurn {
+ public:
+  ReplaceTurn() : held_(!replacing.exchange(true)) {}
+  ~ReplaceTurn() {
+    if (held_) replacing.store(false);
+  }
+  ReplaceTurn(const ReplaceTurn&) = delete;
+  ReplaceTurn& operator=(const ReplaceTurn&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
 
 Status replace_from_sync(Database& db, const std::string& bytes) {
   const fs::path in = sync_file(db.paths(), "in");
@@ -104,13 +138,12 @@ Status replace_from_sync(Database& db, const std::string& bytes) {
     if (!info) return fail("The synced copy was rejected: " + info.error());
     // The received file is this command's own copy: it is migrated and checked
     // in place before the safety backup, so a file that cannot be installed
-    // costs no backup and leaves the live data as it was. The inspection has
-    // just quick-checked it, and it is copied into the live file (whose journal
-    // covers a crash) and then deleted, so it needs neither a second check
-    // unless migrated nor a flush to the device.
-    QB_TRY(backup::prepare_candidate(in, {.quick_checked = true, .flush = false}));
+    // costs no backup and leaves the live data as it was. It is copied into
+    // the live file (whose journal covers a crash) and then deleted, so it
+    // needs no flush to the device.
+    QB_TRY(backup::prepare_candidate(in, {.flush = false}));
     auto conn = db.lock();
-    auto safety = backup::make_pre_restore_backup(conn, db.paths());
+    auto safety = backup::make_pre_sync_backup(conn, db.paths());
     if (!safety)
       return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
                   "). Nothing has been changed.");
@@ -135,6 +168,8 @@ CommandResult sync_replace(CommandContext& ctx, const CommandArgs& args) {
   if (!args.is_bytes()) return fail("Expected the database file as raw bytes");
   auto db = ctx.state.current_database();
   if (!db) return db.failure();
+  ReplaceTurn turn;
+  if (!turn.held()) return fail(kSyncReplaceRunningText);
   DatabaseHandle handle = *db;
   const std::string& body = args.bytes();
   Status replaced = ctx.runtime.block_on([handle, &body] { return replace_from_sync(*handle, body); });

@@ -112,7 +112,7 @@ Failure statement_step_failure(sqlite3* db, int rc) {
   return fail(sql::error_text(db));
 }
 
-Failure no_statement_failure() { return fail(sqlite3_errstr(SQLITE_MISUSE)); }
+Failure no_statement_failure() { return fail(kNoStatementText); }
 
 SqlValue json_to_sql_value(const Json& value) {
   switch (value.type()) {

@@ -43,6 +43,7 @@ Result<PreparedStatement> prepare_statement(sqlite3* db, std::string_view sql, c
 // The failure of a step that answered `rc`.
 Failure statement_step_failure(sqlite3* db, int rc);
 // The failure for a text that held no statement at all.
+inline constexpr const char* kNoStatementText = "There is no SQL statement to run.";
 Failure no_statement_failure();
 
 // Runs one statement with positional parameters (a JSON array) and answers

@@ -71,6 +71,27 @@ std::string utf8_lossy(std::string_view s) {
 
 std::string path_text(const std::filesystem::path& p) { return utf8_lossy(p.native()); }
 
+namespace {
+
+constexpr std::size_t kMessageHeadBytes = 160;
+constexpr std::size_t kMessageTailBytes = 80;
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string text_in_message(std::string_view text) {
+  std::string whole = utf8_lossy(text);
+  if (whole.size() <= kMessageHeadBytes + kMessageTailBytes + 3) return whole;
+  std::size_t head = kMessageHeadBytes;
+  while (head > 0 && is_continuation(whole[head])) --head;
+  std::size_t tail = whole.size() - kMessageTailBytes;
+  while (tail < whole.size() && is_continuation(whole[tail])) ++tail;
+  return whole.substr(0, head) + "…" + whole.substr(tail);
+}
+
+std::string path_in_message(const std::filesystem::path& p) { return text_in_message(p.native()); }
+
 bool is_unicode_whitespace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "lib/utf8.h"
 
@@ -15,7 +16,13 @@ namespace quillbee::platform {
 namespace {
 
 Failure path_error(const std::filesystem::path& p, int err) {
-  return fail(path_text(p) + ": " + std::strerror(err));
+  return fail(path_in_message(p) + ": " + std::strerror(err));
+}
+
+// A failed attempt leaves nothing beside the target.
+Failure discard(const std::filesystem::path& temp, Failure failure) {
+  ::unlink(temp.c_str());
+  return failure;
 }
 
 int fsync_retrying(int fd) {
@@ -49,11 +56,27 @@ Status flush_folder(const std::filesystem::path& folder) {
   return {};
 }
 
-Status write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
+std::filesystem::path durable_write_temp_path(const std::filesystem::path& target) {
   std::filesystem::path temp = target;
   temp.replace_extension("tmp-write");
+  return temp;
+}
 
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+Status write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
+  const std::filesystem::path temp = durable_write_temp_path(target);
+
+  // A file already at the temporary name may be a link, or another name of a
+  // file that matters: it loses its name here instead of being written through.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return path_error(temp, errno);
+  // Where the file system allows it, the content is written into a file that
+  // has no name yet and gets the temporary name only once it is complete and
+  // flushed: a process killed while writing leaves nothing in the folder.
+  std::filesystem::path folder_of_target = target.parent_path();
+  if (folder_of_target.empty()) folder_of_target = ".";
+  int fd = ::open(folder_of_target.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const bool unnamed = fd >= 0;
+  if (!unnamed)
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return path_error(temp, errno);
 
   size_t done = 0;
@@ -63,18 +86,27 @@ Status write_file_durably(const std::filesystem::path& target, std::string_view 
     if (n <= 0) {
       int err = n < 0 ? errno : EIO;
       ::close(fd);
-      return path_error(temp, err);
+      return discard(temp, path_error(temp, err));
     }
     done += static_cast<size_t>(n);
   }
   if (fsync_retrying(fd) != 0) {
     int err = errno;
     ::close(fd);
-    return path_error(temp, err);
+    return discard(temp, path_error(temp, err));
   }
-  if (::close(fd) != 0 && errno != EINTR) return path_error(temp, errno);
+  if (unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      int err = errno;
+      ::close(fd);
+      return path_error(temp, err);
+    }
+  }
+  if (::close(fd) != 0 && errno != EINTR) return discard(temp, path_error(temp, errno));
 
-  if (::rename(temp.c_str(), target.c_str()) != 0) return path_error(target, errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0)
+    return discard(temp, path_error(target, errno));
 
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";

@@ -19,6 +19,9 @@ Status flush_folder(const std::filesystem::path& folder);
 // Replaces `target` so that after a crash it holds either the old or the
 // whole new content: a sibling is written and flushed, renamed over the
 // target, and the folder flushed so the rename itself survives.
+// The sibling written first: the target with its extension replaced by
+// "tmp-write". A failed write removes it.
+std::filesystem::path durable_write_temp_path(const std::filesystem::path& target);
 Status write_file_durably(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace quillbee::platform

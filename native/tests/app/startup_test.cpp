@@ -302,12 +302,15 @@ TEST(Startup, RemovesTemporaryCopiesThatNoRunningProcessHolds) {
   const pid_t gone = finished_process();
   const pid_t other = other_program();
   const std::string partial = ".quillbee-20260314-091502-026-manual.sqlite3.partial";
+  // A copy carrying this very process's id is an earlier process's whose id
+  // came round again: nothing of this process has run a sync yet.
   const std::vector<std::string> leftovers = {
       "quillbee.restoring", "quillbee.restoring-journal", sync_copy("in", gone),
-      sync_copy("out", gone, "-journal"), sync_copy("out", other)};
+      sync_copy("out", gone, "-journal"), sync_copy("out", other),
+      sync_copy("in", ::getpid()), sync_copy("in", ::getpid(), "-journal"),
+      sync_copy("out", ::getpid(), "-wal"), "backup-state.tmp-write"};
   const std::vector<std::string> kept = {
-      sync_copy("in", ::getpid()), "notes.txt", ".sync-in-x.sqlite3",
-      "quillbee-unreadable-20260314-091502.sqlite3"};
+      "notes.txt", ".sync-in-x.sqlite3", "quillbee-unreadable-20260314-091502.sqlite3"};
   for (const auto& name : leftovers) testing::write_file(tmp / name, "leftover");
   for (const auto& name : kept) testing::write_file(tmp / name, "keep");
   for (const std::string& name : {partial, partial + "-journal"})

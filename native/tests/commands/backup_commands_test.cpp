@@ -1,6 +1,8 @@
 // The backup commands against a real data folder. Most of these need the
 // backup engine: they make, list, inspect and restore real backup files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app_data_support.h"
 #include "backup/backup_names.h"
@@ -192,7 +194,9 @@ TEST(BackupRestore, CancelledWhenTheSafetyBackupFails) {
   EXPECT_EQ(data.events().count(), 1u);
 }
 
-TEST(BackupRestore, KeepsOnlyTheNewestPreRestoreBackups) {
+// The copy made before a restore the student chose is the way back from that
+// choice: no later restore, backup or sync download deletes it.
+TEST(BackupRestore, NeverDeletesThePreRestoreBackups) {
   DataFolder data;
   data.sql("INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}')");
   auto made = data.call(backup_create, "backup_create");
@@ -200,8 +204,37 @@ TEST(BackupRestore, KeepsOnlyTheNewestPreRestoreBackups) {
   std::string path = reply_json(made)["path"];
   for (int i = 0; i < 5; ++i)
     ASSERT_TRUE(data.call(backup_restore, "backup_restore", body({{"path", path}})).ok());
-  EXPECT_EQ(backups_with(data, "pre-restore").size(), 3u);
+  fs::path good = data.root() / "good.sqlite3";
+  make_database_file(good);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(data.call_bytes(sync_replace, "sync_replace", read_file(good)).ok());
+  EXPECT_EQ(backups_with(data, "pre-restore").size(), 5u);
+  EXPECT_EQ(backups_with(data, "pre-sync").size(), 4u);
   EXPECT_EQ(backups_with(data, "manual").size(), 1u);
+}
+
+TEST(BackupRestore, RefusesFilesThatCannotBeCopiedInOrAreUnsound) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live'); INSERT INTO notes (title) VALUES ('Kept')");
+  fs::path file = data.root() / "chosen.sqlite3";
+  std::vector<std::pair<std::string, void (*)(const fs::path&)>> files = {
+      {"UTF-16", testing::write_utf16_database}};
+  for (const auto& unsound : testing::unsound_databases()) files.emplace_back(unsound.label, unsound.build);
+  for (const auto& [label, build] : files) {
+    SCOPED_TRACE(label);
+    fs::remove(file);
+    build(file);
+    auto r = data.call(backup_restore, "backup_restore", body({{"path", file}}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().starts_with("This backup stores its text as UTF-16") ||
+                r.error().starts_with("Restored data failed its integrity check ("))
+        << r.error();
+    EXPECT_TRUE(backups_with(data, "pre-restore").empty());
+    data.sql("INSERT INTO courses (name) VALUES ('Added')");
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM notes"), 1);
+  }
+  EXPECT_TRUE(data.call(backup_create, "backup_create").ok());
 }
 
 // Each of these files passes the inspection alone; none may reach the live
@@ -320,6 +353,39 @@ TEST_F(RestoreIntoMissing, NoDatabaseFileMeansNothingSetAsideButAStrayLogGoes) {
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Foreign'"), 0);
   EXPECT_FALSE(data.state().startup_error().has_value());
   EXPECT_EQ(data.events().count(), 1u);
+}
+
+TEST_F(RestoreIntoMissing, AHotJournalWithoutItsDatabaseIsMovedAsideToo) {
+  // A journal of another database, left hot by a crash: opened beside the
+  // restored file it would be rolled back into it.
+  fs::path other = data.root() / "other.sqlite3";
+  make_database_file(other, kSchemaVersion, true, "INSERT INTO courses (name) VALUES ('Foreign');");
+  const std::string journal = data.paths().db_path.string() + "-journal";
+  {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open(other.c_str(), &db);
+      sqlite3_exec(db, "PRAGMA journal_mode = DELETE; BEGIN; DELETE FROM courses; "
+                       "UPDATE meta SET value = value;", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "PRAGMA cache_size = 1;", nullptr, nullptr, nullptr);
+      // Spill the change to the file, then die with the journal hot.
+      sqlite3_db_cacheflush(db);
+      std::error_code ec;
+      fs::copy_file(other.string() + "-journal", journal, ec);
+      ::_exit(ec ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_TRUE(fs::exists(journal));
+  data.start_without_database("The database failed its integrity check (damaged).");
+  auto r = restore();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_TRUE(fs::exists(data.paths().data_dir / (aside + "-journal")));
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Saved'"), 1);
 }
 
 TEST_F(RestoreIntoMissing, FailsWhenAStaleLogCannotBeMovedAside) {

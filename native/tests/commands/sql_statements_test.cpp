@@ -315,8 +315,8 @@ TEST_F(SqlStatementsTest, AllowsOneStatementAndReportsCompileErrors) {
       {"SELEC 1", "[]", "near \"SELEC\": syntax error in SELEC 1 at offset 0"},
       {"SELECT 1 AS a; SELEC 2", "[]", "near \"SELEC\": syntax error in  SELEC 2 at offset 1"},
       {"SELECT * FROM nowhere", "[]", "no such table: nowhere"},
-      {"", "[]", "bad parameter or other API misuse"},
-      {"  -- nothing here", "[]", "bad parameter or other API misuse"},
+      {"", "[]", kNoStatementText},
+      {"  -- nothing here", "[]", kNoStatementText},
   };
   for (const PrepareCase& c : cases) {
     auto conn = db->lock();
@@ -337,7 +337,7 @@ TEST_F(SqlStatementsTest, TextAfterANulByteNeverRuns) {
     auto rows = query_rows_json_text(conn, sql);
     EXPECT_EQ(rows ? *rows : rows.error(), R"([{"a":1}])");
     auto hidden = execute_statement(conn, std::string("\0DROP TABLE assignments", 23), Json::array());
-    EXPECT_EQ(hidden ? "ran" : hidden.error(), "bad parameter or other API misuse");
+    EXPECT_EQ(hidden ? "ran" : hidden.error(), kNoStatementText);
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'assignments'"), 1);
 }
@@ -395,7 +395,7 @@ TEST_F(SqlStatementsTest, ExecuteAnswersCountersAndRefusesRows) {
   EXPECT_EQ(multiple.error(), kMultipleStatements);
   auto empty = execute_statement(conn, "/* nothing */", Json::array());
   ASSERT_FALSE(empty);
-  EXPECT_EQ(empty.error(), "bad parameter or other API misuse");
+  EXPECT_EQ(empty.error(), kNoStatementText);
 }
 
 // ---------------------------------------------------------------------------

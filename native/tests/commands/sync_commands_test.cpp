@@ -1,7 +1,12 @@
 // Whole-database copies in and out. The replacement tests need the backup
 // engine (inspection, safety backup, restore).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <thread>
 
 #include "app_data_support.h"
 #include "backup/backup_names.h"
@@ -72,7 +77,7 @@ TEST(SyncReplace, CurrentFileIsCopiedInWholeAndTheLiveFileStaysInWal) {
   ASSERT_TRUE(conn.ok());
   EXPECT_EQ(sql::query_text(conn->get(), "PRAGMA integrity_check")->value_or(""), "ok");
   EXPECT_EQ(sql::query_text(conn->get(), "PRAGMA journal_mode")->value_or(""), "wal");
-  EXPECT_EQ(count_reason(data, "pre-restore"), 1u);
+  EXPECT_EQ(count_reason(data, "pre-sync"), 1u);
   EXPECT_TRUE(sync_leftovers(data).empty());
 }
 
@@ -157,7 +162,7 @@ TEST(SyncReplace, OlderFileIsBackedUpCopiedInAndMigrated) {
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'From the cloud'"), 1);
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 0);
   EXPECT_EQ(data.count("PRAGMA user_version"), 5);
-  EXPECT_EQ(count_reason(data, "pre-restore"), 1u);
+  EXPECT_EQ(count_reason(data, "pre-sync"), 1u);
   ASSERT_EQ(data.events().count(), 1u);
   EXPECT_EQ(data.events().events()[0].name, "backup-status");
   EXPECT_TRUE(sync_leftovers(data).empty());
@@ -182,20 +187,42 @@ TEST(SyncReplace, PausedWhenTheSafetyBackupFails) {
   EXPECT_TRUE(sync_leftovers(data).empty());
 }
 
-TEST(SyncReplace, PrunesPreRestoreBackupsButNeverManualOnes) {
+// A sync download's safety copy is the way back from a bad download, which
+// may be noticed only days and many downloads later: of these copies the
+// newest 20 and every one younger than 30 days stay; nothing else is touched.
+TEST(SyncReplace, KeepsTheLatestTwentySyncCopiesAndEveryOneOfTheLastThirtyDays) {
   DataFolder data;
+  testing_support::ScopedPlatformClock clock(*parse_utc_string("2026-03-31T12:00:00Z"));
   data.sql("INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}')");
-  ASSERT_TRUE(data.call(backup_create, "backup_create").ok());
+  const fs::path& backups = data.paths().backups_dir;
+  const fs::path sample = data.root() / "sample.sqlite3";
+  make_database_file(sample);
+  auto plant = [&](const std::string& day, int n, const char* reason) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%s-%02d0000-000", day.c_str(), n);
+    fs::copy_file(sample, backups / ("quillbee-" + std::string(stamp) + "-" + reason + ".sqlite3"));
+  };
+  for (int i = 0; i < 22; ++i) plant("20260101", i, "pre-sync");  // long ago
+  for (int i = 0; i < 3; ++i) plant("20260320", i, "pre-sync");   // this month
+  for (int i = 0; i < 2; ++i) plant("20250101", i, "pre-restore");
   fs::path good = data.root() / "good.sqlite3";
   make_database_file(good, kSchemaVersion, true,
                      "INSERT INTO settings (key, value) VALUES ('backup', '{\"keep\": 3}');");
-  std::string bytes = read_file(good);
-  for (int i = 0; i < 5; ++i) {
-    auto r = data.call_bytes(sync_replace, "sync_replace", bytes);
-    ASSERT_TRUE(r.ok()) << r.error();
-  }
-  EXPECT_EQ(count_reason(data, "pre-restore"), 3u);
-  EXPECT_EQ(count_reason(data, "manual"), 1u);
+  auto r = data.call_bytes(sync_replace, "sync_replace", read_file(good));
+  ASSERT_TRUE(r.ok()) << r.error();
+  // The new copy, the three of this month and the newest 16 of long ago make
+  // 20; the other six of long ago go.
+  EXPECT_EQ(count_reason(data, "pre-sync"), 20u);
+  EXPECT_FALSE(fs::exists(backups / "quillbee-20260101-050000-000-pre-sync.sqlite3"));
+  EXPECT_TRUE(fs::exists(backups / "quillbee-20260101-060000-000-pre-sync.sqlite3"));
+  EXPECT_EQ(count_reason(data, "pre-restore"), 2u);
+
+  // With more than 20 of this month, none of them goes.
+  for (int i = 3; i < 23; ++i) plant("20260320", i, "pre-sync");
+  r = data.call_bytes(sync_replace, "sync_replace", read_file(good));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(count_reason(data, "pre-sync"), 24u);
+  EXPECT_EQ(count_reason(data, "pre-restore"), 2u);
 }
 
 TEST(SyncReplace, WriteFailureLeavesTheLiveData) {
@@ -206,6 +233,93 @@ TEST(SyncReplace, WriteFailureLeavesTheLiveData) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().rfind("Could not write synced data: ", 0), 0u) << r.error();
   EXPECT_EQ(data.events().count(), 0u);
+}
+
+}  // namespace
+}  // namespace quillbee::commands
+
+namespace quillbee::commands {
+namespace {
+
+TEST(SyncReplace, RefusesFilesThatCannotBeCopiedInOrAreUnsound) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live'); INSERT INTO notes (title) VALUES ('Kept')");
+  fs::path file = data.root() / "received.sqlite3";
+  std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> files = {
+      {"UTF-16", testing::write_utf16_database}};
+  for (const auto& unsound : testing::unsound_databases()) files.emplace_back(unsound.label, unsound.build);
+  for (const auto& [label, build] : files) {
+    SCOPED_TRACE(label);
+    fs::remove(file);
+    build(file);
+    auto r = data.call_bytes(sync_replace, "sync_replace", read_file(file));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().rfind("The synced copy was rejected: ", 0) == 0 ||
+                  r.error().rfind("Restored data failed its integrity check (", 0) == 0,
+              true)
+        << r.error();
+    EXPECT_EQ(count_reason(data, "pre-sync"), 0u);
+    // The live data is as it was and takes writes.
+    data.sql("INSERT INTO courses (name) VALUES ('Added')");
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+    EXPECT_EQ(data.count("SELECT COUNT(*) FROM notes"), 1);
+  }
+  EXPECT_TRUE(data.call(backup_create, "backup_create").ok());
+  EXPECT_TRUE(sync_leftovers(data).empty());
+}
+
+TEST(SyncReplace, ASecondReplacementWaitsForNoneAndIsRefused) {
+  DataFolder data;
+  fs::path good = data.root() / "good.sqlite3";
+  make_database_file(good, kSchemaVersion, true, "INSERT INTO courses (name) VALUES ('First');");
+  const std::string bytes = read_file(good);
+  const fs::path in = data.paths().data_dir / (".sync-in-" + std::to_string(::getpid()) + ".sqlite3");
+  CommandResult first = fail("not run");
+  {
+    // The first replacement stops at the connection, which this test holds.
+    auto db = data.state().current_database();
+    ASSERT_TRUE(db.ok());
+    std::optional<Database::Locked> conn((*db)->lock());
+    std::thread runner([&] { first = data.call_bytes(sync_replace, "sync_replace", bytes); });
+    while (!fs::exists(in)) std::this_thread::yield();
+    auto second = data.call_bytes(sync_replace, "sync_replace", bytes);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error(), kSyncReplaceRunningText);
+    conn.reset();  // let the first one go on
+    runner.join();
+  }
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'First'"), 1);
+  auto third = data.call_bytes(sync_replace, "sync_replace", bytes);
+  EXPECT_TRUE(third.ok()) << third.error();
+}
+
+TEST(SyncReplace, AWriteTheSystemRefusesRejectsTheFile) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path good = data.root() / "good.sqlite3";
+  std::string rows;
+  for (int i = 0; i < 50; ++i) rows += "INSERT INTO notes (title, body) VALUES ('n', hex(randomblob(3000)));";
+  make_database_file(good, kSchemaVersion, true, rows);
+  const std::string bytes = read_file(good);
+  Result<void> r;
+  {
+    // Files of this process may grow to 64 KiB only: the write past it fails.
+    struct rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    auto result = data.call_bytes(sync_replace, "sync_replace", bytes);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    if (!result) r = result.failure();
+  }
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Could not write synced data: File too large");
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+  EXPECT_EQ(count_reason(data, "pre-sync"), 0u);
 }
 
 }  // namespace

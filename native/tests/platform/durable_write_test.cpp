@@ -29,7 +29,7 @@ TEST(WriteFileDurably, FolderThatIsAFileFailsOnTheSibling) {
   EXPECT_EQ(r.error(), (tmp / "folder" / "backup-state.tmp-write").string() + ": Not a directory");
 }
 
-TEST(WriteFileDurably, FailedRenameNamesTheTargetAndKeepsTheSibling) {
+TEST(WriteFileDurably, FailedRenameNamesTheTargetAndRemovesTheSibling) {
   struct Case {
     const char* target;
     const char* sibling;
@@ -46,8 +46,23 @@ TEST(WriteFileDurably, FailedRenameNamesTheTargetAndKeepsTheSibling) {
     auto r = write_file_durably(tmp / c.target, "data");
     ASSERT_FALSE(r.ok()) << c.target;
     EXPECT_EQ(r.error().rfind((tmp / c.target).string() + ": ", 0), 0u) << r.error();
-    EXPECT_EQ(testing::read_file(tmp / c.sibling), "data") << c.target;
+    EXPECT_EQ(durable_write_temp_path(tmp / c.target), tmp / c.sibling);
+    EXPECT_FALSE(std::filesystem::exists(tmp / c.sibling)) << c.target;
   }
+}
+
+TEST(WriteFileDurably, ALongPathIsCutInTheMessage) {
+  TempDir tmp;
+  const std::string long_name(3000, 'n');
+  std::filesystem::path target = tmp / "missing";
+  for (int i = 0; i < 10; ++i) target /= long_name.substr(0, 200);
+  target /= "export.json";
+  auto r = write_file_durably(target, "data");
+  ASSERT_FALSE(r.ok());
+  EXPECT_LT(r.error().size(), 300u) << r.error();
+  EXPECT_EQ(r.error().rfind(tmp.path().string(), 0), 0u) << r.error();
+  EXPECT_NE(r.error().find("…"), std::string::npos);
+  EXPECT_TRUE(r.error().ends_with("export.tmp-write: No such file or directory")) << r.error();
 }
 
 }  // namespace

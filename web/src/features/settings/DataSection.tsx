@@ -18,6 +18,7 @@ import {
   INTERVAL_OPTIONS,
   KEEP_OPTIONS,
   NO_ACCOUNT,
+  KEEP_HINT,
   reasonLabel,
   showAllLabel,
   visibleBackups,
@@ -352,7 +353,7 @@ function DesktopData({ account = NO_ACCOUNT, reload = () => window.location.relo
             )}
           </Select>
         </Row>
-        <Row label="Automatic copies to keep" hint="Older automatic copies are rotated out. Backups you make yourself are always kept.">
+        <Row label="Automatic copies to keep" hint={KEEP_HINT}>
           <Select
             aria-label="Automatic copies to keep"
             style={{ width: 90 }}

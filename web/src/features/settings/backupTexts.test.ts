@@ -20,6 +20,7 @@ describe("reason labels", () => {
     ["pre-delete", "Before deleting"],
     ["manual", "Made by you"],
     ["pre-restore", "Before a restore"],
+    ["pre-sync", "Before a sync download"],
     ["constructor", "constructor"],
     ["something-new", "something-new"],
   ])("%s is %j", (reason, label) => {

@@ -13,7 +13,12 @@ export const REASON_LABELS: Readonly<Record<string, string>> = {
   "pre-delete": "Before deleting",
   manual: "Made by you",
   "pre-restore": "Before a restore",
+  "pre-sync": "Before a sync download",
 };
+
+/** How long the list keeps each kind of backup, as the native side prunes them. */
+export const KEEP_HINT =
+  "Older automatic copies are rotated out. Backups you make yourself and those made before a restore are always kept; those made before a sync download are kept for 30 days, and the latest 20 always.";
 
 /** A backup's reason as the list names it; an unknown reason shows as it is. */
 export function reasonLabel(reason: string): string {
