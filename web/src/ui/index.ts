@@ -8,3 +8,4 @@ export { cls } from "./cls";
 export { dialogKeys, useFocusLayer } from "./focus";
 export type { ToastOptions, ToastTone } from "./toastQueue";
 export { KitProvider, NO_SLOTS, useKitSlots, type EmptyMood, type KitSlots } from "./slots";
+export { VirtualRows, type VirtualRowProps, type VirtualRowsProps } from "./VirtualRows";
