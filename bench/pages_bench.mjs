@@ -111,8 +111,13 @@ async function timedRows(page, act, selector, total) {
   const start = performance.now();
   await act();
   await page.waitForFunction(
-    ({ selector, total }) =>
-      total === 0 ? document.querySelector(selector) === null : document.querySelector(`${selector}[aria-setsize="${total}"]`) !== null,
+    ({ selector, total }) => {
+      if (total === 0) return document.querySelector(selector) === null;
+      if (document.querySelector(`${selector}[aria-setsize="${total}"]`) !== null) return true;
+      // A list that draws every row (an older build, for figures side by side) says no length.
+      const rows = document.querySelectorAll(selector);
+      return rows.length === total && !rows[0].hasAttribute("aria-setsize");
+    },
     { selector, total },
     { polling: "raf", timeout: WAIT_MS },
   );
@@ -497,7 +502,13 @@ const PAGES = [
         let drawn = [];
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
-          open.push((await timedRows(s.page, () => openSettingsSection(s.page, "Data & backups"), ".backup-row", 5)).ms);
+          // Settings opens on its first section before the timer starts: the figure is the section's
+          // own. (Timed from the sidebar, it would also hold the wait for the page's entrance
+          // animation to settle before the second click could land.)
+          await openSettingsSection(s.page, "General");
+          const dataSection = s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Data & backups" });
+          await dataSection.waitFor();
+          open.push((await timedRows(s.page, () => dataSection.click(), ".backup-row", 5)).ms);
           const shown = await timedRows(s.page, () => s.page.getByRole("button", { name: `Show all ${BACKUPS}` }).click(), ".backup-row", BACKUPS);
           all.push(shown.ms);
           drawn = [shown.drawn];
@@ -520,7 +531,11 @@ const PAGES = [
         for (let r = 0; r < RUNS; r++) {
           await seedDeleted(s, DELETED_ROWS);
           await goHome(s.page);
-          const opened = await timedRows(s.page, () => openSettingsSection(s.page, "Recently deleted"), ".trash-row", DELETED_ROWS);
+          // As for Data & backups: Settings is open on its first section before the timer starts.
+          await openSettingsSection(s.page, "General");
+          const trash = s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Recently deleted" });
+          await trash.waitFor();
+          const opened = await timedRows(s.page, () => trash.click(), ".trash-row", DELETED_ROWS);
           open.push(opened.ms);
           drawn = [opened.drawn];
           // A plain selector: a role query would weigh the accessible names of all the rows.
