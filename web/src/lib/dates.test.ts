@@ -114,7 +114,8 @@ describe("clock times", () => {
 
   it("runs the locale's formatter once per text, however often a page shows it", () => {
     // A week of cards or a month of pills shows the same few times and dates over and over.
-    const formatter = vi.spyOn(Intl.DateTimeFormat.prototype, "format", "get");
+    // `format` is a getter on the prototype: each read hands out the bound formatter once.
+    const formatter = vi.spyOn(Intl.DateTimeFormat.prototype as unknown as { format: object }, "format", "get");
     try {
       const shown = Array.from({ length: 40 }, () => [dateFormats.time("07:41"), dateFormats.long("2026-05-21"), dateFormats.short("2026-05-21")]);
       expect(new Set(shown.map((texts) => texts.join("|"))).size).toBe(1);
