@@ -1,44 +1,83 @@
 #!/usr/bin/env node
 // Page figures: how long each page takes to show a large amount of data in Chromium against the
 // headless shell, from the click that opens it until the rows are on the page. Prints the median and
-// the spread of several runs; asserts nothing. Each page adds its cases to PAGES.
+// the spread of several runs; asserts nothing about the times. Each page adds its cases to PAGES.
 //
 //   node bench/pages_bench.mjs [--runs N] [--only NAME]
+//   node bench/pages_bench.mjs --quick [--only NAME]
 //
 // Every case gets a data folder of its own; a run leaves the page (to Home) and opens it again, so
-// the section mounts and reads afresh each time.
+// the section mounts and reads afresh each time. `--quick` runs each case once on small data: a
+// check that every case still reaches its end (the test suite runs it). A case that cannot reach its
+// end is reported and the script exits with status 1 once the other cases have run.
+//
+// Long lists draw only the rows near the screen; their rows carry the list's length in aria-setsize,
+// so a list case waits for the first row of a list of that length and prints how many rows it drew.
 import { readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, relative } from "node:path";
 import { performance } from "node:perf_hooks";
 import { pathToFileURL } from "node:url";
 import { brotliCompressSync } from "node:zlib";
-import { launchChromium, openApp } from "../web/tests/browser/support/app-page.mjs";
+import { finishOnboarding, launchChromium, openApp } from "../web/tests/browser/support/app-page.mjs";
 import { freshDataDir, WEB_DIR } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { seedFlashcards } from "./seed/flashcards.mjs";
 import { seedFocusHistory } from "./seed/focusHistory.mjs";
-import { HEAVY_TERM, seedHeavyTerm } from "./seed/heavyTerm.mjs";
+import { HEAVY_TERM, seedHeavyTerm as seedTerm, SMALL_TERM } from "./seed/heavyTerm.mjs";
 import { fileFolder, seedLibrary } from "./seed/materials.mjs";
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
   return at > 0 ? process.argv[at + 1] : fallback;
 };
-const RUNS = Math.max(5, Number(option("--runs", 5)));
+const QUICK = process.argv.includes("--quick");
+const RUNS = QUICK ? 1 : Math.max(5, Number(option("--runs", 5)));
 const ONLY = option("--only", null);
+/** How long one wait may take before the case counts as broken. */
+const WAIT_MS = QUICK ? 60_000 : 120_000;
 
-const BACKUPS = 200;
-const LIBRARY = { materials: 2000, notes: 1000 };
-const IMPORTS = { count: 200, bytes: 1024 * 1024 };
-const DELETED_ROWS = 5000;
-const QUIZZES = 300;
+const SIZES = {
+  heavy: {
+    term: HEAVY_TERM,
+    backups: 200,
+    library: { materials: 2000, notes: 1000 },
+    imports: { count: 200, bytes: 1024 * 1024 },
+    deletedRows: 5000,
+    quizzes: 300,
+    focus: { sessions: 1000, rewards: 3000 },
+    flashcards: { decks: 40, cards: 20_000, reviews: 100_000 },
+    ratings: 200,
+    webEdition: { courses: 8, assignments: 1200, notes: 2000 },
+  },
+  small: {
+    term: SMALL_TERM,
+    backups: 7,
+    library: { materials: 20, notes: 10 },
+    imports: { count: 2, bytes: 1024 },
+    deletedRows: 30,
+    quizzes: 6,
+    focus: { sessions: 20, rewards: 60 },
+    flashcards: { decks: 3, cards: 60, reviews: 200 },
+    ratings: 3,
+    webEdition: { courses: 3, assignments: 30, notes: 20 },
+  },
+};
+const SIZE = QUICK ? SIZES.small : SIZES.heavy;
+const BACKUPS = SIZE.backups;
+const LIBRARY = SIZE.library;
+const IMPORTS = SIZE.imports;
+const DELETED_ROWS = SIZE.deletedRows;
+const QUIZZES = SIZE.quizzes;
 const QUESTIONS_PER_QUIZ = 10;
 const ATTEMPTS_PER_QUIZ = 5;
-const FOCUS_SESSIONS = 1000;
-const REWARD_ROWS = 3000;
-const FLASHCARDS = { decks: 40, cards: 20_000, reviews: 100_000 };
-const RATINGS = 200;
+const FOCUS_SESSIONS = SIZE.focus.sessions;
+const REWARD_ROWS = SIZE.focus.rewards;
+const FLASHCARDS = SIZE.flashcards;
+const RATINGS = SIZE.ratings;
+
+/** The term of the page cases: the heavy one, or a small one in quick mode. */
+const seedHeavyTerm = (s) => seedTerm(s, SIZE.term);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -59,9 +98,39 @@ async function timed(page, act, selector, count) {
   // A function, not source text: the app page's policy allows no string evaluation.
   await page.waitForFunction(({ selector, count }) => document.querySelectorAll(selector).length === count, { selector, count }, {
     polling: "raf",
-    timeout: 120_000,
+    timeout: WAIT_MS,
   });
   return performance.now() - start;
+}
+
+/**
+ * Milliseconds from `act` until the list of `selector` rows shows its first rows for `total` items
+ * (its rows say the length in aria-setsize; none stay when `total` is 0), and how many rows it drew.
+ */
+async function timedRows(page, act, selector, total) {
+  const start = performance.now();
+  await act();
+  await page.waitForFunction(
+    ({ selector, total }) => {
+      if (total === 0) return document.querySelector(selector) === null;
+      if (document.querySelector(`${selector}[aria-setsize="${total}"]`) !== null) return true;
+      // A list that draws every row (an older build, for figures side by side) says no length.
+      const rows = document.querySelectorAll(selector);
+      return rows.length === total && !rows[0].hasAttribute("aria-setsize");
+    },
+    { selector, total },
+    { polling: "raf", timeout: WAIT_MS },
+  );
+  const ms = performance.now() - start;
+  return { ms, drawn: await page.locator(selector).count() };
+}
+
+/** Runs a list case RUNS times: its times, and the rows drawn on the last run. */
+function listFigures(what, times, drawn) {
+  return [
+    [what, times],
+    [`${what}: rows drawn`, drawn, "rows"],
+  ];
 }
 
 /**
@@ -86,7 +155,7 @@ async function timedContent(page, act, selector) {
   try {
     const start = performance.now();
     await act();
-    await page.waitForFunction((selector) => document.querySelector(selector) !== null, selector, { polling: "raf", timeout: 120_000 });
+    await page.waitForFunction((selector) => document.querySelector(selector) !== null, selector, { polling: "raf", timeout: WAIT_MS });
     const ms = performance.now() - start;
     // Commands still answering when the content stood are part of what the page asked for.
     while (pending > 0) await new Promise((resolve) => setTimeout(resolve, 10));
@@ -113,7 +182,8 @@ async function pageFigures(what, measure) {
   ];
 }
 
-const HEAVY = `${HEAVY_TERM.courses} courses, ${HEAVY_TERM.assignments} assignments, ${HEAVY_TERM.events} events, ${HEAVY_TERM.sessions} study sessions`;
+const TERM_NAME = QUICK ? "a small term" : "a heavy term";
+const HEAVY = `${SIZE.term.courses} courses, ${SIZE.term.assignments} assignments, ${SIZE.term.events} events, ${SIZE.term.sessions} study sessions`;
 
 const mainNav = (page) => page.getByRole("navigation", { name: "Main" });
 const goHome = (page) => mainNav(page).getByRole("button", { name: /^Home\b/ }).click();
@@ -229,14 +299,14 @@ async function withApp(browser, body) {
 async function timedFirst(page, act, selector) {
   const start = performance.now();
   await act();
-  await page.waitForFunction((selector) => document.querySelectorAll(selector).length > 0, selector, { polling: "raf", timeout: 120_000 });
+  await page.waitForFunction((selector) => document.querySelectorAll(selector).length > 0, selector, { polling: "raf", timeout: WAIT_MS });
   return performance.now() - start;
 }
 
-const HEAVY_COURSES = 8;
-const HEAVY_ASSIGNMENTS = 1200;
+const HEAVY_COURSES = SIZE.webEdition.courses;
+const HEAVY_ASSIGNMENTS = SIZE.webEdition.assignments;
 /** Notes that bring the file to about 20 MB: 2,000 of 10,000 characters. */
-const HEAVY_NOTES = 2000;
+const HEAVY_NOTES = SIZE.webEdition.notes;
 
 /** A heavy term: courses, assignments due over the coming weeks, and long notes. */
 const HEAVY_TERM_SQL = [
@@ -298,7 +368,7 @@ function bundleSizes(dir) {
 const PAGES = [
   {
     name: "calendar",
-    title: `Calendar on a heavy term (${HEAVY})`,
+    title: `Calendar on ${TERM_NAME} (${HEAVY})`,
     async run(browser) {
       return withApp(browser, async (s) => {
         await seedHeavyTerm(s);
@@ -319,7 +389,7 @@ const PAGES = [
   },
   {
     name: "home",
-    title: `Home on a heavy term (${HEAVY})`,
+    title: `Home on ${TERM_NAME} (${HEAVY})`,
     async run(browser) {
       return withApp(browser, async (s) => {
         await seedHeavyTerm(s);
@@ -337,7 +407,7 @@ const PAGES = [
   },
   {
     name: "insights",
-    title: `Insights, 12-week range, on a heavy term (${HEAVY})`,
+    title: `Insights, 12-week range, on ${TERM_NAME} (${HEAVY})`,
     async run(browser) {
       return withApp(browser, async (s) => {
         await seedHeavyTerm(s);
@@ -351,7 +421,7 @@ const PAGES = [
   },
   {
     name: "planner",
-    title: `Study planner on a heavy term (${HEAVY})`,
+    title: `Study planner on ${TERM_NAME} (${HEAVY})`,
     async run(browser) {
       return withApp(browser, async (s) => {
         await seedHeavyTerm(s);
@@ -385,9 +455,9 @@ const PAGES = [
           const page = await context.newPage();
           await page.goto(`${site.origin}/get/`);
           await storeFile(page, file);
-          open.push(await timed(page, () => page.goto(`${site.origin}/app`), ".onboarding, nav[aria-label='Main']", 1));
-          const start = page.getByRole("button", { name: "Get started" });
-          if (await start.count()) await start.click();
+          // A file without a finished first start opens on the onboarding's first step.
+          open.push(await timed(page, () => page.goto(`${site.origin}/app`), ".onboarding-flow, nav[aria-label='Main']", 1));
+          if (await page.locator(".onboarding-flow").count()) await finishOnboarding(page);
           await mainNav(page).waitFor();
           courses.push(await timed(page, () => mainNav(page).getByRole("button", { name: /^Courses\b/ }).click(), ".course-row", HEAVY_COURSES));
           await goHome(page);
@@ -429,16 +499,23 @@ const PAGES = [
         for (let i = 0; i < BACKUPS; i++) await s.call("backup_create", { reason: "manual" });
         const open = [];
         const all = [];
+        let drawn = [];
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
-          open.push(await timed(s.page, () => openSettingsSection(s.page, "Data & backups"), ".backup-row", 5));
-          all.push(
-            await timed(s.page, () => s.page.getByRole("button", { name: `Show all ${BACKUPS}` }).click(), ".backup-row", BACKUPS),
-          );
+          // Settings opens on its first section before the timer starts: the figure is the section's
+          // own. (Timed from the sidebar, it would also hold the wait for the page's entrance
+          // animation to settle before the second click could land.)
+          await openSettingsSection(s.page, "General");
+          const dataSection = s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Data & backups" });
+          await dataSection.waitFor();
+          open.push((await timedRows(s.page, () => dataSection.click(), ".backup-row", 5)).ms);
+          const shown = await timedRows(s.page, () => s.page.getByRole("button", { name: `Show all ${BACKUPS}` }).click(), ".backup-row", BACKUPS);
+          all.push(shown.ms);
+          drawn = [shown.drawn];
         }
         return [
           ["open the section (first 5 rows)", open],
-          [`“Show all ${BACKUPS}”`, all],
+          ...listFigures(`“Show all ${BACKUPS}”`, all, drawn),
         ];
       });
     },
@@ -450,23 +527,33 @@ const PAGES = [
       return withApp(browser, async (s) => {
         const open = [];
         const purge = [];
+        let drawn = [];
         for (let r = 0; r < RUNS; r++) {
           await seedDeleted(s, DELETED_ROWS);
           await goHome(s.page);
-          open.push(await timed(s.page, () => openSettingsSection(s.page, "Recently deleted"), ".trash-row", DELETED_ROWS));
+          // As for Data & backups: Settings is open on its first section before the timer starts.
+          await openSettingsSection(s.page, "General");
+          const trash = s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Recently deleted" });
+          await trash.waitFor();
+          const opened = await timedRows(s.page, () => trash.click(), ".trash-row", DELETED_ROWS);
+          open.push(opened.ms);
+          drawn = [opened.drawn];
           // A plain selector: a role query would weigh the accessible names of all the rows.
           await s.page.locator(".settings-footer-row button", { hasText: "Delete all permanently…" }).click();
           // Includes the pre-delete backup, the one transaction and the list read again.
           purge.push(
-            await timed(
-              s.page,
-              () => s.page.getByRole("dialog").getByRole("button", { name: "Delete permanently" }).click(),
-              ".trash-row", 0,
-            ),
+            (
+              await timedRows(
+                s.page,
+                () => s.page.getByRole("dialog").getByRole("button", { name: "Delete permanently" }).click(),
+                ".trash-row",
+                0,
+              )
+            ).ms,
           );
         }
         return [
-          [`open the section (${DELETED_ROWS} rows)`, open],
+          ...listFigures(`open the section (${DELETED_ROWS} rows)`, open, drawn),
           [`“Delete all permanently” (${DELETED_ROWS} items)`, purge],
         ];
       });
@@ -483,20 +570,24 @@ const PAGES = [
         const notes = [];
         const search = [];
         const imports = [];
+        let drawn = [];
+        let notesDrawn = [];
         try {
           for (let r = 0; r < RUNS; r++) {
             await goHome(s.page);
-            open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Materials\b/ }).click(), ".library-row", total));
-            notes.push(
-              await timed(s.page, () => s.page.locator(".library-chips button", { hasText: "Notes" }).click(), ".library-row", LIBRARY.notes),
-            );
+            const opened = await timedRows(s.page, () => mainNav(s.page).getByRole("button", { name: /^Materials\b/ }).click(), ".library-row", total);
+            open.push(opened.ms);
+            drawn = [opened.drawn];
+            const chip = await timedRows(s.page, () => s.page.locator(".library-chips button", { hasText: "Notes" }).click(), ".library-row", LIBRARY.notes);
+            notes.push(chip.ms);
+            notesDrawn = [chip.drawn];
             // Each step starts from a page that has finished the one before.
-            await timed(s.page, () => s.page.locator(".library-chips button", { hasText: "All" }).click(), ".library-row", total);
-            // Only "Material 1999" holds this text.
+            await timedRows(s.page, () => s.page.locator(".library-chips button", { hasText: "All" }).click(), ".library-row", total);
+            // Only the last material holds this text ("Material 1999" of 2,000).
             // A plain selector: a label query would weigh the accessible names of all the rows.
             const field = s.page.locator('.library-search input[aria-label="Search"]');
-            search.push(await timed(s.page, () => field.fill("l 1999"), ".library-row", 1));
-            await timed(s.page, () => field.fill(""), ".library-row", total);
+            search.push((await timedRows(s.page, () => field.fill(`l ${LIBRARY.materials - 1}`), ".library-row", 1)).ms);
+            await timedRows(s.page, () => field.fill(""), ".library-row", total);
             // The core's copies only: the command the Add files button sends, once per file.
             const start = performance.now();
             for (const path of files.paths) await s.call("material_import", { src: path });
@@ -508,8 +599,8 @@ const PAGES = [
           files.remove();
         }
         return [
-          [`open the page (${total} rows)`, open],
-          [`“Notes” chip (${LIBRARY.notes} rows)`, notes],
+          ...listFigures(`open the page (${total} rows)`, open, drawn),
+          ...listFigures(`“Notes” chip (${LIBRARY.notes} rows)`, notes, notesDrawn),
           ["search narrowing to one row", search],
           [`import ${IMPORTS.count} files of 1 MB through the core`, imports],
         ];
@@ -525,22 +616,25 @@ const PAGES = [
         const openAssistant = () => mainNav(s.page).getByRole("button", { name: /^Study assistant\b/ }).click();
         const create = [];
         const quizzes = [];
+        let drawn = [];
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
           // Create reads the accuracy of every topic over all attempts for its "Topics to revisit".
           create.push(await timed(s.page, openAssistant, ".assistant-create .chip.red, .assistant-create .chip.amber", 5));
-          quizzes.push(await timed(s.page, () => s.page.getByRole("tab", { name: "Quizzes" }).click(), ".quiz-row", QUIZZES));
+          const tab = await timedRows(s.page, () => s.page.getByRole("tab", { name: "Quizzes" }).click(), ".quiz-row", QUIZZES);
+          quizzes.push(tab.ms);
+          drawn = [tab.drawn];
         }
         return [
           ["open Create (topic accuracy over every attempt)", create],
-          [`the Quizzes tab (${QUIZZES} rows)`, quizzes],
+          ...listFigures(`the Quizzes tab (${QUIZZES} rows)`, quizzes, drawn),
         ];
       });
     },
   },
   {
     name: "focus",
-    title: `Focus page with the den on the heavy term, ${FOCUS_SESSIONS} finished focus sessions and ${REWARD_ROWS} reward rows`,
+    title: `Focus page with the den on ${TERM_NAME}, ${FOCUS_SESSIONS} finished focus sessions and ${REWARD_ROWS} reward rows`,
     async run(browser) {
       return withApp(browser, async (s) => {
         await seedHeavyTerm(s);
@@ -591,12 +685,25 @@ const PAGES = [
 ];
 
 const browser = await launchChromium();
+const broken = [];
 try {
   for (const p of PAGES) {
     if (ONLY && p.name !== ONLY) continue;
     console.log(p.title);
-    for (const [what, values, unit] of await p.run(browser)) console.log(`  ${what}: ${figure(values, unit)}`);
+    try {
+      for (const [what, values, unit] of await p.run(browser)) console.log(`  ${what}: ${figure(values, unit)}`);
+    } catch (e) {
+      // The other cases still run: one broken case must not hide the state of the rest.
+      console.log(`  BROKEN: ${String(e?.message ?? e).split("\n")[0]}`);
+      broken.push(p.name);
+    }
   }
 } finally {
   await browser.close();
+}
+if (broken.length > 0) {
+  console.log(`${broken.length} case(s) did not reach their end: ${broken.join(", ")}`);
+  process.exitCode = 1;
+} else {
+  console.log(`every case reached its end${QUICK ? " (quick mode: one run each on small data)" : ""}`);
 }

@@ -45,5 +45,9 @@ if [[ -f web/package.json ]]; then
   fi
 fi
 
+# Each page case of the page benchmark once, on small data: a case that no longer reaches its end
+# fails here rather than going unnoticed until the figures are taken again.
+step "page benchmark (quick mode)" node bench/pages_bench.mjs --quick
+
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -9,9 +9,12 @@ const counter = (n) => `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 
 
 export const HEAVY_TERM = { courses: 12, assignments: 600, events: 2000, sessions: 3000 };
 
-/** Fills the data folder of an opened app (`s` from openApp) with the heavy term. */
-export async function seedHeavyTerm(s) {
-  const { courses, assignments, events, sessions } = HEAVY_TERM;
+/** A term small enough for a quick check that every page case still runs. */
+export const SMALL_TERM = { courses: 3, assignments: 60, events: 240, sessions: 240 };
+
+/** Fills the data folder of an opened app (`s` from openApp) with the heavy term, or `term`. */
+export async function seedHeavyTerm(s, term = HEAVY_TERM) {
+  const { courses, assignments, events, sessions } = term;
   const colors = ["#1F7A89", "#3E7C4F", "#C2814A", "#7A5BA6", "#B8475A", "#4F6FB0"];
   await s.sql(
     `${counter(courses)} INSERT INTO courses (code, name, term, color, sort_order)

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { ref } from "./db";
 import {
   activityRow,
@@ -28,6 +28,17 @@ describe("camelKey", () => {
 
   it("turns every key of a row and keeps its values", () => {
     expect(camelRow({ course_id: 3, due_date: null, done: 0 })).toEqual({ courseId: 3, dueDate: null, done: 0 });
+  });
+
+  it("turns each column name once, however many rows carry it", () => {
+    const replace = vi.spyOn(String.prototype, "replace");
+    try {
+      const rows = Array.from({ length: 100 }, (_, i) => camelRow({ seen_once_id: i, seen_once_at: null }));
+      expect(rows[99]).toEqual({ seenOnceId: 99, seenOnceAt: null });
+      expect(replace.mock.calls.length).toBeLessThanOrEqual(2);
+    } finally {
+      replace.mockRestore();
+    }
   });
 
   it("snakes patch keys", () => {

@@ -3,9 +3,23 @@
 
 import type { SqlParam, SqlValue, Statement } from "./db";
 
+/**
+ * Column names already turned: every row of a read has the same few columns, and running the
+ * pattern once per column of every row made turning a few thousand rows cost more than reading them.
+ */
+const camelKeys = new Map<string, string>();
+/** Enough for every column and alias the screens read; past it, the names are turned afresh. */
+const CAMEL_KEYS_KEPT = 2000;
+
 /** Each underscore followed by a lower-case letter becomes that letter in upper case. */
 export function camelKey(key: string): string {
-  return key.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase());
+  let camel = camelKeys.get(key);
+  if (camel === undefined) {
+    camel = key.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase());
+    if (camelKeys.size >= CAMEL_KEYS_KEPT) camelKeys.clear();
+    camelKeys.set(key, camel);
+  }
+  return camel;
 }
 
 /** An underscore before every upper-case letter, which is lowered. */
@@ -15,7 +29,7 @@ export function snakeKey(key: string): string {
 
 export function camelRow<T = Record<string, unknown>>(row: Record<string, unknown>): T {
   const out: Record<string, unknown> = {};
-  for (const [key, value] of Object.entries(row)) out[camelKey(key)] = value;
+  for (const key in row) out[camelKey(key)] = row[key];
   return out as T;
 }
 

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   addDays,
   addMonths,
@@ -110,6 +110,19 @@ describe("clock times", () => {
     expect(dateFormats.time(null)).toBe("");
     expect(dateFormats.time("")).toBe("");
     expect(dateFormats.time("14:05")).toMatch(/05/);
+  });
+
+  it("runs the locale's formatter once per text, however often a page shows it", () => {
+    // A week of cards or a month of pills shows the same few times and dates over and over.
+    // `format` is a getter on the prototype: each read hands out the bound formatter once.
+    const formatter = vi.spyOn(Intl.DateTimeFormat.prototype as unknown as { format: object }, "format", "get");
+    try {
+      const shown = Array.from({ length: 40 }, () => [dateFormats.time("07:41"), dateFormats.long("2026-05-21"), dateFormats.short("2026-05-21")]);
+      expect(new Set(shown.map((texts) => texts.join("|"))).size).toBe(1);
+      expect(formatter.mock.calls.length).toBeLessThanOrEqual(3);
+    } finally {
+      formatter.mockRestore();
+    }
   });
 });
 

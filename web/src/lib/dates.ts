@@ -91,19 +91,39 @@ const longFormat = new Intl.DateTimeFormat(undefined, { weekday: "long", month: 
 const monthFormat = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" });
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" });
 
+/**
+ * Each text formatted once: a formatter call costs far more than a lookup, and a busy week or month
+ * formats the same few dates and times hundreds of times in one render. The formatters are fixed at
+ * load, so a text's formatted form never changes.
+ */
+function remembered(format: (text: string) => string): (text: string) => string {
+  const known = new Map<string, string>();
+  return (text) => {
+    let formatted = known.get(text);
+    if (formatted === undefined) {
+      formatted = format(text);
+      // Dates and times in use are a few hundred; past that the oldest are let go all at once.
+      if (known.size >= 2000) known.clear();
+      known.set(text, formatted);
+    }
+    return formatted;
+  };
+}
+
+const formatTime = remembered((time) => {
+  const minutes = timeToMinutes(time);
+  if (!Number.isFinite(minutes)) return "";
+  const at = new Date(2000, 0, 1, Math.floor(minutes / 60), minutes % 60);
+  return timeFormat.format(at);
+});
+
 /** Formatters in the user's locale; each takes a date text ("HH:MM" for `time`). */
 export const dateFormats = {
-  weekday: (date: string) => weekdayFormat.format(parseLocalDate(date)),
-  short: (date: string) => shortFormat.format(parseLocalDate(date)),
-  long: (date: string) => longFormat.format(parseLocalDate(date)),
-  month: (date: string) => monthFormat.format(parseLocalDate(date)),
-  time: (time: string | null | undefined) => {
-    if (!time) return "";
-    const minutes = timeToMinutes(time);
-    if (!Number.isFinite(minutes)) return "";
-    const at = new Date(2000, 0, 1, Math.floor(minutes / 60), minutes % 60);
-    return timeFormat.format(at);
-  },
+  weekday: remembered((date) => weekdayFormat.format(parseLocalDate(date))),
+  short: remembered((date) => shortFormat.format(parseLocalDate(date))),
+  long: remembered((date) => longFormat.format(parseLocalDate(date))),
+  month: remembered((date) => monthFormat.format(parseLocalDate(date))),
+  time: (time: string | null | undefined) => (time ? formatTime(time) : ""),
 };
 
 export function relativeDay(date: string, today: string = todayString()): string {

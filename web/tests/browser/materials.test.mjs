@@ -132,6 +132,41 @@ test("a deleted file comes back with Undo", async () => {
   assert.deepEqual(s.errors, []);
 });
 
+test("a library of hundreds draws only the rows near the screen, and scrolling and the Tab key still reach every row", async () => {
+  await s.sql(
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+     INSERT INTO notes (title, body, updated_at) SELECT 'Long note ' || i, '', strftime('%Y-%m-%dT%H:%M:%SZ', '2020-01-01', '-' || i || ' minutes') FROM n`,
+  );
+  // Opened afresh, the page reads the rows written past it.
+  await nav("Home").click();
+  await nav("Materials").click();
+  const total = 403;
+  const rows = page.locator(".library-row");
+  await page.locator(`.library-row[aria-setsize="${total}"]`).first().waitFor();
+  const drawn = await rows.count();
+  assert.ok(drawn < 80, `${drawn} of ${total} rows drawn`);
+  const at = (n) => page.locator(`.library-row[aria-posinset="${n}"]`);
+
+  // The Tab key walks on past the rows first drawn: each row it reaches brings the next one.
+  await at(1).focus();
+  for (let n = 1; n < drawn + 5; n++) {
+    await at(n + 1).waitFor();
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-posinset")), String(n + 1));
+  }
+
+  // A focused row stays drawn, and focused, when the list scrolls far away from it.
+  const scroller = page.locator(".page-scroll");
+  await scroller.evaluate((el) => el.scrollTo(0, 0));
+  await at(3).focus();
+  await scroller.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  await page.locator(".library-row", { hasText: "Long note 400" }).waitFor();
+  assert.equal(await at(total).count(), 1);
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-posinset")), "3");
+  assert.ok((await rows.count()) < 80);
+  assert.deepEqual(s.errors, []);
+});
+
 test("a browser that will not ask for a path is told that choosing files needs the window", async () => {
   // No one answers the page's questions here: the browser dismisses them at once, as a browser
   // with dialogs blocked does.

@@ -6,8 +6,11 @@ import { useCourses } from "../../context";
 import { courseLabel, errorMessage, restoreDeleted, useQuery } from "../../data";
 import { deleteQuiz, listQuizzes, type QuizSummary } from "../../data/entities";
 import { attemptsLine } from "../../engines/assistant";
-import { Button, EmptyState, ErrorBanner, IconButton, Skeleton, useToast } from "../../ui";
+import { Button, EmptyState, ErrorBanner, IconButton, Skeleton, useToast, VirtualRows } from "../../ui";
 import { QuizWriter } from "./QuizWriter";
+
+/** A quiz row's height before it is measured: a title over one small line. */
+const QUIZ_ROW_HEIGHT = 61;
 
 export const QUIZ_KEYS = ["quizzes", "quiz_questions", "quiz_attempts", "courses"];
 
@@ -51,31 +54,39 @@ export function QuizList({ onStart }: { onStart: (quiz: QuizSummary) => void }) 
           Generate practice questions from your material in Create, or write your own. Your answers feed the weak-topic tracking.
         </EmptyState>
       ) : (
-        <div className="group">
-          {list.map((quiz) => {
-            const course = quiz.courseId === null ? undefined : courseById.get(quiz.courseId);
-            return (
-              <div key={quiz.id} className="row quiz-row">
-                <span className="assistant-icon" style={{ color: course?.color }} aria-hidden>
-                  <ListChecks size={18} />
-                </span>
-                <div className="grow">
-                  <div className="quiz-title">{quiz.title}</div>
-                  <div className="muted assistant-small">
-                    {[course ? courseLabel(course) : null, `${quiz.questionCount} questions`, attemptsLine(quiz.attempts, quiz.bestScore)]
-                      .filter(Boolean)
-                      .join(" · ")}
+        // Only the rows near the screen are drawn: a few hundred quizzes with their icons and buttons
+        // took most of a second to build as elements.
+        <div className="group" role="list" aria-label="Quizzes">
+          <VirtualRows
+            count={list.length}
+            estimateSize={QUIZ_ROW_HEIGHT}
+            rowKey={(i) => list[i]!.id}
+            renderRow={(i, rowProps) => {
+              const quiz = list[i]!;
+              const course = quiz.courseId === null ? undefined : courseById.get(quiz.courseId);
+              return (
+                <div {...rowProps} role="listitem" className="row quiz-row">
+                  <span className="assistant-icon" style={{ color: course?.color }} aria-hidden>
+                    <ListChecks size={18} />
+                  </span>
+                  <div className="grow">
+                    <div className="quiz-title">{quiz.title}</div>
+                    <div className="muted assistant-small">
+                      {[course ? courseLabel(course) : null, `${quiz.questionCount} questions`, attemptsLine(quiz.attempts, quiz.bestScore)]
+                        .filter(Boolean)
+                        .join(" · ")}
+                    </div>
                   </div>
+                  <Button size="sm" variant="primary" disabled={quiz.questionCount === 0} onClick={() => onStart(quiz)}>
+                    {quiz.attempts > 0 ? "Retake" : "Start"}
+                  </Button>
+                  <IconButton label="Delete quiz" size="sm" onClick={() => void remove(quiz)}>
+                    <Trash2 size={14} />
+                  </IconButton>
                 </div>
-                <Button size="sm" variant="primary" disabled={quiz.questionCount === 0} onClick={() => onStart(quiz)}>
-                  {quiz.attempts > 0 ? "Retake" : "Start"}
-                </Button>
-                <IconButton label="Delete quiz" size="sm" onClick={() => void remove(quiz)}>
-                  <Trash2 size={14} />
-                </IconButton>
-              </div>
-            );
-          })}
+              );
+            }}
+          />
         </div>
       )}
       <QuizWriter open={writing} onClose={() => setWriting(false)} />

@@ -18,7 +18,7 @@ import { useFocus } from "../../shared/focus";
 import { useStudyLog } from "../../shared/study/StudyLogProvider";
 import { TopicList } from "../../shared/study/TopicList";
 import { useRemoveStudySession } from "../../shared/study/useRemoveStudySession";
-import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast } from "../../ui";
+import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast, VirtualRows } from "../../ui";
 import { AvailabilityDialog } from "./AvailabilityDialog";
 import { availableOn, byAssignment, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, sessionMinutes, weekTitle } from "./plannerView";
 import { ProposalDialog, type ProposalRequest } from "./ProposalDialog";
@@ -27,6 +27,8 @@ import "./planner.css";
 const DRAG_TYPE = "text/plain";
 const DEADLINE_DAYS = 42;
 const NO_SESSIONS: StudySession[] = [];
+/** A deadline's height before it is measured: one row, without the topics an exam adds below it. */
+const DEADLINE_ROW_HEIGHT = 45;
 
 function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog: (s: StudySession) => void; onStart: (s: StudySession) => void }) {
   const { courseById } = useCourses();
@@ -247,23 +249,30 @@ export default function PlannerPage() {
               </EmptyState>
             </div>
           ) : (
-            <div className="group">
-              {deadlines.map((a) => {
-                const course = a.courseId !== null ? courseById.get(a.courseId) : undefined;
-                const topics = topicsOf.get(a.id) ?? [];
-                return (
-                  <div key={a.id} className="deadline">
-                    <div className="row deadline-row" style={{ "--item": course?.color ?? "var(--caramel)" } as CSSProperties}>
-                      <span className="deadline-bar" aria-hidden />
-                      <span className="grow deadline-title">{a.title}</span>
-                      {course && <span className="faint">{courseLabel(course)}</span>}
-                      <span className="muted">{dueLabel(a.dueDate, today)}</span>
-                      <span className="faint deadline-progress">{progressLine(a, topics, sessionsOf.get(a.id) ?? [])}</span>
+            // A busy term has hundreds of deadlines: only the rows near the screen are drawn.
+            <div className="group" role="list" aria-label="Exams and deadlines">
+              <VirtualRows
+                count={deadlines.length}
+                estimateSize={DEADLINE_ROW_HEIGHT}
+                rowKey={(i) => deadlines[i]!.id}
+                renderRow={(i, place) => {
+                  const a = deadlines[i]!;
+                  const course = a.courseId !== null ? courseById.get(a.courseId) : undefined;
+                  const topics = topicsOf.get(a.id) ?? [];
+                  return (
+                    <div {...place} role="listitem" className="deadline">
+                      <div className="row deadline-row" style={{ "--item": course?.color ?? "var(--caramel)" } as CSSProperties}>
+                        <span className="deadline-bar" aria-hidden />
+                        <span className="grow deadline-title">{a.title}</span>
+                        {course && <span className="faint">{courseLabel(course)}</span>}
+                        <span className="muted">{dueLabel(a.dueDate, today)}</span>
+                        <span className="faint deadline-progress">{progressLine(a, topics, sessionsOf.get(a.id) ?? [])}</span>
+                      </div>
+                      {(a.kind === "exam" || a.kind === "quiz") && <TopicList courseId={a.courseId} assignmentId={a.id} topics={topics} />}
                     </div>
-                    {(a.kind === "exam" || a.kind === "quiz") && <TopicList courseId={a.courseId} assignmentId={a.id} topics={topics} />}
-                  </div>
-                );
-              })}
+                  );
+                }}
+              />
             </div>
           )}
         </section>

@@ -10,7 +10,7 @@ import { errorMessage } from "../../data/errors";
 import { useQuery } from "../../data/useQuery";
 import { backupFileName, exportFileName, exportTablesJson, webVault } from "../../data/web/webExport";
 import { native, pickFile, pickFolder, pickSavePath, webFiles, type BackupEntry, type BackupInfo } from "../../platform";
-import { Button, Modal, Select, Skeleton, formatBytes, useConfirm, useToast } from "../../ui";
+import { Button, Modal, Select, Skeleton, VirtualRows, formatBytes, useConfirm, useToast, type VirtualRowProps } from "../../ui";
 import {
   cloudRowHint,
   exportJsonFileName,
@@ -179,10 +179,26 @@ function RestoreDialog({ info, onClose, onRestore, busy }: { info: BackupInfo | 
   );
 }
 
-function BackupRow({ entry, busy, onSave, onRestore }: { entry: BackupEntry; busy: string | null; onSave: () => void; onRestore: () => void }) {
+/** A backup row's height before it is measured: the date over its reason and size, with two buttons. */
+const BACKUP_ROW_HEIGHT = 57;
+
+function BackupRow({
+  place,
+  entry,
+  busy,
+  onSave,
+  onRestore,
+}: {
+  place: VirtualRowProps;
+  entry: BackupEntry;
+  busy: string | null;
+  onSave: () => void;
+  onRestore: () => void;
+}) {
   const size = formatBytes(entry.sizeBytes);
   return (
     <Row
+      place={place}
       className="backup-row"
       label={formatDateTime(entry.createdAt)}
       hint={
@@ -220,6 +236,7 @@ function DesktopData({ account = NO_ACCOUNT, reload = () => window.location.relo
   const banner = failureBannerText(state, formatDateTime);
   const backups = data?.backups ?? [];
   const link = showAllLabel(backups.length, showAll);
+  const shown = visibleBackups(backups, showAll);
 
   const backUpNow = (success: string) => run("backup", () => native.backupCreate("manual"), success);
 
@@ -374,15 +391,26 @@ function DesktopData({ account = NO_ACCOUNT, reload = () => window.location.relo
             </div>
           </div>
         ) : (
-          visibleBackups(backups, showAll).map((entry) => (
-            <BackupRow
-              key={entry.path}
-              entry={entry}
-              busy={busy}
-              onSave={() => void saveCopy(entry)}
-              onRestore={() => void verifyThen(`verify:${entry.path}`, entry.path)}
+          // "Show all" may list hundreds: only the rows near the screen are drawn.
+          <div className="virtual-list" role="list" aria-label="Backups">
+            <VirtualRows
+              count={shown.length}
+              estimateSize={BACKUP_ROW_HEIGHT}
+              rowKey={(i) => shown[i]!.path}
+              renderRow={(i, place) => {
+                const entry = shown[i]!;
+                return (
+                  <BackupRow
+                    place={place}
+                    entry={entry}
+                    busy={busy}
+                    onSave={() => void saveCopy(entry)}
+                    onRestore={() => void verifyThen(`verify:${entry.path}`, entry.path)}
+                  />
+                );
+              }}
             />
-          ))
+          </div>
         )}
         {link && (
           <div className="row settings-link-row">

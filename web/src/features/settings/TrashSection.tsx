@@ -4,10 +4,13 @@ import { useEdition } from "../../context";
 import { timeAgo } from "../../lib/relativeTime";
 import { useQuery } from "../../data/useQuery";
 import { native } from "../../platform";
-import { Button, ErrorBanner, Skeleton, useConfirm, useToast } from "../../ui";
+import { Button, ErrorBanner, Skeleton, useConfirm, useToast, VirtualRows, type VirtualRowProps } from "../../ui";
 import { Group, Row, useSectionActions } from "./parts";
 import { listDeleted, purgeItems, RECENTLY_DELETED_KEYS, restoreItem, type DeletedItem } from "./recentlyDeleted";
 import { purgeConfirm, TRASH_LABELS } from "./trashTexts";
+
+/** A row's height before it is measured: a title over one small line, with two buttons. */
+const TRASH_ROW_HEIGHT = 57;
 
 export function TrashSection() {
   const { isDesktop } = useEdition();
@@ -57,16 +60,27 @@ export function TrashSection() {
       ) : items.length === 0 && !list.error ? (
         <Row label="Nothing here" hint="Things you delete can be restored from this list." />
       ) : (
-        items.map((item) => (
-          <TrashRow
-            key={`${item.table}:${item.id}`}
-            item={item}
-            restoring={busy === `restore:${item.table}:${item.id}`}
-            deleting={deleting}
-            onRestore={onRestore}
-            onDelete={onDelete}
+        // Only the rows near the screen are drawn: thousands of deleted items open as fast as a few.
+        <div className="virtual-list" role="list" aria-label="Deleted items">
+          <VirtualRows
+            count={items.length}
+            estimateSize={TRASH_ROW_HEIGHT}
+            rowKey={(i) => `${items[i]!.table}:${items[i]!.id}`}
+            renderRow={(i, place) => {
+              const item = items[i]!;
+              return (
+                <TrashRow
+                  place={place}
+                  item={item}
+                  restoring={busy === `restore:${item.table}:${item.id}`}
+                  deleting={deleting}
+                  onRestore={onRestore}
+                  onDelete={onDelete}
+                />
+              );
+            }}
           />
-        ))
+        </div>
       )}
       {items.length > 1 && (
         <div className="row settings-footer-row">
@@ -80,12 +94,14 @@ export function TrashSection() {
 }
 
 const TrashRow = memo(function TrashRow({
+  place,
   item,
   restoring,
   deleting,
   onRestore,
   onDelete,
 }: {
+  place: VirtualRowProps;
   item: DeletedItem;
   restoring: boolean;
   deleting: boolean;
@@ -93,7 +109,7 @@ const TrashRow = memo(function TrashRow({
   onDelete: (item: DeletedItem) => void;
 }) {
   return (
-    <Row className="trash-row" label={item.title} hint={`${TRASH_LABELS[item.table]} · Deleted ${timeAgo(item.deletedAt)}`}>
+    <Row place={place} className="trash-row" label={item.title} hint={`${TRASH_LABELS[item.table]} · Deleted ${timeAgo(item.deletedAt)}`}>
       <Button size="sm" busy={restoring} onClick={() => onRestore(item)}>
         Restore
       </Button>

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { useSettings } from "../../context";
 import { readableFailure } from "../../cloud/authTexts";
 import { errorMessage } from "../../data/errors";
-import { useToast } from "../../ui";
+import { useToast, type VirtualRowProps } from "../../ui";
 import type { AppSettings, SettingsSection } from "../../settings/defaults";
 
 export function Group({ title, description, children }: { title: ReactNode; description?: ReactNode; children?: ReactNode }) {
@@ -17,9 +17,22 @@ export function Group({ title, description, children }: { title: ReactNode; desc
   );
 }
 
-export function Row({ label, hint, children, className }: { label: ReactNode; hint?: ReactNode; children?: ReactNode; className?: string }) {
+export function Row({
+  label,
+  hint,
+  children,
+  className,
+  place,
+}: {
+  label: ReactNode;
+  hint?: ReactNode;
+  children?: ReactNode;
+  className?: string;
+  /** Its place in a long list that draws only the rows near the screen. */
+  place?: VirtualRowProps;
+}) {
   return (
-    <div className={`row settings-row${className ? ` ${className}` : ""}`}>
+    <div {...place} role={place ? "listitem" : undefined} className={`row settings-row${className ? ` ${className}` : ""}`}>
       <div className="grow settings-row-text">
         <div className="settings-row-label">{label}</div>
         {hint && <div className="settings-row-hint">{hint}</div>}

@@ -135,6 +135,26 @@ describe("deleting permanently", () => {
     expect(keys).toEqual(expect.arrayContaining(["courses", "assignments", "events", "study_sessions", "notes", "materials", "grade_categories", "activity"]));
   });
 
+  it("deletes many items with a few statements, whatever their number, and writes each one's activity row in list order", async () => {
+    db.raw.exec(`
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+      INSERT INTO notes (id, title, deleted_at) SELECT i, 'Note ' || i, '2026-03-02T10:00:00Z' FROM n;
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+      INSERT INTO goals (id, title, deleted_at) SELECT i, 'Goal ' || i, '2026-03-02T10:00:00Z' FROM n;
+    `);
+    const items: DeletedItem[] = Array.from({ length: 60 }, (_, i) => [
+      { table: "goals" as const, id: 60 - i, title: `Goal ${60 - i}`, deletedAt: "", filePath: null },
+      { table: "notes" as const, id: i + 1, title: `Note ${i + 1}`, deletedAt: "", filePath: null },
+    ]).flat();
+    const transaction = vi.spyOn(db, "transaction");
+    expect(await purgeItems(items, { removeFile: async () => null })).toEqual({ ok: true, text: "Deleted 120 items" });
+    expect(transaction.mock.calls[0]![0].length).toBeLessThanOrEqual(3);
+    expect(count("notes") + count("goals")).toBe(0);
+    expect(rows("SELECT entity, summary FROM activity ORDER BY id")).toEqual(
+      items.map((i) => ({ entity: i.table, summary: `Permanently deleted “${i.title}”` })),
+    );
+  });
+
   it("with one failing item deletes nothing, removes no file and says so", async () => {
     seedTen();
     db.raw.exec("CREATE TRIGGER keep_week3 BEFORE DELETE ON notes WHEN old.id = 1 BEGIN SELECT RAISE(ABORT, 'the note is locked'); END");

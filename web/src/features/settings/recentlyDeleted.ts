@@ -1,6 +1,6 @@
 // Recently deleted: the soft-deleted rows of the ten tables, brought back or removed for good.
 
-import { activityRow, activityText, errorMessage, restoreDeleted, select, transact, type Statement } from "../../data";
+import { activityText, errorMessage, restoreDeleted, select, transact, type Statement } from "../../data";
 import { isTrashTable, purgeDoneText, purgeFailedText, TRASH_TABLES, type TrashTable } from "./trashTexts";
 
 export interface DeletedItem {
@@ -66,6 +66,36 @@ export interface PurgeDeps {
 export type PurgeOutcome = { ok: true; text: string } | { ok: false; text: string };
 
 /**
+ * The statements that delete the items for good: one DELETE per table over the list of its ids and
+ * one INSERT of every `purged` activity row, in list order. Two statements per item made deleting a
+ * few thousand items take seconds in statement overhead alone; the rows deleted and the activity
+ * rows written are the same.
+ */
+export function purgeStatements(items: readonly DeletedItem[]): Statement[] {
+  const idsByTable = new Map<TrashTable, number[]>();
+  for (const item of items) {
+    const table = checkedTable(item.table);
+    const ids = idsByTable.get(table);
+    if (ids) ids.push(item.id);
+    else idsByTable.set(table, [item.id]);
+  }
+  const deletes: Statement[] = [...idsByTable].map(([table, ids]) => ({
+    sql: `DELETE FROM ${table} WHERE id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NOT NULL`,
+    params: [JSON.stringify(ids)],
+  }));
+  // json_each walks the array in order, so the activity rows keep the list's order.
+  const entries = items.map((item) => [item.table, activityText.purged(item.title)]);
+  return [
+    ...deletes,
+    {
+      sql: `INSERT INTO activity (kind, entity, entity_id, course_id, summary)
+            SELECT 'purged', json_extract(value, '$[0]'), NULL, NULL, json_extract(value, '$[1]') FROM json_each(?1) ORDER BY key`,
+      params: [JSON.stringify(entries)],
+    },
+  ];
+}
+
+/**
  * Deletes the items for good. Every row goes in ONE transaction with its `purged` activity row, so a
  * failure anywhere deletes nothing and "Nothing was deleted" stays true; stored files are removed
  * only once that transaction has committed.
@@ -73,13 +103,7 @@ export type PurgeOutcome = { ok: true; text: string } | { ok: false; text: strin
 export async function purgeItems(items: readonly DeletedItem[], deps: PurgeDeps): Promise<PurgeOutcome> {
   if (items.length === 0) return { ok: true, text: purgeDoneText(items) };
   try {
-    const statements: Statement[] = items.flatMap((item) => {
-      const table = checkedTable(item.table);
-      return [
-        { sql: `DELETE FROM ${table} WHERE id = ?1 AND deleted_at IS NOT NULL`, params: [item.id] },
-        activityRow("purged", table, null, activityText.purged(item.title)),
-      ];
-    });
+    const statements = purgeStatements(items);
     const tables = new Set<string>([...items.map((i) => i.table), ...ALWAYS_RE_READ]);
     if (items.some((i) => i.table === "courses")) for (const t of COURSE_DEPENDENTS) tables.add(t);
     if (deps.safetyBackup) await deps.safetyBackup();

@@ -16,7 +16,7 @@ import {
 import { withoutExtension } from "../../lib/fileNames";
 import { timeAgo } from "../../lib/relativeTime";
 import { native, pickFile } from "../../platform";
-import { Button, EmptyState, ErrorBanner, FilterChip, Input, PageHeader, Select, Skeleton, cls, useToast } from "../../ui";
+import { Button, EmptyState, ErrorBanner, FilterChip, Input, PageHeader, Select, Skeleton, cls, useToast, VirtualRows, type VirtualRowProps } from "../../ui";
 import { AddLinkDialog } from "./AddLinkDialog";
 import { MaterialViewer } from "./MaterialViewer";
 import { NoteEditor } from "./NoteEditor";
@@ -61,6 +61,9 @@ interface ImportedRecord {
   kind: Material["kind"];
 }
 
+/** A row's height before it is measured: a title over one small line. */
+const LIBRARY_ROW_HEIGHT = 57;
+
 type Selection = { type: "material" | "note"; id: number } | null;
 
 /** One row; a change of selection re-renders only the two rows it concerns, not the whole list. */
@@ -70,19 +73,21 @@ const LibraryRow = memo(function LibraryRow({
   showCourse,
   selected,
   onSelect,
+  ...place
 }: {
   item: LibraryItem<Material, Note>;
   course: Course | undefined;
   showCourse: boolean;
   selected: boolean;
   onSelect: (type: "material" | "note", id: number) => void;
-}) {
+} & VirtualRowProps) {
   const title = item.material?.title ?? item.note?.title ?? "";
   const line = [MATERIAL_KIND_LABELS[item.kind], showCourse && course ? course.code || course.name : "", item.material?.topic ?? "", timeAgo(item.at)].filter(
     Boolean,
   );
   return (
     <button
+      {...place}
       type="button"
       role="listitem"
       className={cls("row interactive library-row", selected && "selected")}
@@ -215,22 +220,29 @@ export function Library({ courseId }: { courseId?: number }) {
     list = <p className="faint library-nothing">{LIBRARY_TEXTS.nothing}</p>;
   } else {
     list = (
+      // Only the rows near the screen are drawn, so a library of thousands opens as fast as a short one.
       <div className="group library-list" role="list">
-        {items.map((item) => {
-          const courseOf = item.material?.courseId ?? item.note?.courseId ?? null;
-          const id = item.note?.id ?? item.material!.id;
-          const type = item.note ? "note" : "material";
-          return (
-            <LibraryRow
-              key={item.key}
-              item={item}
-              course={courseOf === null ? undefined : courseById.get(courseOf)}
-              showCourse={!embedded}
-              selected={selected !== null && selected.type === type && selected.id === id}
-              onSelect={select}
-            />
-          );
-        })}
+        <VirtualRows
+          count={items.length}
+          estimateSize={LIBRARY_ROW_HEIGHT}
+          rowKey={(i) => items[i]!.key}
+          renderRow={(i, place) => {
+            const item = items[i]!;
+            const courseOf = item.material?.courseId ?? item.note?.courseId ?? null;
+            const id = item.note?.id ?? item.material!.id;
+            const type = item.note ? "note" : "material";
+            return (
+              <LibraryRow
+                {...place}
+                item={item}
+                course={courseOf === null ? undefined : courseById.get(courseOf)}
+                showCourse={!embedded}
+                selected={selected !== null && selected.type === type && selected.id === id}
+                onSelect={select}
+              />
+            );
+          }}
+        />
       </div>
     );
   }

@@ -1,0 +1,134 @@
+// Long lists draw only the rows near the screen. The rows stay plain children of the caller's list
+// element (so its styles and roles still apply); empty blocks stand in for the rows above and below,
+// sized from the rows measured so far. The page's own scroller scrolls them: the list is one part of
+// a page, not a box of its own.
+import { defaultRangeExtractor, observeElementRect, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+
+/** What a row spreads onto its outermost element: the measuring ref and its place in the list. */
+export interface VirtualRowProps {
+  ref: (element: HTMLElement | null) => void;
+  "data-index": number;
+  "aria-setsize": number;
+  "aria-posinset": number;
+}
+
+export interface VirtualRowsProps {
+  count: number;
+  /** A row's height in pixels before it has been measured. */
+  estimateSize: number;
+  rowKey: (index: number) => string | number;
+  renderRow: (index: number, rowProps: VirtualRowProps) => ReactNode;
+  /** Rows drawn beyond each edge of the screen, so a fast scroll or the Tab key finds them there. */
+  overscan?: number;
+}
+
+/** The nearest ancestor that scrolls vertically; the document's scroller when none does. */
+function scrollerOf(element: HTMLElement | null): HTMLElement | null {
+  for (let at = element?.parentElement ?? null; at; at = at.parentElement) {
+    const overflow = getComputedStyle(at).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return at;
+  }
+  return (document.scrollingElement as HTMLElement | null) ?? null;
+}
+
+/**
+ * The scroller's size, or the window's while it has none: a page that has not been laid out yet
+ * (or a test document, which never is) still draws its first screenful rather than nothing.
+ */
+function observeRect(instance: Virtualizer<HTMLElement, HTMLElement>, cb: (rect: { width: number; height: number }) => void) {
+  return observeElementRect(instance, (rect) =>
+    cb(rect.height > 0 ? rect : { width: rect.width || window.innerWidth, height: window.innerHeight || 800 }),
+  );
+}
+
+/** The list's top within the scroller's content: where its first row would start. */
+function offsetIn(scroller: HTMLElement, element: HTMLElement): number {
+  return Math.round(element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop);
+}
+
+export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan = 8 }: VirtualRowsProps) {
+  const start = useRef<HTMLDivElement>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  // The row holding the focus stays drawn when it scrolls away, so the focus is never dropped.
+  const focused = useRef<number | null>(null);
+
+  const rangeExtractor = useCallback((range: Range) => {
+    const indexes = defaultRangeExtractor(range);
+    const pinned = focused.current;
+    if (pinned === null || pinned >= range.count || indexes.includes(pinned)) return indexes;
+    return [...indexes, pinned].sort((a, b) => a - b);
+  }, []);
+
+  const virtualizer = useVirtualizer<HTMLElement, HTMLElement>({
+    count,
+    estimateSize: () => estimateSize,
+    getItemKey: rowKey,
+    getScrollElement: () => scroller,
+    observeElementRect: observeRect,
+    scrollMargin: margin,
+    overscan,
+    rangeExtractor,
+  });
+
+  useLayoutEffect(() => setScroller(scrollerOf(start.current)), []);
+  // Whatever stands above the list (a banner, rows read later) moves it: its top is read again once
+  // the scroller is known and whenever the scroller or its content changes size.
+  useLayoutEffect(() => {
+    if (!scroller) return;
+    const measure = () => {
+      if (start.current) setMargin(offsetIn(scroller, start.current));
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(scroller);
+    for (const child of scroller.children) observer.observe(child);
+    return () => observer.disconnect();
+  }, [scroller]);
+  useEffect(() => {
+    const list = start.current?.parentElement;
+    if (!list) return;
+    const onFocus = (e: FocusEvent) => {
+      const row = (e.target as HTMLElement | null)?.closest?.("[data-index]");
+      focused.current = row && list.contains(row) ? Number(row.getAttribute("data-index")) : null;
+    };
+    const onBlur = (e: FocusEvent) => {
+      if (!list.contains(e.relatedTarget as Node | null)) focused.current = null;
+    };
+    list.addEventListener("focusin", onFocus);
+    list.addEventListener("focusout", onBlur);
+    return () => {
+      list.removeEventListener("focusin", onFocus);
+      list.removeEventListener("focusout", onBlur);
+    };
+  }, []);
+
+  const items = virtualizer.getVirtualItems();
+  const total = virtualizer.getTotalSize();
+  const parts: ReactNode[] = [];
+  let cursor = 0;
+  for (const item of items) {
+    const top = item.start - margin;
+    if (top > cursor) parts.push(<div key={`gap-${item.index}`} className="virtual-gap" aria-hidden style={{ height: top - cursor }} />);
+    parts.push(
+      <Fragment key={item.key}>
+        {renderRow(item.index, {
+          ref: virtualizer.measureElement,
+          "data-index": item.index,
+          "aria-setsize": count,
+          "aria-posinset": item.index + 1,
+        })}
+      </Fragment>,
+    );
+    cursor = Math.max(cursor, item.end - margin);
+  }
+  return (
+    <>
+      <div ref={start} className="virtual-start" aria-hidden />
+      {parts}
+      {total > cursor && <div className="virtual-gap" aria-hidden style={{ height: total - cursor }} />}
+    </>
+  );
+}
