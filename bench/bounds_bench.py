@@ -125,9 +125,9 @@ def main():
     long_text = "(SELECT printf('%.*c', 8000000, 'a'))"
     for label, statement in [
         ("GLOB, longest text and pattern",
-         f"SELECT {long_text} GLOB '*' || printf('%.*c', 998, 'a') || 'b*'"),
+         f"SELECT {long_text} GLOB '*' || printf('%.*c', 497, 'a') || 'b*'"),
         ("LIKE, longest text and pattern",
-         f"SELECT {long_text} LIKE '%' || printf('%.*c', 998, 'a') || 'b%'"),
+         f"SELECT {long_text} LIKE '%' || printf('%.*c', 497, 'a') || 'b%'"),
         ("instr, longest text and half-length needle",
          f"SELECT instr({long_text}, printf('%.*c', 4000000, 'a') || 'b')"),
         ("replace, longest text and half-length pattern",

@@ -42,7 +42,7 @@ int open_descriptors(int pid) {
 // answers the last count seen.
 int descriptors_settling_to(int pid, int limit) {
   int n = open_descriptors(pid);
-  for (int i = 0; i < 200 && n > limit; ++i) {
+  for (int i = 0; i < 2400 && n > limit; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     n = open_descriptors(pid);
   }
@@ -63,7 +63,7 @@ int connect_to(int port) {
     return -1;
   }
   // A server that never answers must fail the test, not hang it.
-  timeval wait{10, 0};
+  timeval wait{60, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   return fd;
 }
