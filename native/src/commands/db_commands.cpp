@@ -6,12 +6,18 @@
 #include "commands/app_state.h"
 #include "commands/handlers.h"
 #include "commands/sql_statements.h"
+#include "lib/database.h"
+#include "lib/sql_bounds.h"
 #include "lib/sqlite.h"
 
 namespace quillbee::commands {
 namespace {
 
 constexpr const char* kExecuteSavepoint = "interface_execute";
+
+// A log this large after a failed write holds mostly pages of the write that
+// was undone.
+constexpr sqlite3_int64 kLargestKeptLog = 64 << 20;
 
 // Leaves no transaction behind after a failed statement, whatever SQLite
 // already rolled back by itself.
@@ -30,7 +36,20 @@ auto run_interface_statements(sqlite3* db, Run run) -> decltype(run()) {
   auto outcome = run();
   if (outcome) return outcome;
   if (limit.reached()) return fail(kStatementTookTooLong);
+  if (sqlite3_errcode(db) == SQLITE_TOOBIG) return fail(too_long_text());
   return authorizer.explain(outcome.failure());
+}
+
+// A write the time limit stopped (or any failed one) is rolled back, but the
+// log keeps every page it wrote: gigabytes after a runaway INSERT, until the
+// program ends. Once the log is that large it is copied back and emptied.
+void shrink_large_log(sqlite3* db) {
+  sqlite3_int64 size = 0;
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+      !log->pMethods || log->pMethods->xFileSize(log, &size) != SQLITE_OK)
+    return;
+  if (size > kLargestKeptLog) (void)wal_checkpoint(db, CheckpointMode::Truncate);
 }
 
 }  // namespace
@@ -46,8 +65,13 @@ CommandResult db_select(CommandContext& ctx, const CommandArgs& args) {
   auto conn = (*database)->lock();
   if (auto allowed = check_statement_allowed(*sql); !allowed) return allowed.failure();
   Result<std::string> rows =
-      run_interface_statements(conn, [&] { return query_rows_json_text(conn, *sql, *params); });
-  if (!rows) return rows.failure();
+      run_interface_statements(conn, [&] {
+        return query_rows_json_text(conn, *sql, *params, kLargestSelectResult);
+      });
+  if (!rows) {
+    shrink_large_log(conn);
+    return rows.failure();
+  }
   return Reply{std::move(rows).value(), false};
 }
 
@@ -69,6 +93,7 @@ CommandResult db_execute(CommandContext& ctx, const CommandArgs& args) {
       run_interface_statements(conn, [&] { return execute_statement(conn, *sql, *params); });
   if (!result) {
     roll_back_savepoint(conn);
+    shrink_large_log(conn);
     return result.failure();
   }
   if (auto released = sql::exec(conn, std::string("RELEASE ") + kExecuteSavepoint); !released) {
@@ -103,6 +128,7 @@ CommandResult db_transaction(CommandContext& ctx, const CommandArgs& args) {
   if (outcome) outcome = sql::exec(conn, "COMMIT");
   if (!outcome) {
     (void)sql::exec(conn, "ROLLBACK");
+    shrink_large_log(conn);
     return outcome.failure();
   }
   OrderedJson answer = OrderedJson::array();

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "lib/json_text.h"
+#include "lib/sql_bounds.h"
 #include "lib/sqlite.h"
 #include "lib/utf8.h"
 
@@ -149,6 +150,11 @@ Status check_statement_allowed(std::string_view sql) {
   for (std::string_view word : kRefusedPrefixes)
     if (lowered.substr(0, word.size()) == word) return fail(kStatementNotPermitted);
   return {};
+}
+
+std::string too_long_text() {
+  return "A value in this query is longer than " + std::to_string(kLongestSqlValue >> 20) +
+         " MB, more than Quillbee keeps in one field.";
 }
 
 std::string function_not_permitted_text(std::string_view name) {

@@ -23,6 +23,14 @@ inline constexpr const char* kExecuteReturnedRows =
     "Execute returned results - did you mean to call query?";
 inline constexpr const char* kStatementTookTooLong = "The query took too long and was stopped.";
 
+// The largest answer of one db_select, as JSON text: many times a whole real
+// database, yet a statement that yields endless rows stops long before it
+// takes the machine's memory.
+inline constexpr std::size_t kLargestSelectResult = 128u << 20;  // 128 MiB
+
+// A value or statement over the connection's length limits.
+std::string too_long_text();
+
 // "The function {name} is not permitted from the interface."
 std::string function_not_permitted_text(std::string_view name);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/schema_layout.h"
+#include "lib/sql_bounds.h"
 
 namespace quillbee {
 
@@ -75,6 +76,7 @@ Result<DatabaseHandle> open_database(const DataPaths& paths, const BeforeUpgrade
 
   if (sqlite3_busy_timeout(db, 5000) != SQLITE_OK)
     return fail("Could not open database: " + sql::error_text(db));
+  if (auto r = apply_statement_bounds(db); !r) return fail("Could not open database: " + r.error());
   for (const char* pragma :
        {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
     if (auto r = sql::exec(db, pragma); !r) return fail("Could not open database: " + r.error());

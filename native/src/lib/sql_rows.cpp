@@ -193,7 +193,13 @@ Result<std::vector<Json>> query_rows(sqlite3* db, std::string_view sql, const Js
   return rows;
 }
 
-Result<std::string> query_rows_json_text(sqlite3* db, std::string_view sql, const Json& params) {
+std::string result_too_large_text(std::size_t max_bytes) {
+  return "The result of this query is larger than " + std::to_string(max_bytes >> 20) +
+         " MB, more than can be answered at once.";
+}
+
+Result<std::string> query_rows_json_text(sqlite3* db, std::string_view sql, const Json& params,
+                                         std::size_t max_bytes) {
   auto p = prepare_statement(db, sql, params);
   if (!p) return p.failure();
   sqlite3_stmt* stmt = p->stmt.get();
@@ -217,6 +223,7 @@ Result<std::string> query_rows_json_text(sqlite3* db, std::string_view sql, cons
       append_json_cell(out, stmt, layout.columns[k]);
     }
     out.push_back('}');
+    if (out.size() > max_bytes) return fail(result_too_large_text(max_bytes));
   }
   if (rc != SQLITE_DONE) return statement_step_failure(db, rc);
   out.push_back(']');

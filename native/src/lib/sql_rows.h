@@ -53,7 +53,13 @@ Result<std::vector<Json>> query_rows(sqlite3* db, std::string_view sql,
 
 // The same rows written straight to JSON array text, byte for byte what
 // dumping query_rows' answer compactly gives, without building JSON values.
+// A text that grows past `max_bytes` stops the statement and fails with
+// result_too_large_text(max_bytes).
 Result<std::string> query_rows_json_text(sqlite3* db, std::string_view sql,
-                                         const Json& params = Json::array());
+                                         const Json& params = Json::array(),
+                                         std::size_t max_bytes = SIZE_MAX);
+
+// "The result of this query is larger than {n} MB, more than can be answered at once."
+std::string result_too_large_text(std::size_t max_bytes);
 
 }  // namespace quillbee

@@ -51,9 +51,30 @@ std::string candidate_name(const std::string& stamp, const std::string& name, in
   return stamp + "-" + (ext ? counted + "." + *ext : counted);
 }
 
-// Copies the whole file; an error gives errno.
-int copy_contents(int in, int out) {
+// Opens a file for reading only when it is a regular file: opening a pipe
+// waits for a writer, and reading a device may never end. The open itself
+// does not wait (O_NONBLOCK), and reads block as usual afterwards.
+Result<int> open_regular_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(system_error(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    // A folder keeps the system's own words, as reading it would give them.
+    return fail(S_ISDIR(st.st_mode) ? system_error(EISDIR) : kNotARegularFile);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Stands for "more bytes than allowed" among copy_contents' errno values.
+constexpr int kTooManyBytes = -1;
+
+// Copies the whole file, at most `max_bytes` of it; an error gives errno, or
+// kTooManyBytes when the source holds more.
+int copy_contents(int in, int out, std::uint64_t max_bytes) {
   std::vector<char> buffer(1 << 20);
+  std::uint64_t copied = 0;
   for (;;) {
     ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got < 0) {
@@ -61,6 +82,8 @@ int copy_contents(int in, int out) {
       return errno;
     }
     if (got == 0) return 0;
+    copied += static_cast<std::uint64_t>(got);
+    if (copied > max_bytes) return kTooManyBytes;
     const char* p = buffer.data();
     while (got > 0) {
       ssize_t put = ::write(out, p, static_cast<size_t>(got));
@@ -87,15 +110,20 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 
 }  // namespace
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return fail(system_error(errno));
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes,
+                                    const char* too_large) {
+  auto opened = open_regular_file(path);
+  if (!opened) return opened.failure();
+  Fd fd(*opened);
   // Read straight into a buffer of the file's size: a whole database (the sync snapshot) grown
   // and copied chunk by chunk would pass through several times its size in memory. A file that
   // has no size or grows meanwhile is appended to in chunks after that.
   struct stat st {};
   std::string out;
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.resize(static_cast<size_t>(st.st_size));
+  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return fail(too_large);
+    out.resize(static_cast<size_t>(st.st_size));
+  }
   size_t filled = 0;
   char buffer[1 << 16];
   for (;;) {
@@ -113,7 +141,25 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
     if (!into_out) out.append(buffer, static_cast<size_t>(got));
     filled += static_cast<size_t>(got);
+    if (filled > max_bytes) return fail(too_large);
   }
+}
+
+Result<std::string> read_file_head(const std::filesystem::path& path, std::size_t count) {
+  auto opened = open_regular_file(path);
+  if (!opened) return opened.failure();
+  Fd fd(*opened);
+  std::string out(count, '\0');
+  size_t filled = 0;
+  while (filled < count) {
+    ssize_t got = ::read(fd.get(), out.data() + filled, count - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(system_error(errno));
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  out.resize(filled);
+  return out;
 }
 
 OrderedJson to_json(const ImportedMaterial& m) {
@@ -131,7 +177,7 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
   if (::stat(src.c_str(), &st) != 0) return fail("That file could not be found.");
   if (!S_ISREG(st.st_mode)) return fail("Only individual files can be added.");
   auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > kMaxImportBytes) return fail("That file is larger than 512 MB.");
+  if (size > kMaxImportBytes) return fail(kLargerThanImportLimit);
 
   auto source_name = last_component(src.native());
   bool named = source_name && is_valid_utf8(*source_name);
@@ -143,8 +189,11 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
   const std::string stamp = local_stamp(now, "%Y%m%d-%H%M%S-%3f");
   const std::string name = sanitize_file_name(out.original_name);
 
-  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return fail("Could not copy the file: " + system_error(errno));
+  // The file opened is checked again: the name may stand for something else by now.
+  auto opened = open_regular_file(src);
+  if (!opened && opened.error() == kNotARegularFile) return fail("Only individual files can be added.");
+  if (!opened) return fail("Could not copy the file: " + opened.error());
+  Fd in(*opened);
 
   // Reserve a temporary name exclusively, so two imports at once never share it.
   int n = 1;
@@ -159,8 +208,12 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
     if (errno != EEXIST) return fail("Could not copy the file: " + system_error(errno));
   }
   Fd out_file(out_fd);
-  int err = copy_contents(in.get(), out_file.get());
+  int err = copy_contents(in.get(), out_file.get(), kMaxImportBytes);
   if (err == 0 && ::close(out_file.release()) != 0) err = errno;
+  if (err == kTooManyBytes) {
+    ::unlink(temp.c_str());
+    return fail(kLargerThanImportLimit);
+  }
   if (err != 0) {
     ::unlink(temp.c_str());
     return fail("Could not copy the file: " + system_error(err));
@@ -184,7 +237,7 @@ Result<std::string> read_material_text(const std::filesystem::path& materials_di
                                        const std::filesystem::path& path) {
   QB_TRY(ensure_in_library(materials_dir, path));
   if (material_kind_of(path) != "text") return fail("Only plain-text files can be read directly.");
-  auto text = read_whole_file(path);
+  auto text = read_whole_file(path, kMaxImportBytes);
   if (!text) return text.failure();
   if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
   const char* p = text->data();

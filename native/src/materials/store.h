@@ -33,8 +33,20 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
 Result<std::string> read_material_text(const std::filesystem::path& materials_dir,
                                        const std::filesystem::path& path);
 
-// The whole file's bytes; a failure is the system's text.
-Result<std::string> read_whole_file(const std::filesystem::path& path);
+inline constexpr const char* kNotARegularFile = "Only individual files can be read.";
+inline constexpr const char* kLargerThanImportLimit = "That file is larger than 512 MB.";
+
+// The whole file's bytes; a failure is the system's text. Only a regular file
+// is read (a pipe or device would block or never end: kNotARegularFile), and
+// the bytes actually read are counted against `max_bytes`, since a file's
+// reported size can be wrong (files under /proc report 0): past it the read
+// fails with `too_large`.
+Result<std::string> read_whole_file(const std::filesystem::path& path,
+                                    std::uint64_t max_bytes = UINT64_MAX,
+                                    const char* too_large = kLargerThanImportLimit);
+
+// The first `count` bytes of a regular file (fewer when it is shorter).
+Result<std::string> read_file_head(const std::filesystem::path& path, std::size_t count);
 
 // Deletes a stored file; a path that is already gone counts as deleted.
 Status delete_material_file(const std::filesystem::path& materials_dir,

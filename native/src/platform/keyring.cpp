@@ -1,6 +1,7 @@
 #include "platform/keyring.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +22,9 @@ namespace {
 
 struct ChildRun {
   int exit_status = -1;  // -1: did not exit normally
+  // The tool closed its standard input before taking all of it: it ended (or
+  // stopped reading) on its own, and its exit status is its answer.
+  bool input_cut_short = false;
   std::string out;
   std::string err;
 };
@@ -56,6 +60,33 @@ class Fd {
 };
 
 std::string errno_text(int e) { return std::strerror(e); }
+
+// Blocks SIGPIPE in the calling thread while alive and discards one raised
+// meanwhile, so that writing to a pipe whose reader has ended only fails.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+  }
+  ~SigpipeHeld() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) && !sigismember(&saved_, SIGPIPE)) {
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t pipe_{};
+  sigset_t saved_{};
+};
 
 bool make_pipe(Fd& read_end, Fd& write_end) {
   int fds[2];
@@ -122,6 +153,10 @@ Result<ChildRun> run_child(std::vector<std::string> argv, const SecretToolOption
   out_w.reset();
   err_w.reset();
 
+  // A tool that has gone makes the write fail with EPIPE and raise SIGPIPE; the
+  // signal is held back for this thread whatever the process's disposition, and
+  // the one it raised is taken back below, so the error alone tells.
+  SigpipeHeld sigpipe;
   ChildRun run;
   std::string_view pending = input ? *input : std::string_view{};
   if (input && pending.empty()) in_w.reset();
@@ -161,6 +196,9 @@ Result<ChildRun> run_child(std::vector<std::string> argv, const SecretToolOption
       if (put > 0) {
         pending.remove_prefix(static_cast<size_t>(put));
         if (pending.empty()) in_w.reset();
+      } else if (put < 0 && errno == EPIPE) {
+        run.input_cut_short = true;
+        in_w.reset();
       } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
         write_error = errno_text(errno);
         in_w.reset();
@@ -209,7 +247,7 @@ class SecretToolKeyring final : public Keyring {
                           "account", account},
                          options_, secret);
     if (!run) return run.failure();
-    if (run->exit_status != 0) return fail(kCouldNotSaveToKeyring);
+    if (run->exit_status != 0 || run->input_cut_short) return fail(kCouldNotSaveToKeyring);
     return {};
   }
 

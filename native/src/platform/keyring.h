@@ -25,7 +25,7 @@ class Keyring {
                                             const std::string& account) = 0;
   // Creates or replaces the item. Fails with "Keyring unavailable: {error}"
   // when the tool cannot run, the write's own error text, or
-  // "Could not save to the keyring" when the tool refuses.
+  // "Could not save to the keyring" when the tool refuses or ends before taking the secret.
   virtual Status store(const std::string& service, const std::string& account,
                        const std::string& label, std::string_view secret) = 0;
   // Removes every item with these attributes; none is not an error, while a

@@ -15,15 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "app/startup.h"
 #include "backup/scheduler.h"
 #include "commands/dispatcher.h"
-#include "shell/event_hub.h"
 #include "shell/assets.h"
+#include "shell/connection_gate.h"
+#include "shell/event_hub.h"
 #include "shell/page_assets.h"
+#include "shell/request_bounds.h"
 #include "shell/window/preview_files.h"
 
 namespace quillbee::shell {
@@ -37,7 +41,12 @@ struct Server {
   int port = 0;
   std::set<SoupServerMessage*> streams;
   GMainLoop* loop = nullptr;
+  std::unique_ptr<ConnectionGate> gate;
 };
+
+// Where a command's body collects as it arrives: one buffer of the declared
+// size, appended to piece by piece, so joining costs one pass over the bytes.
+constexpr const char* kCollectedBody = "quillbee-body";
 
 bool constant_time_equal(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -71,30 +80,18 @@ void respond_owned(SoupServerMessage* msg, guint status, const char* type, std::
   g_bytes_unref(bytes);
 }
 
-// The request body in one buffer of its final size: a large body arrives in many chunks, and
-// joining them twice (flatten, then copy) would hold the file three times.
+// The body collected while it arrived (see screen_request).
 std::string request_body(SoupServerMessage* msg) {
-  SoupMessageBody* body = soup_server_message_get_request_body(msg);
-  std::string out;
-  if (body->length > 0) out.reserve(static_cast<size_t>(body->length));
-  for (goffset at = 0;;) {
-    GBytes* chunk = soup_message_body_get_chunk(body, at);
-    if (!chunk) break;
-    gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(chunk, &size));
-    if (size == 0) {
-      g_bytes_unref(chunk);
-      break;
-    }
-    out.append(data, size);
-    at += static_cast<goffset>(size);
-    g_bytes_unref(chunk);
-  }
-  return out;
+  auto* collected = static_cast<std::string*>(g_object_get_data(G_OBJECT(msg), kCollectedBody));
+  return collected ? std::move(*collected) : std::string();
+}
+
+std::string json_string_text(const std::string& text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 void respond_json_string(SoupServerMessage* msg, guint status, const std::string& text) {
-  respond(msg, status, "application/json", Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
+  respond(msg, status, "application/json", json_string_text(text));
 }
 
 // Pages of other sites (and other local programs pretending to be one) are
@@ -128,21 +125,95 @@ std::string query_value(SoupServerMessage* msg, const char* key) {
   return out;
 }
 
+bool token_given(Server& s, SoupServerMessage* msg) {
+  auto* headers = soup_server_message_get_request_headers(msg);
+  const char* token = soup_message_headers_get_one(headers, "X-Quillbee-Token");
+  return token && constant_time_equal(token, s.token);
+}
+
+bool raw_bytes_body(SoupServerMessage* msg) {
+  auto* headers = soup_server_message_get_request_headers(msg);
+  const char* type = soup_message_headers_get_content_type(headers, nullptr);
+  return type && std::strcmp(type, "application/octet-stream") == 0;
+}
+
+void body_piece(SoupServerMessage* msg, GBytes* chunk, gpointer user) {
+  if (auto* collected = static_cast<std::string*>(g_object_get_data(G_OBJECT(msg), kCollectedBody))) {
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+    collected->append(data, size);
+  }
+  static_cast<Server*>(user)->gate->body_progress(msg);
+}
+
+void body_complete(SoupServerMessage* msg, gpointer user) {
+  static_cast<Server*>(user)->gate->request_read(msg);
+}
+
+// Runs once a request's headers have arrived and before its body is read: a
+// request that is refused (foreign host or origin, no token, a body larger
+// than any caller sends) is answered at once and its body never read, so no
+// local process can make the shell take in gigabytes.
+void screen_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                    gpointer user) {
+  Server& s = *static_cast<Server*>(user);
+  s.gate->headers_read(msg);
+  auto* headers = soup_server_message_get_request_headers(msg);
+  std::optional<std::uint64_t> length;
+  switch (soup_message_headers_get_encoding(headers)) {
+    case SOUP_ENCODING_CONTENT_LENGTH:
+      length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+      break;
+    case SOUP_ENCODING_CHUNKED:
+    case SOUP_ENCODING_EOF:
+      break;
+    default:
+      length = 0;
+  }
+  auto refuse = [&](guint status, const std::string& text) {
+    if (length == std::optional<std::uint64_t>(0)) {
+      respond_json_string(msg, status, text);
+      s.gate->request_read(msg);
+      return;
+    }
+    // libsoup would read the whole body before answering: the answer goes out
+    // on the socket now, and the gate ends the connection shortly after.
+    s.gate->refuse_before_body(msg, status, json_string_text(text));
+    soup_server_message_set_status(msg, status, nullptr);
+    soup_message_body_set_accumulate(soup_server_message_get_request_body(msg), FALSE);
+  };
+  if (!host_allowed(s, msg) || !origin_allowed(s, msg)) return refuse(SOUP_STATUS_FORBIDDEN, "Forbidden");
+  const bool command = g_str_has_prefix(path, "/ipc/");
+  if (command && std::strcmp(soup_server_message_get_method(msg), "POST") != 0)
+    return refuse(SOUP_STATUS_METHOD_NOT_ALLOWED, "Use POST for commands.");
+  if (command && !token_given(s, msg)) return refuse(SOUP_STATUS_FORBIDDEN, "Forbidden");
+
+  if (auto refusal = refuse_body(path, raw_bytes_body(msg), length))
+    return refuse(refusal->status, refusal->text);
+
+  if (command) {
+    auto* collected = new std::string;
+    collected->reserve(static_cast<size_t>(*length));
+    g_object_set_data_full(G_OBJECT(msg), kCollectedBody, collected,
+                           [](gpointer p) { delete static_cast<std::string*>(p); });
+    soup_message_body_set_accumulate(soup_server_message_get_request_body(msg), FALSE);
+  }
+  g_signal_connect(msg, "got-chunk", G_CALLBACK(body_piece), &s);
+  g_signal_connect(msg, "got-body", G_CALLBACK(body_complete), &s);
+}
+
 void handle_ipc(Server& s, SoupServerMessage* msg, const char* path) {
   if (std::strcmp(soup_server_message_get_method(msg), "POST") != 0) {
     respond_json_string(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "Use POST for commands.");
     return;
   }
-  auto* headers = soup_server_message_get_request_headers(msg);
-  const char* token = soup_message_headers_get_one(headers, "X-Quillbee-Token");
-  if (!token || !constant_time_equal(token, s.token)) {
+  if (!token_given(s, msg)) {
     respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
     return;
   }
   CommandRequest request;
   request.name = path + std::strlen("/ipc/");
-  const char* type = soup_message_headers_get_content_type(headers, nullptr);
-  request.bytes_body = type && std::strcmp(type, "application/octet-stream") == 0;
+  request.bytes_body = raw_bytes_body(msg);
   request.body = request_body(msg);
 
   std::string name = request.name;
@@ -275,6 +346,8 @@ void handle_asset(Server& s, SoupServerMessage* msg, const char* path) {
 
 void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer user) {
   Server& s = *static_cast<Server*>(user);
+  // Already answered before its body was read.
+  if (soup_server_message_get_status(msg) != 0) return;
   if (!host_allowed(s, msg) || !origin_allowed(s, msg)) {
     respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
     return;
@@ -337,16 +410,16 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
 
   SoupServer* server = soup_server_new("server-header", "Quillbee", nullptr);
   g_signal_connect(server, "request-started", G_CALLBACK(close_after_reply), nullptr);
+  soup_server_add_early_handler(server, nullptr, screen_request, s.get(), nullptr);
   soup_server_add_handler(server, nullptr, handle, s.get(), nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server, options.port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    std::fprintf(stderr, "Could not listen on 127.0.0.1:%d: %s\n", options.port, error->message);
-    g_error_free(error);
+  auto gate = ConnectionGate::listen(server, options.port, default_gate_limits());
+  if (!gate) {
+    std::fprintf(stderr, "Could not listen on 127.0.0.1:%d: %s\n", options.port,
+                 gate.error().c_str());
     return 1;
   }
-  GSList* uris = soup_server_get_uris(server);
-  s->port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : options.port;
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  s->gate = std::move(gate).value();
+  s->port = s->gate->port();
 
   g_unix_signal_add(SIGINT, on_signal, s->loop);
   g_unix_signal_add(SIGTERM, on_signal, s->loop);
@@ -358,6 +431,7 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
 
   scheduler->stop();
   on_exit(state);
+  s->gate.reset();
   soup_server_disconnect(server);
   g_object_unref(server);
   return 0;

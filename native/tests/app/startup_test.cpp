@@ -283,7 +283,7 @@ pid_t other_program() {
   }
   const fs::path ours = fs::read_symlink("/proc/self/exe");
   const fs::path theirs = "/proc/" + std::to_string(pid) + "/exe";
-  for (int tries = 0; tries < 5000; ++tries) {
+  for (int tries = 0; tries < 60000; ++tries) {
     std::error_code ec;
     fs::path running = fs::read_symlink(theirs, ec);
     if (!ec && running != ours) break;

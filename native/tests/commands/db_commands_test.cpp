@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "commands/app_state.h"
@@ -348,6 +349,77 @@ TEST_F(DbCommandsTest, RunawayStatementsStopAtTheTimeLimitAndLeaveNothingBehind)
                                       "FROM c WHERE x < 100000) SELECT count(*) FROM c");
   ASSERT_TRUE(counted) << counted.error();
   EXPECT_EQ(*counted, 100000);
+}
+
+// One function call is one step of a statement, so the time limit cannot stop
+// it: on the longest values the connection allows, the slowest calls the
+// interface may make must still end well inside the limit, with the right
+// answer. (A generous bound: the limit itself.)
+TEST_F(DbCommandsTest, SingleCallsOnTheLongestValuesEndInsideTheTimeLimit) {
+  // printf stops one byte short of the limit.
+  const std::string longest = "(SELECT printf('%.*c', 8388000, 'a'))";
+  const std::string half = "(printf('%.*c', 4194000, 'a') || 'b')";
+  struct Case {
+    const char* what;
+    std::string sql;
+    std::string rows;
+  } cases[] = {
+      {"instr", "SELECT instr(" + longest + ", " + half + ") AS v", R"([{"v":0}])"},
+      {"replace", "SELECT length(replace(" + longest + ", " + half + ", 'x')) AS v",
+       R"([{"v":8388000}])"},
+      {"trim", "SELECT length(trim(" + longest + ", printf('%.*c', 4194000, 'b') || 'a')) AS v",
+       R"([{"v":0}])"},
+      {"LIKE", "SELECT " + longest + " LIKE '%' || printf('%.*c', 497, 'a') || 'b%' AS v",
+       R"([{"v":0}])"},
+      {"GLOB", "SELECT " + longest + " GLOB '*' || printf('%.*c', 497, 'a') || 'b*' AS v",
+       R"([{"v":0}])"},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(select(c.sql), c.rows) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kInterfaceStatementTimeLimit) << c.what;
+  }
+}
+
+// Past the limits: a value longer than any field keeps, a pattern longer than
+// any search, and a result larger than can be answered at once each fail with
+// a sentence instead of taking the machine's memory.
+TEST_F(DbCommandsTest, ValuesPatternsAndResultsPastTheirLimitsFailWithASentence) {
+  // A failure here would otherwise print megabytes of rows.
+  auto select = [this](const std::string& sql) { return this->select(sql).substr(0, 200); };
+  EXPECT_EQ(select("SELECT printf('%.*c', 5000000, 'x') || printf('%.*c', 5000000, 'x') AS x"),
+            "FAILED: A value in this query is longer than 8 MB, more than Quillbee keeps in one "
+            "field.");
+  // SQLite's printf answers NULL for a text it may not make.
+  EXPECT_EQ(select("SELECT printf('%.*c', 999999999, 'x') AS x"), R"([{"x":null}])");
+  EXPECT_EQ(select("SELECT zeroblob(9000000) AS x"),
+            "FAILED: A value in this query is longer than 8 MB, more than Quillbee keeps in one "
+            "field.");
+  EXPECT_EQ(select("SELECT 'a' LIKE printf('%.*c', 501, '%') AS x"),
+            "FAILED: LIKE or GLOB pattern too complex");
+  EXPECT_EQ(select("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 200) "
+                   "SELECT printf('%.*c', 1000000, 'x') AS x FROM r"),
+            "FAILED: The result of this query is larger than 128 MB, more than can be answered at "
+            "once.");
+  // Up to the limits everything still works.
+  EXPECT_EQ(select("SELECT length(zeroblob(8388608)) AS n"), R"([{"n":8388608}])");
+  EXPECT_EQ(select("SELECT 'abc' LIKE printf('%.*c', 500, '%') AS x"), R"([{"x":1}])");
+}
+
+// A write that failed after filling the log with pages must not leave the log
+// at that size: it is emptied once the write is undone.
+TEST_F(DbCommandsTest, FailedLargeWriteLeavesNoLargeLog) {
+  const std::string large_then_failing =
+      "INSERT INTO notes (title, body) "
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 1000) "
+      "SELECT 'n', printf('%.*c', 100000, 'x') FROM r UNION ALL SELECT NULL, ''";
+  EXPECT_EQ(failure_or_body(execute(large_then_failing)), "NOT NULL constraint failed: notes.title");
+  EXPECT_EQ(failure_or_body(transaction(Json::array({Json::array({large_then_failing})}))),
+            "NOT NULL constraint failed: notes.title");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM notes"), 0);
+  std::error_code ec;
+  const auto log_size = std::filesystem::file_size(env.paths().db_path.string() + "-wal", ec);
+  EXPECT_LE(ec ? 0 : log_size, 64u << 20);
 }
 
 TEST(DbCommandsWithoutDatabase, AnswerNotAvailableAfterDecoding) {

@@ -1,8 +1,12 @@
 // Material files and opening things, with a fake opener so that nothing is
 // ever launched.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "app_data_support.h"
 #include "commands/handlers.h"
@@ -158,6 +162,44 @@ TEST_F(Materials, ReadText) {
     ASSERT_FALSE(res.ok()) << c.path;
     EXPECT_EQ(res.error(), c.error) << c.path;
   }
+}
+
+// A pipe placed in Materials must be refused at once: opening it for reading
+// would wait for a writer for ever. (The helper thread stands in for such a
+// writer only so that a read that did wait comes back and fails the test
+// instead of hanging it.)
+TEST_F(Materials, PipesAreRefusedWithoutWaiting) {
+  fs::path text_pipe = data.paths().materials_dir / "pipe.txt";
+  fs::path pdf_pipe = data.paths().materials_dir / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(text_pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(pdf_pipe.c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done) {
+      for (const fs::path& p : {text_pipe, pdf_pipe}) {
+        int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+      }
+      std::this_thread::yield();
+    }
+  });
+  auto text = with_path(material_read_text, "material_read_text", text_pipe);
+  auto pdf = with_path(material_read_pdf, "material_read_pdf", pdf_pipe);
+  done = true;
+  writer.join();
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error(), "Only individual files can be read.");
+  ASSERT_FALSE(pdf.ok());
+  EXPECT_EQ(pdf.error(), "Only individual files can be read.");
+}
+
+// A file's reported size can be wrong: /proc/self/pagemap reports 0 and holds
+// gigabytes. The import counts what it copies and stops at the limit.
+TEST_F(Materials, ImportStopsAtTheLimitWhateverTheReportedSize) {
+  auto r = import("/proc/self/pagemap");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "That file is larger than 512 MB.");
+  EXPECT_TRUE(folder_names(data.paths().materials_dir).empty());
 }
 
 TEST_F(Materials, ReadPdfAnswersRawBytes) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "../support/services/command_harness.h"
@@ -124,12 +125,18 @@ TEST_F(MprisPlayerTest, LaunchersAndDetachedStart) {
   EXPECT_TRUE(player->installed());
   EXPECT_FALSE(player->running());
   player->launch();  // returns at once; the client runs on its own
-  for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::ifstream in(marker);
+  // The file appears (the shell's redirection) before its line is written:
+  // wait for the whole line, for at most a bound no loaded machine reaches.
   std::string seen;
-  std::getline(in, seen);
+  for (int i = 0; i < 6000; ++i) {
+    std::ifstream in(marker);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n') {
+      seen = text.substr(0, text.size() - 1);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(seen, bus_->address());  // the client joins the same session bus
 
   MprisOptions no_home = options({"~/bin/spotify"});

@@ -100,6 +100,20 @@ TEST(SecretStore, ToolThatCannotStartOrRefuses) {
   EXPECT_EQ(refused.error(), "Could not save to the keyring");
 }
 
+// A tool that ends without reading its input has given its answer: the write
+// that finds the pipe closed must not become the failure. A secret larger than
+// the pipe's buffer makes that write fail every time, however fast the machine.
+TEST(SecretStore, ToolThatExitsBeforeReadingIsARefusal) {
+  platform::SecretToolOptions o;
+  o.tool = "/bin/false";
+  platform::env().keyring = platform::make_secret_tool_keyring(o);
+  const std::string secret(1 << 20, 's');
+  Status refused = keychain_save(kItem, secret);
+  platform::env().keyring = nullptr;
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Could not save to the keyring");
+}
+
 // The secret goes to the tool on standard input only, byte for byte, and
 // never appears among its arguments.
 TEST(SecretStore, SecretTravelsOnStandardInputOnly) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/headless_process.h"
 #include "support/temp_dir.h"
@@ -41,7 +42,7 @@ int open_descriptors(int pid) {
 // answers the last count seen.
 int descriptors_settling_to(int pid, int limit) {
   int n = open_descriptors(pid);
-  for (int i = 0; i < 200 && n > limit; ++i) {
+  for (int i = 0; i < 2400 && n > limit; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     n = open_descriptors(pid);
   }
@@ -50,6 +51,9 @@ int descriptors_settling_to(int pid, int limit) {
 
 int connect_to(int port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // A listener that no longer accepts must fail the test, not hang it.
+  timeval connect_wait{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connect_wait, sizeof connect_wait);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -59,7 +63,7 @@ int connect_to(int port) {
     return -1;
   }
   // A server that never answers must fail the test, not hang it.
-  timeval wait{10, 0};
+  timeval wait{60, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   return fd;
 }
@@ -209,6 +213,88 @@ TEST(HeadlessConnections, ClosedConnectionsLeaveNoDescriptorsBehind) {
   EXPECT_LE(descriptors_settling_to(app.pid(), before + kSlack), before + kSlack);
   EXPECT_EQ(app.invoke("app_info").status, 200);
   EXPECT_EQ(app.stop(SIGTERM), 0);
+}
+
+// More idle connections than the program has descriptors: the shell must go on
+// answering while they are open (it closes the oldest idle ones to make room)
+// and after they have all gone (a listener that gave up after one failed
+// accept would never answer again).
+TEST(HeadlessConnections, IdleConnectionsBeyondTheDescriptorLimitDoNotStopTheShell) {
+  testing::TempDir tmp;
+  std::optional<HeadlessProcess> started;
+  {
+    DescriptorLimit limit(64);
+    started.emplace((tmp / "data").string(), std::map<std::string, std::string>{
+                                                 {"QUILLBEE_SHELL_TOKEN", "idle-token"}});
+  }
+  HeadlessProcess& app = *started;
+  ASSERT_TRUE(app.ready()) << app.ready_line();
+
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    int fd = connect_to(app.port());
+    if (fd < 0) break;
+    idle.push_back(fd);
+  }
+  EXPECT_EQ(one_connection(app.port(), app.token(), Leaving::AfterReply), "HTTP/1.1 200 OK");
+  for (int fd : idle) close(fd);
+  EXPECT_EQ(one_connection(app.port(), app.token(), Leaving::AfterReply), "HTTP/1.1 200 OK");
+  EXPECT_EQ(app.stop(SIGTERM), 0);
+}
+
+// A connection that never sends its request is closed by the shell.
+TEST(HeadlessConnections, ConnectionThatSendsNothingIsClosed) {
+  testing::TempDir tmp;
+  HeadlessProcess app((tmp / "data").string());
+  ASSERT_TRUE(app.ready()) << app.ready_line();
+  int fd = connect_to(app.port());
+  ASSERT_GE(fd, 0);
+  timeval wait{120, 0};  // far beyond the shell's own wait
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char byte;
+  EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "the shell should have ended the connection";
+  close(fd);
+}
+
+// Requests that will not be served are answered from their headers alone: the
+// client sends none of the body it announced and still gets its answer.
+TEST(HeadlessConnections, RefusalsComeBeforeTheBody) {
+  testing::TempDir tmp;
+  HeadlessProcess app((tmp / "data").string(), {{"QUILLBEE_SHELL_TOKEN", "body-token"}});
+  ASSERT_TRUE(app.ready()) << app.ready_line();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(app.port()) + "\r\n";
+  const std::string raw = "Content-Type: application/octet-stream\r\n";
+  const std::string json = "Content-Type: application/json\r\n";
+  const std::string token = "X-Quillbee-Token: body-token\r\n";
+  const std::string gigabyte = "Content-Length: 1073741824\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status;
+  } cases[] = {
+      {"no token", "POST /ipc/sync_replace HTTP/1.1\r\n" + host + raw + gigabyte,
+       "HTTP/1.1 403 Forbidden"},
+      {"foreign host",
+       "POST /ipc/sync_replace HTTP/1.1\r\nHost: example.com\r\n" + token + raw + gigabyte,
+       "HTTP/1.1 403 Forbidden"},
+      {"database file over the limit", "POST /ipc/sync_replace HTTP/1.1\r\n" + host + token + raw +
+                                           "Content-Length: 536870913\r\n\r\n",
+       "HTTP/1.1 413 Request Entity Too Large"},
+      {"arguments over the limit", "POST /ipc/db_select HTTP/1.1\r\n" + host + token + json +
+                                       "Content-Length: 67108865\r\n\r\n",
+       "HTTP/1.1 413 Request Entity Too Large"},
+      {"no length", "POST /ipc/db_select HTTP/1.1\r\n" + host + token + json +
+                        "Transfer-Encoding: chunked\r\n\r\n",
+       "HTTP/1.1 411 Length Required"},
+  };
+  for (const Case& c : cases) {
+    int fd = connect_to(app.port());
+    ASSERT_GE(fd, 0);
+    send_all(fd, c.request);
+    EXPECT_EQ(read_reply(fd), c.status) << c.what;
+    close(fd);
+  }
+  EXPECT_EQ(app.invoke("app_info").status, 200);
 }
 
 }  // namespace

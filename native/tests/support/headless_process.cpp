@@ -129,7 +129,9 @@ int HeadlessProcess::stop(int signal_number) {
   if (pid_ <= 0) return -1;
   kill(pid_, signal_number);
   int status = 0;
-  for (int i = 0; i < 200; ++i) {
+  // The exit hook checkpoints the log and the scheduler winds down: on a
+  // loaded machine that can take seconds, so the bound is generous.
+  for (int i = 0; i < 1200; ++i) {
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
       pid_ = -1;

@@ -58,11 +58,16 @@ export const OUTSIDE_POLICY = `async function outsidePolicy(outside) {
     el.onerror = () => done("refused");
     Object.assign(el, attrs);
     document.body.append(el);
-    setTimeout(() => done("refused"), 3000);
+    // A load that neither loads nor fails is an answer of its own, not a refusal.
+    setTimeout(() => done("no answer"), 30000);
   });
   outcome.image = await load("img", { src: outside + "/picture.png" });
   outcome.script = await load("script", { src: outside + "/code.js" });
-  await new Promise((r) => setTimeout(r, 100));
+  // Violation reports arrive on their own schedule: wait until one has come
+  // for each refused kind of load (or a generous bound passes).
+  const seen = () => new Set(window.__probe.violations.map((v) => v.directive));
+  for (let waited = 0; waited < 30000 && !["connect-src", "img-src", "script-src"].every((d) => seen().has(d)); waited += 50)
+    await new Promise((r) => setTimeout(r, 50));
   outcome.violations = window.__probe.violations.map((v) => v.directive).sort();
   return outcome;
 }`;
