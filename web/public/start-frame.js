@@ -1,0 +1,34 @@
+// Runs before the page's first paint (a plain script in app.html's head). It puts back on the document
+// what the application applied at its last start in this data (its theme, accent, text size and
+// motion setting), so the frame the page paints first has the user's look, and says whether that
+// start showed the application itself: only then is the frame (the sidebar and Home's skeleton)
+// shown, as a first start opens on the onboarding instead. The application writes this record
+// (src/app/startFrame.ts) and replaces whatever is here with the settings once they load.
+(function () {
+  var record;
+  try {
+    record = JSON.parse(window.localStorage.getItem("quillbee.start-frame") || "null");
+  } catch (e) {
+    return;
+  }
+  if (!record || typeof record !== "object") return;
+  var root = document.documentElement;
+  var attributes = record.attributes || {};
+  for (var name in attributes) {
+    if (/^data-[a-z-]+$/.test(name) && typeof attributes[name] === "string") root.setAttribute(name, attributes[name]);
+  }
+  var properties = record.properties || {};
+  for (var property in properties) {
+    if (/^--[a-z-]+$/.test(property) && typeof properties[property] === "string") root.style.setProperty(property, properties[property]);
+  }
+  if (record.shell !== true) return;
+  root.setAttribute("data-start-frame", "shell");
+  // WebKit keeps a loading page off screen until a layout finds it worth showing; once the document
+  // is parsed only a layout decides that, and nothing lays the page out again before the
+  // application's script renders. One layout as parsing ends lets the window show the frame then.
+  document.addEventListener("readystatechange", function layOut() {
+    if (document.readyState !== "interactive") return;
+    document.removeEventListener("readystatechange", layOut);
+    void root.getBoundingClientRect();
+  });
+})();
