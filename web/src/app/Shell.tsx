@@ -69,7 +69,8 @@ export function Shell() {
     if (takenOver !== null && key !== takenOver) setTakenOver(null);
   }, [key, takenOver]);
   useEffect(() => {
-    rememberStartFrame({ ...appearanceMarks(settings.appearance), shell: onboarded });
+    const classes = [...document.documentElement.classList];
+    rememberStartFrame({ ...appearanceMarks(settings.appearance), classes, shell: onboarded });
   }, [settings.appearance, onboarded]);
 
   if (!onboarded) {

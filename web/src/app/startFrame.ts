@@ -1,13 +1,15 @@
 // The frame app.html paints before any of the application's script runs (the sidebar, the tab bar
 // and Home's header and skeleton), and the record that lets public/start-frame.js show it with the
 // user's look at the next start. The record holds only presentation: the document root's appearance
-// marks and whether the application itself (not the onboarding) was on screen.
+// marks and classes, and whether the application itself (not the onboarding) was on screen.
 import type { AppearanceMarks } from "./appearance";
 
 export const START_FRAME_KEY = "quillbee.start-frame";
 const FRAME_SELECTOR = ".start-frame";
 
 export interface StartFrameRecord extends AppearanceMarks {
+  /** The document root's classes (the edition's, the title bar's), which the layout depends on. */
+  classes: string[];
   /** The last start showed the application's frame (after the onboarding), so the next may paint it. */
   shell: boolean;
 }
