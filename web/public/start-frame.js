@@ -25,14 +25,5 @@
   for (var property in properties) {
     if (/^--[a-z-]+$/.test(property) && typeof properties[property] === "string") root.style.setProperty(property, properties[property]);
   }
-  if (record.shell !== true) return;
-  root.setAttribute("data-start-frame", "shell");
-  // WebKit keeps a loading page off screen until a layout finds it worth showing; once the document
-  // is parsed only a layout decides that, and nothing lays the page out again before the
-  // application's script renders. One layout as parsing ends lets the window show the frame then.
-  document.addEventListener("readystatechange", function layOut() {
-    if (document.readyState !== "interactive") return;
-    document.removeEventListener("readystatechange", layOut);
-    void root.getBoundingClientRect();
-  });
+  if (record.shell === true) root.setAttribute("data-start-frame", "shell");
 })();
