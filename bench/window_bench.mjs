@@ -1,23 +1,32 @@
 #!/usr/bin/env node
 // Window figures, each a median with its spread over at least five runs:
 //
-// - Start-up without a driver: the program is started with --trace-startup on a fresh data folder,
-//   and its own trace gives the milliseconds from process start to each step (toolkit ready, view
-//   created, page requested, database open, the page's process launching, first asset served, first
-//   command answered, first paint, the application shown). The time from spawning it to the first
-//   answered command and to the application shown is also taken from here, on this side's clock.
-// - Round trips of a small command from page script: the window's command channel beside the
-//   headless shell in Chromium over HTTP, interleaved round by round, and the window's script
-//   message with reply.
+// - Start-up without a driver: the program is started with --trace-startup, and its own trace gives
+//   the milliseconds from process start to each step (toolkit ready, view created, page requested,
+//   database open, the page's process launching, first asset served, first command answered, first
+//   paint, the application shown, the application's own first render). The time from spawning it to
+//   the first answered command and to the application shown is also taken from here, on this side's
+//   clock. By default every launch opens the same data folder, onboarded and started once before
+//   (the start a student makes every day); --first-start gives each launch a fresh folder instead
+//   (the onboarding's first start).
+// - With --floor: the bare WebKitGTK window of bench/webkit_floor.c launched as many times,
+//   alternating with the program's launches so both see the same machine, its figures, and the
+//   ratio of the application shown (and of its first render) to the floor's page load.
+// - Round trips of a small command from page script (unless --startup-only): the window's command
+//   channel beside the headless shell in Chromium over HTTP, interleaved round by round, and the
+//   window's script message with reply.
 //
 // Prints figures; asserts nothing. Runs itself under Xvfb when there is no display. Like the window
 // tests, the program runs without the accessibility bus (NO_AT_BRIDGE=1): the test display has none,
 // and waiting for it would be measured instead of the program.
 //
-//   node bench/window_bench.mjs [--launches N] [--rounds N] [--calls N]
+//   node bench/window_bench.mjs [--launches N] [--rounds N] [--calls N] [--floor] [--startup-only] [--first-start]
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { join } from "node:path";
+import { existsSync, readdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { ONBOARDED_SQL } from "../web/tests/browser/support/app-page.mjs";
 import { BINARY, freshDataDir, startHeadless, WEB_DIR } from "../web/tests/browser/support/program.mjs";
 import { inPage, startWindow } from "../web/tests/browser/support/window-session.mjs";
 
@@ -33,7 +42,11 @@ const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
   return Math.max(at > 0 ? Number(process.argv[at + 1]) : fallback, MIN_RUNS);
 };
+const flag = (name) => process.argv.includes(name);
 const LAUNCHES = option("--launches", 7);
+const WITH_FLOOR = flag("--floor");
+const STARTUP_ONLY = flag("--startup-only");
+const FIRST_START = flag("--first-start");
 const ROUNDS = option("--rounds", 5);
 const CALLS = option("--calls", 100);
 
@@ -65,13 +78,15 @@ const STEPS = [
   ["page-dom-content-loaded", "first script run"],
   ["first-paint", "first paint"],
   ["app-shown", "application shown"],
+  ["app-rendered", "application's first render"],
 ];
-const LAST_STEP = "app-shown";
+// The trace reports the page's steps together, once the application has rendered.
+const LAST_STEP = "app-rendered";
 const LAUNCH_TIMEOUT_MS = 30_000;
 
-/** One traced launch: {step: ms since process start}, and this side's view of two of them. */
-async function tracedLaunch() {
-  const data = freshDataDir();
+/** One traced launch on `dataDir` (a fresh folder when none): {step: ms since process start}, and this side's view of two of them. */
+async function tracedLaunch(dataDir = null) {
+  const data = dataDir ? { dir: dataDir, remove: () => {} } : freshDataDir();
   const spawnedAt = performance.now();
   const child = spawn(BINARY, ["--trace-startup"], {
     env: { ...process.env, QUILLBEE_DATA_DIR: data.dir, NO_AT_BRIDGE: "1" },
@@ -110,20 +125,91 @@ async function tracedLaunch() {
   return { steps, seen };
 }
 
+/**
+ * A data folder as a student's is on any day but the first: onboarded, and started once in the
+ * window, so the page has kept what it paints first at the next start.
+ */
+async function everydayDataDir() {
+  const data = freshDataDir();
+  const app = await startHeadless(data.dir);
+  try {
+    const reply = await fetch(`${app.origin}/ipc/db_execute`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Quillbee-Token": app.token },
+      body: JSON.stringify({ sql: ONBOARDED_SQL, params: [] }),
+    });
+    if (!reply.ok) throw new Error(`marking the data onboarded: ${reply.status} ${await reply.text()}`);
+  } finally {
+    await app.stop();
+  }
+  await tracedLaunch(data.dir);
+  return data;
+}
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+
+/** Builds the bare WebKitGTK window (bench/webkit_floor.sh --build) and answers its path. */
+function buildFloor() {
+  const built = spawnSync(join(HERE, "webkit_floor.sh"), ["--build"], { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+  if (built.status !== 0) throw new Error("bench/webkit_floor.sh --build failed");
+  return built.stdout.trim().split("\n").pop();
+}
+
+// The renderer choice the window makes for itself on a machine without a GPU render node.
+const floorEnv = () => {
+  const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
+  return renderNode ? process.env : { WEBKIT_DISABLE_DMABUF_RENDERER: "1", ...process.env };
+};
+
+/** One launch of the bare window: {step: ms since process start} from its output. */
+function floorLaunch(binary) {
+  const run = spawnSync(binary, [], { encoding: "utf8", env: floorEnv(), timeout: LAUNCH_TIMEOUT_MS });
+  if (run.status !== 0) throw new Error(`the floor window failed: ${run.stderr}`);
+  const steps = {};
+  for (const line of run.stdout.split("\n")) {
+    const [name, value] = line.trim().split(/\s+/);
+    if (name && value !== undefined) steps[name] = Number(value);
+  }
+  return steps;
+}
+
 async function startupFigures() {
+  const floorBinary = WITH_FLOOR ? buildFloor() : null;
+  const everyday = FIRST_START ? null : await everydayDataDir();
   const launches = [];
-  for (let i = 0; i < LAUNCHES; i++) launches.push(await tracedLaunch());
-  console.log(`start-up without a driver, from process start (the program's trace), ${LAUNCHES} launches:`);
+  const floors = [];
+  try {
+    for (let i = 0; i < LAUNCHES; i++) {
+      if (floorBinary) floors.push(floorLaunch(floorBinary));
+      launches.push(await tracedLaunch(everyday?.dir ?? null));
+    }
+  } finally {
+    everyday?.remove();
+  }
+  const kind = FIRST_START ? "a first start on a fresh data folder each" : "an onboarded data folder started before";
+  console.log(`start-up without a driver, from process start (the program's trace), ${LAUNCHES} launches, ${kind}:`);
   for (const [step, label] of STEPS) {
     const values = launches.map((l) => l.steps[step]).filter((v) => v !== undefined);
     if (values.length) console.log(`  ${label.padEnd(32)} ${spread(values)}`);
   }
+  // The page's own steps arrive in one report after its first render, so only the native steps are
+  // seen here as they happen.
   console.log("seen from here, from spawning the program:");
+  console.log(`  ${"first command answered".padEnd(32)} ${spread(launches.map((l) => l.seen["first-command-answered"]))}`);
+  if (!floorBinary) return;
+  const floorLoad = floors.map((f) => f["load-finished"]);
+  console.log(`the bare WebKitGTK window (bench/webkit_floor.c), ${LAUNCHES} launches alternating with the program's:`);
+  console.log(`  ${"first request".padEnd(32)} ${spread(floors.map((f) => f["first-request"]))}`);
+  console.log(`  ${"page loaded".padEnd(32)} ${spread(floorLoad)}`);
+  console.log("ratio to the floor's page load (medians):");
   for (const [step, label] of [
+    ["first-asset-served", "first asset served"],
     ["first-command-answered", "first command answered"],
-    [LAST_STEP, "application shown"],
+    ["app-shown", "application shown"],
+    ["app-rendered", "application's first render"],
   ]) {
-    console.log(`  ${label.padEnd(32)} ${spread(launches.map((l) => l.seen[step]))}`);
+    const ratio = median(launches.map((l) => l.steps[step])) / median(floorLoad);
+    console.log(`  ${label.padEnd(32)} ${ratio.toFixed(2)}`);
   }
 }
 
@@ -179,4 +265,4 @@ async function roundTripFigures() {
 }
 
 await startupFigures();
-await roundTripFigures();
+if (!STARTUP_ONLY) await roundTripFigures();

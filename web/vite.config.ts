@@ -9,7 +9,9 @@ const root = import.meta.dirname;
 /**
  * The app page's first script is small and loads the screens beside its first question to the
  * native side (src/app/boot.tsx). Preloading the screens' chunk from the page itself starts its
- * download while the first script still runs.
+ * download while the first script still runs. It is preloaded as a plain script download, not as a
+ * module: a module preload is parsed the moment it arrives, which holds the page's first paint (the
+ * frame app.html draws) back by that long; the download alone waits in the cache for the import.
  */
 function preloadScreens(): Plugin {
   const screens = resolve(root, "src/app/screens.tsx");
@@ -27,7 +29,7 @@ function preloadScreens(): Plugin {
         const fresh = (file: string) => !html.includes(`/${file}"`);
         const scripts = [chunk.fileName, ...chunk.imports]
           .filter(fresh)
-          .map((file) => `<link rel="modulepreload" crossorigin href="/${file}">`);
+          .map((file) => `<link rel="preload" as="script" crossorigin href="/${file}">`);
         // Its styles come with the page, and before the page's own, in the order they had when the
         // screens were part of the first script (which imported them ahead of the app's style sheet).
         const styles = [...(chunk.viteMetadata?.importedCss ?? [])]
@@ -37,6 +39,24 @@ function preloadScreens(): Plugin {
         const at = firstStyle >= 0 ? firstStyle : html.indexOf("</head>");
         return html.slice(0, at) + [...styles, ...scripts].map((tag) => `${tag}\n    `).join("") + html.slice(at);
       },
+    },
+  };
+}
+
+/**
+ * The web edition's app page opens on the sign-in or on the browser's own data, not always on the
+ * application's frame that app.html paints before its script runs: its build leaves that frame out.
+ */
+export function withoutStartFrame(html: string): string {
+  return html.replace(/[ \t]*<!-- start-frame:[\s\S]*?<!-- \/start-frame -->\n?/, "");
+}
+
+function leaveOutStartFrame(): Plugin {
+  return {
+    name: "quillbee-leave-out-start-frame",
+    transformIndexHtml: {
+      order: "pre",
+      handler: (html, ctx) => (ctx.filename.endsWith("app.html") ? withoutStartFrame(html) : html),
     },
   };
 }
@@ -51,7 +71,7 @@ export default defineConfig(({ mode }) => {
   return {
   root,
   base: "/",
-  plugins: [react(), preloadScreens(), siteLinksPlugin(env), ...(web ? webEditionPlugins(env) : [desktopOnlyPlugin()])],
+  plugins: [react(), preloadScreens(), siteLinksPlugin(env), ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()])],
   server: {
     // The desktop window points at this port while the interface is developed.
     port: 1420,

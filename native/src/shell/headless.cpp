@@ -339,7 +339,7 @@ void handle_asset(Server& s, SoupServerMessage* msg, const char* path) {
   }
   respond(msg, SOUP_STATUS_OK, page->mime.c_str(), page->body);
   auto* headers = soup_server_message_get_response_headers(msg);
-  soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+  soup_message_headers_replace(headers, "Cache-Control", std::string(asset_cache_control(path)).c_str());
   if (page->is_html)
     soup_message_headers_replace(headers, "Content-Security-Policy", headless_policy(s).c_str());
 }

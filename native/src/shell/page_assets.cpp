@@ -16,6 +16,10 @@ std::optional<PageAsset> find_page_asset(std::string_view url_path) {
   return page;
 }
 
+std::string_view asset_cache_control(std::string_view url_path) {
+  return url_path.starts_with("/assets/") ? "max-age=31536000, immutable" : "no-cache";
+}
+
 std::string page_security_policy() { return content_security_policy(); }
 
 }  // namespace quillbee::shell

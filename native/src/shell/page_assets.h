@@ -14,6 +14,11 @@ struct PageAsset {
 };
 
 std::optional<PageAsset> find_page_asset(std::string_view url_path);
+// The Cache-Control value of an interface file. The built files under "/assets/" carry a hash of their
+// bytes in their names and sit in the program itself, so a name never changes its content: the page
+// may keep them (its preloads then serve its imports instead of asking again). Every other file (the
+// pages, the site files) is asked for again at each use.
+std::string_view asset_cache_control(std::string_view url_path);
 // The content security policy sent with every HTML page.
 std::string page_security_policy();
 

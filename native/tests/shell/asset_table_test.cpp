@@ -1,5 +1,7 @@
 #include "shell/assets.h"
 
+#include "shell/page_assets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -197,6 +199,21 @@ TEST(ContentSecurityPolicy, TakesTheGoogleStandInsOriginFromTheEnvironment) {
   }
   ::unsetenv("QUILLBEE_GOOGLE_API_BASE");
   EXPECT_EQ(default_policy_sources().google, "");
+}
+
+// Built files carry a hash of their bytes in their names, so the page may keep them; the pages and
+// the site files keep their names across builds and are asked for again.
+TEST(AssetCacheControl, KeepsOnlyTheHashNamedBuiltFiles) {
+  const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+      {"/assets/screens-CBwwkkEo.js", "max-age=31536000, immutable"},
+      {"/assets/app-B23ohI7P.css", "max-age=31536000, immutable"},
+      {"/", "no-cache"},
+      {"/app.html", "no-cache"},
+      {"/start-frame.js", "no-cache"},
+      {"/manifest.webmanifest", "no-cache"},
+      {"/assetsx/a.js", "no-cache"},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(asset_cache_control(path), expected) << path;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 import { motion, useReducedMotion } from "motion/react";
-import { Suspense, useEffect } from "react";
+import { Suspense, useEffect, useState } from "react";
 import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { FocusPill } from "../shared/focus";
@@ -13,6 +13,8 @@ import { PageFor } from "./pages";
 import { routeKey } from "../context/routes";
 import { isEditableTarget, shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
+import { appearanceMarks } from "./appearance";
+import { rememberStartFrame, startFrameShown } from "./startFrame";
 import { TabBar } from "./TabBar";
 
 /** The app's keyboard shortcuts; off while `enabled` is false (first start), so keys pressed there
@@ -58,6 +60,18 @@ export function Shell() {
   // The provider's return must be read whatever the page shows first.
   const connectHandler = !isDesktop && cloud ? <ConnectHandler /> : null;
   useDeadlineReminders();
+  const key = routeKey(route);
+  // The page the application opens on replaces the frame the page painted before the script ran:
+  // it enters without the usual rise and fade, which would read as the frame flashing. Pages opened
+  // after it enter as usual.
+  const [takenOver, setTakenOver] = useState<string | null>(() => (startFrameShown() ? key : null));
+  useEffect(() => {
+    if (takenOver !== null && key !== takenOver) setTakenOver(null);
+  }, [key, takenOver]);
+  useEffect(() => {
+    const classes = [...document.documentElement.classList];
+    rememberStartFrame({ ...appearanceMarks(settings.appearance), classes, shell: onboarded });
+  }, [settings.appearance, onboarded]);
 
   if (!onboarded) {
     return (
@@ -68,7 +82,6 @@ export function Shell() {
     );
   }
 
-  const key = routeKey(route);
   return (
     <div className="shell">
       <div className="titlebar-drag" {...dragRegion()} />
@@ -78,7 +91,7 @@ export function Shell() {
         <motion.div
           key={key}
           className="page-scroll"
-          initial={reduce ? false : { opacity: 0.6, y: 5 }}
+          initial={reduce || key === takenOver ? false : { opacity: 0.6, y: 5 }}
           animate={{ opacity: 1, y: 0 }}
           transition={{ duration: 0.2, ease: [0.22, 1, 0.36, 1] }}
         >

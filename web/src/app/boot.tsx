@@ -7,6 +7,17 @@ import { trackSaves } from "../data/saves";
 import { hasBackend, loadBackendClient } from "../cloud/client";
 import { notifyOnWrite } from "../cloud/vault";
 import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
+import { startFrameShown } from "./startFrame";
+
+/**
+ * Resolves once the window has drawn the frame the page painted before this script (at once when it
+ * shows none). Evaluating the screens takes the page's only thread for a while; started first, it
+ * would hold that drawing back until it is done.
+ */
+function afterFramePainted(): Promise<void> {
+  if (!startFrameShown() || typeof requestAnimationFrame !== "function") return Promise.resolve();
+  return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+}
 
 export interface BootOptions {
   /** Wraps the desktop adapter before it is installed (the desktop cloud sync hears of every write). */
@@ -23,7 +34,7 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   const element = document.getElementById("root");
   if (!element) return;
   const desktop = isDesktopShell();
-  const screens = import("./screens");
+  const screens = afterFramePainted().then(() => import("./screens"));
 
   if (!desktop) {
     document.documentElement.classList.add("no-vibrancy", "web");

@@ -9,6 +9,7 @@ import { accountGoogleSources, configureGoogleSync } from "../google";
 import { configureWebEdition, type AppInfo, type GenerateResult } from "../platform";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
+import { takeOverStartFrame } from "./startFrame";
 import { OpenFailure } from "./web/OpenFailure";
 
 /** The web edition hands in its backend client: its sign-in gate then decides whose data opens. */
@@ -22,6 +23,7 @@ export function renderApp(element: HTMLElement, isDesktop: boolean, client: Supa
   });
   // The Google Calendar mirror takes its token from the account in both editions.
   configureGoogleSync(accountGoogleSources());
+  takeOverStartFrame(element);
   createRoot(element).render(
     <StrictMode>
       <App isDesktop={isDesktop} client={client} />
@@ -31,6 +33,7 @@ export function renderApp(element: HTMLElement, isDesktop: boolean, client: Supa
 
 /** The web edition's page when the browser's data could not be opened. */
 export function renderOpenFailure(element: HTMLElement, message: string): void {
+  takeOverStartFrame(element);
   createRoot(element).render(
     <StrictMode>
       <OpenFailure message={message} />
@@ -39,6 +42,7 @@ export function renderOpenFailure(element: HTMLElement, message: string): void {
 }
 
 export function renderRecovery(element: HTMLElement, info: AppInfo): void {
+  takeOverStartFrame(element);
   createRoot(element).render(
     <StrictMode>
       <Recovery info={info} />

@@ -94,7 +94,8 @@ void on_asset(WebKitURISchemeRequest* request, gpointer) {
                  {{"Cache-Control", "no-cache"},
                   {"Content-Security-Policy", page_security_policy()}});
   } else {
-    finish_bytes(request, 200, page->mime, std::move(page->body), {{"Cache-Control", "no-cache"}});
+    finish_bytes(request, 200, page->mime, std::move(page->body),
+                 {{"Cache-Control", std::string(asset_cache_control(path))}});
   }
 }
 

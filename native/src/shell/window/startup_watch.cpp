@@ -9,13 +9,15 @@
 namespace quillbee::shell::window {
 namespace {
 
-// Resolves to {"paint": ms, "shown": ms} on the wall clock (ms since 1970): the browser's first
-// contentful paint, and the first frame after the page's root got content. Either is null when it
-// did not happen within 15 s.
+// Resolves to {"paint": ms, "shown": ms, "rendered": ms} on the wall clock (ms since 1970): the
+// browser's first contentful paint; the first frame with the application on screen, which is the
+// frame app.html paints before its script runs when the page shows it, else the first frame after
+// the page's root got content; and the first frame after the root got content (the script's own
+// first render, which replaces the painted frame). Each is null when it did not happen within 15 s.
 constexpr const char* kPaintScript = R"js(
 return new Promise((done) => {
   const origin = performance.timeOrigin;
-  const result = { paint: null, shown: null, steps: [] };
+  const result = { paint: null, shown: null, rendered: null, steps: [] };
   const answer = () => {
     // The document's own steps and the page's marks of its start-up, on the same clock.
     const [nav] = performance.getEntriesByType("navigation");
@@ -30,7 +32,7 @@ return new Promise((done) => {
   };
   const timer = setTimeout(answer, 15000);
   const finish = () => {
-    if (result.paint !== null && result.shown !== null) { clearTimeout(timer); answer(); }
+    if (result.paint !== null && result.shown !== null && result.rendered !== null) { clearTimeout(timer); answer(); }
   };
   if ((PerformanceObserver.supportedEntryTypes || []).includes("paint")) {
     new PerformanceObserver((list, observer) => {
@@ -45,16 +47,22 @@ return new Promise((done) => {
     result.paint = -1;
   }
   const rendered = () => (document.getElementById("root")?.childElementCount ?? 0) > 0;
-  const settle = () => requestAnimationFrame(() => { result.shown = origin + performance.now(); finish(); });
-  if (rendered()) settle();
-  else {
-    const observer = new MutationObserver(() => {
-      if (!rendered()) return;
-      observer.disconnect();
-      settle();
-    });
-    observer.observe(document, { childList: true, subtree: true });
-  }
+  const framed = () => {
+    // Shown once the style sheet that places it has loaded and the page has not hidden it.
+    const frame = document.querySelector(".start-frame");
+    const style = frame && getComputedStyle(frame);
+    return style !== null && style.position === "fixed" && style.display !== "none";
+  };
+  // Looked at in every frame, before that frame is drawn: the first frame that finds the
+  // application (or its painted frame) is the first that shows it.
+  const look = () => {
+    const now = origin + performance.now();
+    if (result.shown === null && (framed() || rendered())) result.shown = now;
+    if (result.rendered === null && rendered()) result.rendered = now;
+    if (result.shown === null || result.rendered === null) requestAnimationFrame(look);
+    else finish();
+  };
+  requestAnimationFrame(look);
 });
 )js";
 
@@ -80,6 +88,7 @@ void on_paint_reported(GObject* view, GAsyncResult* result, gpointer) {
   };
   at("paint", "first-paint");
   at("shown", "app-shown");
+  at("rendered", "app-rendered");
   for (const Json& step : report.value("steps", Json::array())) {
     if (!step.is_array() || step.size() != 2 || !step[0].is_string() || !step[1].is_number())
       continue;

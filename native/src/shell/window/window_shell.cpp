@@ -173,7 +173,10 @@ WebKitWebContext* make_context(WindowApp& app, const std::filesystem::path& data
       "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The page's preloads (its first script's imports, fetched while the page is parsed) are kept in
+  // the memory cache until the script asks for them; the document-viewer model has no such cache
+  // and every preload was fetched, and decompressed, a second time.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   window::register_schemes(context, app);
   if (app.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
