@@ -5,33 +5,17 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { gunzipSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
-import { finishOnboarding, launchChromium, openApp, ONBOARDED_SQL } from "./support/app-page.mjs";
+import { finishOnboarding, openApp, openPage, useBrowser } from "./support/app-page.mjs";
 import { eventually, freshDataDir } from "./support/program.mjs";
-import { pointAt, startBackend } from "./support/standin.mjs";
 
 const PASSWORD = "correct horse battery";
 
 let browser;
 let backend;
 
-before(async () => {
-  backend = await startBackend();
-  browser = await launchChromium();
-});
+useBrowser({ standin: {} }, (opened) => ({ browser, backend } = opened));
 
-after(async () => {
-  await browser?.close();
-  await backend?.close();
-});
-
-async function webPage() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-  await pointAt(context, backend);
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  return { context, page, errors };
-}
+const webPage = () => openPage(browser, { backend });
 
 const pathOf = (page) => {
   const u = new URL(page.url());
@@ -166,16 +150,7 @@ describe("the desktop edition against the stand-in", () => {
   let laptopData;
   let desktopData;
 
-  async function computer(dataDir) {
-    process.env.QUILLBEE_BACKEND_ORIGIN = backend.origin;
-    const s = await openApp(browser, dataDir);
-    delete process.env.QUILLBEE_BACKEND_ORIGIN;
-    await pointAt(s.page.context(), backend);
-    await s.sql(ONBOARDED_SQL);
-    await s.page.reload();
-    await s.page.getByRole("navigation", { name: "Main" }).waitFor();
-    return s;
-  }
+  const computer = (dataDir) => openApp(browser, dataDir, { backend, onboard: true });
 
   async function openAccount(s) {
     await s.page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();
@@ -369,14 +344,7 @@ describe("signing out and changing accounts", () => {
     let other;
     try {
       const computer = async (dir) => {
-        process.env.QUILLBEE_BACKEND_ORIGIN = backend.origin;
-        const s = await openApp(browser, dir);
-        delete process.env.QUILLBEE_BACKEND_ORIGIN;
-        await pointAt(s.page.context(), backend);
-        await s.sql(ONBOARDED_SQL);
-        await s.page.reload();
-        await s.page.getByRole("navigation", { name: "Main" }).waitFor();
-        return s;
+        return openApp(browser, dir, { backend, onboard: true });
       };
       const openAccount = async (s) => {
         await s.page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();

@@ -5,30 +5,17 @@
 // day's allowance runs out with the backend's own text. The tests run in order.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { launchChromium, openApp, ONBOARDED_SQL } from "./support/app-page.mjs";
+import { navButton, openApp, useApp } from "./support/app-page.mjs";
 import { eventually, freshDataDir } from "./support/program.mjs";
-import { pointAt, startBackend } from "./support/standin.mjs";
+import { startBackend } from "./support/standin.mjs";
 
 const CLOCK = "2026-03-02T09:00:00Z";
 
 let browser;
-let data;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { clock: CLOCK });
-  page = s.page;
-  await s.onboard();
-});
-
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
-});
+useApp({ clock: CLOCK, onboard: true }, (opened) => ({ browser, session: s, page } = opened));
 
 const main = () => page.locator("main");
 const tab = (label) => main().getByRole("tab", { name: label });
@@ -113,18 +100,12 @@ describe("signed in to the account", () => {
   let desk;
   let deskData;
   const view = () => desk.page.locator("main");
-  const nav = (label) => desk.page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+  const nav = (label) => navButton(desk.page, label);
 
   before(async () => {
     backend = await startBackend({ aiLimit: 2 });
     deskData = freshDataDir();
-    process.env.QUILLBEE_BACKEND_ORIGIN = backend.origin;
-    desk = await openApp(browser, deskData.dir);
-    delete process.env.QUILLBEE_BACKEND_ORIGIN;
-    await pointAt(desk.page.context(), backend);
-    await desk.sql(ONBOARDED_SQL);
-    await desk.page.reload();
-    await desk.page.getByRole("navigation", { name: "Main" }).waitFor();
+    desk = await openApp(browser, deskData.dir, { backend, onboard: true });
   });
 
   after(async () => {

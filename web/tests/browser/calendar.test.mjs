@@ -2,35 +2,20 @@
 // fixed on Monday 2 March 2026 at 09:00. The tests run in order on one data folder: each builds on
 // the last.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
+import { test } from "node:test";
+import { navButton, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const TODAY = "2026-03-02T09:00:00";
 const HOUR_PX = 44;
 const GRID_START_HOUR = 7;
 
-let browser;
-let data;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { clock: TODAY });
-  page = s.page;
-  await s.onboard();
-});
+useApp({ clock: TODAY, onboard: true }, (opened) => ({ session: s, page } = opened));
 
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
-});
-
-const nav = (label) =>
-  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const nav = (label) => navButton(page, label);
 const viewButton = (name) => page.getByRole("group", { name: "View" }).getByRole("button", { name });
 const toast = (text) => page.getByText(text, { exact: true });
 const lectures = () => s.select("SELECT start_at, end_at FROM events ORDER BY start_at");

@@ -2,49 +2,31 @@
 // Google Calendar stand-in honours only the tokens its "token" action vends: turning syncing on
 // creates the calendars through the real token path, and a refused token offers Reconnect.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { launchChromium, openApp, ONBOARDED_SQL } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
-import { pointAt, startBackend } from "./support/standin.mjs";
+import { describe, test } from "node:test";
+import { toastOf, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const PASSWORD = "correct horse battery";
 const EMAIL = "mirror@student.test";
 
-let browser;
 let backend;
-let data;
 let s;
 let user;
 
-before(async () => {
-  backend = await startBackend();
-  browser = await launchChromium();
-  data = freshDataDir();
-  // The page's policy lets it reach the backend and, as configured here, the Google stand-in.
-  process.env.QUILLBEE_BACKEND_ORIGIN = backend.origin;
-  process.env.QUILLBEE_GOOGLE_API_BASE = backend.googleApi;
-  try {
-    s = await openApp(browser, data.dir);
-  } finally {
-    delete process.env.QUILLBEE_BACKEND_ORIGIN;
-    delete process.env.QUILLBEE_GOOGLE_API_BASE;
-  }
-  await pointAt(s.page.context(), backend);
-  await s.sql(ONBOARDED_SQL);
-  await s.sql("INSERT INTO courses (id, code, name, color) VALUES (1, 'BIO 201', 'Cell biology', '#1F7A89')");
-  await s.sql("INSERT INTO assignments (course_id, title, kind, due_date) VALUES (1, 'Lab report', 'assignment', date('now', 'localtime', '+2 days'))");
-  await s.page.reload();
-  await s.page.getByRole("navigation", { name: "Main" }).waitFor();
-});
+// The stand-in is the account service and Google Calendar of the shell and of the page.
+useApp(
+  {
+    standin: {},
+    seed: [
+      "INSERT INTO courses (id, code, name, color) VALUES (1, 'BIO 201', 'Cell biology', '#1F7A89')",
+      "INSERT INTO assignments (course_id, title, kind, due_date) VALUES (1, 'Lab report', 'assignment', date('now', 'localtime', '+2 days'))",
+    ],
+    onboard: true,
+  },
+  (opened) => ({ backend, session: s } = opened),
+);
 
-after(async () => {
-  await s?.close();
-  data?.remove();
-  await browser?.close();
-  await backend?.close();
-});
-
-const toast = (text) => s.page.locator(".toast", { hasText: text });
+const toast = (text) => toastOf(s.page, text);
 
 describe("Calendar sync", () => {
   test("turning syncing on creates the calendars with a token from the account", async () => {

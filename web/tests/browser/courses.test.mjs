@@ -1,34 +1,19 @@
 // Courses, assignments and grades in Chromium against the headless shell, with the page's clock
 // fixed on Monday 2 March 2026. The tests run in order on one data folder: each builds on the last.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
+import { test } from "node:test";
+import { navButton, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const TODAY = "2026-03-02T09:00:00";
 const TITLE = "Lab report";
 
-let browser;
-let data;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { clock: TODAY });
-  page = s.page;
-  await s.onboard();
-});
+useApp({ clock: TODAY, onboard: true }, (opened) => ({ session: s, page } = opened));
 
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
-});
-
-const nav = (label) =>
-  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const nav = (label) => navButton(page, label);
 const heading = (text) => page.locator("main h1", { hasText: text });
 const toast = (text) => page.getByText(text, { exact: true });
 const assignment = async () => (await s.select("SELECT status, due_date, due_time, priority, points_earned, points_possible FROM assignments"))[0];

@@ -2,9 +2,9 @@
 // 2026: a deck made by pasting a list, reviewed with the keys, and the streak that the reviews light.
 // The tests run in order on one data folder: each builds on the last.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
+import { test } from "node:test";
+import { navButton, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const TODAY = "2026-03-02T09:00:00";
 const LIST = [
@@ -15,29 +15,20 @@ const LIST = [
   "X-ray",
 ].join("\n");
 
-let browser;
-let data;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { clock: TODAY });
-  page = s.page;
-  // Four reviews make a streak day, so that one short session lights it.
-  await s.sql("INSERT INTO settings (key, value) VALUES ('streak', '{\"minMinutes\":10,\"minCards\":4}')");
-  await s.onboard();
-});
+useApp(
+  {
+    clock: TODAY,
+    // Four reviews make a streak day, so that one short session lights it.
+    seed: ["INSERT INTO settings (key, value) VALUES ('streak', '{\"minMinutes\":10,\"minCards\":4}')"],
+    onboard: true,
+  },
+  (opened) => ({ session: s, page } = opened),
+);
 
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
-});
-
-const nav = (label) =>
-  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const nav = (label) => navButton(page, label);
 const streak = () => page.getByRole("region", { name: "Daily streak" });
 
 test("a deck is made and filled by pasting a list", async () => {

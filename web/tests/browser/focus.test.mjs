@@ -1,34 +1,19 @@
 // Focus sessions and the den in Chromium against the headless shell, on a fake page clock that the
 // tests move themselves. The tests run in order on one data folder: each builds on the last.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
+import { test } from "node:test";
+import { navButton, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const START = "2026-03-02T09:00:00";
 const MINUTE = 60_000;
 
-let browser;
-let data;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { runningClock: START });
-  page = s.page;
-  await s.onboard();
-});
+useApp({ runningClock: START, onboard: true }, (opened) => ({ session: s, page } = opened));
 
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
-});
-
-const nav = (label) =>
-  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const nav = (label) => navButton(page, label);
 const session = async () => (await s.select("SELECT title, status, focused_ms FROM focus_sessions ORDER BY id DESC LIMIT 1"))[0];
 const companion = async () => JSON.parse((await s.select("SELECT value FROM settings WHERE key = 'companion'"))[0]?.value ?? "{}");
 

@@ -2,14 +2,13 @@
 // headless shell, with the page's clock fixed on Monday 2 March 2026 at 09:00. The tests run in order
 // on one data folder: the first leads a new student from the first start to Home, the rest build on it.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
+import { test } from "node:test";
+import { navButton, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const TODAY = "2026-03-02";
 const NOW = `${TODAY}T09:00:00`;
 
-let browser;
 let data;
 let s;
 let page;
@@ -31,21 +30,12 @@ function recordNotifications() {
   Object.defineProperty(window, "__notices", { value: shown });
 }
 
-before(async () => {
-  data = freshDataDir();
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { clock: NOW });
-  page = s.page;
+useApp({ clock: NOW }, async (opened) => {
+  ({ session: s, page, data } = opened);
   await page.addInitScript(recordNotifications);
 });
 
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
-});
-
-const nav = (label) => page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const nav = (label) => navButton(page, label);
 const region = (label) => page.locator(`section[aria-label="${label}"]`);
 const button = (name) => page.getByRole("button", { name, exact: true });
 

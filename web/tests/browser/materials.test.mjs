@@ -7,41 +7,33 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, filesIn, freshDataDir } from "./support/program.mjs";
+import { navButton, toastOf, useApp } from "./support/app-page.mjs";
+import { eventually, filesIn } from "./support/program.mjs";
 
 const PDF = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
 const TEXT = "Week 1: the cell membrane is a lipid bilayer.\n<script>window.__ran = true</script>\n";
 
-let browser;
 let data;
 let originals;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
+useApp({ onboard: true }, (opened) => ({ session: s, page, data } = opened));
+before(() => {
   originals = mkdtempSync(join(tmpdir(), "quillbee-originals-"));
   writeFileSync(join(originals, "Reading 1.pdf"), PDF);
   writeFileSync(join(originals, "week 1.txt"), TEXT);
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir);
-  page = s.page;
-  await s.onboard();
 });
 
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
+after(() => {
   if (originals) rmSync(originals, { recursive: true, force: true });
 });
 
-const nav = (label) => page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const nav = (label) => navButton(page, label);
 const header = () => page.locator(".page-header");
 const row = (title) => page.locator(".library-row", { hasText: title });
 const rowTitles = () => page.locator(".library-row-title").allInnerTexts();
-const toast = (text) => page.locator(".toast", { hasText: text });
+const toast = (text) => toastOf(page, text);
 
 /** Answers the next file dialog (the headless shell's prompt) with `answer`; resolves to what it asked. */
 function answerDialog(answer) {

@@ -3,10 +3,9 @@
 // host are handed to it): a playlist plays on the first allowed device, pauses and changes volume,
 // and an account without Premium falls back to the embedded player.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { finishOnboarding, launchChromium } from "./support/app-page.mjs";
+import { test } from "node:test";
+import { finishOnboarding, openPage, signInOnWeb, useBrowser } from "./support/app-page.mjs";
 import { eventually } from "./support/program.mjs";
-import { pointAt, startBackend } from "./support/standin.mjs";
 
 const PASSWORD = "correct horse battery";
 const DEEP_FOCUS = "spotify:playlist:37i9dQZF1DWZeKCadgRdKQ";
@@ -14,22 +13,13 @@ const DEEP_FOCUS = "spotify:playlist:37i9dQZF1DWZeKCadgRdKQ";
 let browser;
 let backend;
 
-before(async () => {
-  backend = await startBackend();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await backend?.close();
-});
+useBrowser({ standin: {} }, (opened) => ({ browser, backend } = opened));
 
 /** A signed-in page on the web edition whose Spotify calls reach the stand-in. */
 async function signedIn(email) {
   const user = backend.createUser(email, PASSWORD);
   backend.state.connections.set(user.id, { spotify: { since: new Date().toISOString(), label: "Stand-in listener" } });
-  const context = await browser.newContext({ viewport: { width: 1320, height: 900 } });
-  await pointAt(context, backend);
+  const { context, page, errors } = await openPage(browser, { backend, viewport: { width: 1320, height: 900 } });
   await context.route("https://api.spotify.com/**", async (route) => {
     const url = new URL(route.request().url());
     const response = await route.fetch({ url: `${backend.origin}${url.pathname}${url.search}` });
@@ -38,13 +28,7 @@ async function signedIn(email) {
   // Nothing leaves the machine: Spotify's player script fails to load and its embed page is blank.
   await context.route("https://sdk.scdn.co/**", (route) => route.abort());
   await context.route("https://open.spotify.com/**", (route) => route.fulfill({ status: 200, contentType: "text/html", body: "<!doctype html><title>embed</title>" }));
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`${backend.origin}/login`);
-  await page.getByLabel("Email").fill(email);
-  await page.getByLabel("Password").fill(PASSWORD);
-  await page.getByRole("button", { name: "Sign in" }).click();
+  await signInOnWeb(page, backend.origin, email, PASSWORD);
   await finishOnboarding(page);
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Focus\b/ }).click();
   return { context, page, errors };

@@ -2,30 +2,16 @@
 // typed a moment before the page goes, focus in quick add, and layouts that hostile values could
 // break. The tests share one data folder and run in order.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
+import { test } from "node:test";
+import { navButton, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const TODAY = "2026-03-02T09:00:00";
 
-let browser;
-let data;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { clock: TODAY });
-  page = s.page;
-  await s.onboard();
-});
-
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
-});
+useApp({ clock: TODAY, onboard: true }, (opened) => ({ session: s, page } = opened));
 
 /** A command of the shell called from here rather than from the page, which may be gone. */
 async function command(name, body) {
@@ -41,8 +27,7 @@ async function command(name, body) {
 const select = (sql, params = []) => command("db_select", { sql, params });
 const execute = (sql, params = []) => command("db_execute", { sql, params });
 
-const nav = (label) =>
-  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const nav = (label) => navButton(page, label);
 
 async function insertAssignment(title) {
   await execute("INSERT INTO assignments (title, due_date) VALUES (?1, '2026-03-06')", [title]);

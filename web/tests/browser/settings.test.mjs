@@ -7,36 +7,28 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { launchChromium, openApp } from "./support/app-page.mjs";
-import { eventually, filesIn, freshDataDir } from "./support/program.mjs";
+import { toastOf, useApp } from "./support/app-page.mjs";
+import { eventually, filesIn } from "./support/program.mjs";
 
 const CLOCK = "2026-03-02T09:00:00Z";
 
-let browser;
 let data;
 let exportsDir;
 let s;
 let page;
 
-before(async () => {
-  data = freshDataDir();
+const fixture = useApp({ clock: CLOCK, onboard: true }, (opened) => ({ session: s, page, data } = opened));
+before(() => {
   exportsDir = mkdtempSync(join(tmpdir(), "quillbee-exports-"));
-  browser = await launchChromium();
-  s = await openApp(browser, data.dir, { clock: CLOCK });
-  page = s.page;
-  await s.onboard();
 });
 
-after(async () => {
-  await browser?.close();
-  if (s) assert.equal(await s.app.stop(), 0);
-  data?.remove();
+after(() => {
   if (exportsDir) rmSync(exportsDir, { recursive: true, force: true });
 });
 
 const mainNav = () => page.getByRole("navigation", { name: "Main" });
 const section = (label) => page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: label });
-const toast = (text) => page.locator(".toast", { hasText: text });
+const toast = (text) => toastOf(page, text);
 const backupRows = () => page.locator(".backup-row");
 
 async function openSettings(label) {
@@ -126,7 +118,7 @@ test("the theme and accent chosen stay after a restart", async () => {
   await eventually(async () => (await s.select("SELECT value FROM settings WHERE key = 'appearance'")).length === 1, 5_000, "the write");
 
   assert.equal(await s.close(), 0);
-  s = await openApp(browser, data.dir, { clock: CLOCK });
+  s = await fixture.reopen();
   page = s.page;
   await mainNav().waitFor();
   assert.deepEqual(await look(), { theme: "dark", accent: "#8E4F86" });

@@ -5,9 +5,9 @@
 // in the account.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { finishOnboarding, launchChromium } from "./support/app-page.mjs";
+import { finishOnboarding, launchChromium, navButton as mainNav, openPage, signInOnWeb } from "./support/app-page.mjs";
 import { eventually } from "./support/program.mjs";
-import { pointAt, startBackend } from "./support/standin.mjs";
+import { startBackend } from "./support/standin.mjs";
 import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
 
 let build;
@@ -29,16 +29,7 @@ after(async () => {
   build?.remove();
 });
 
-async function newPage(options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, ...options });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  return { context, page, errors };
-}
-
-const mainNav = (page, label) =>
-  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+const newPage = (options) => openPage(browser, options);
 
 async function addCourseOn(page, code, name) {
   await mainNav(page, "Courses").click();
@@ -210,16 +201,9 @@ describe("signed in to the account (the stand-in serves the same build)", () => 
   let laptop;
 
   async function signedIn(email = "web@student.test") {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, acceptDownloads: true });
-    await pointAt(context, backend);
-    const page = await context.newPage();
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(String(e)));
-    await page.goto(`${backend.origin}/login`);
-    await page.getByLabel("Email").fill(email);
-    await page.getByLabel("Password").fill(PASSWORD);
-    await page.getByRole("button", { name: "Sign in" }).click();
-    return { context, page, errors };
+    const opened = await openPage(browser, { backend, acceptDownloads: true });
+    await signInOnWeb(opened.page, backend.origin, email, PASSWORD);
+    return opened;
   }
 
   before(() => {

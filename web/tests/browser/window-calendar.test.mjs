@@ -2,45 +2,20 @@
 // event added in the editor, dragged in the week view to another day and time, and an accepted plan
 // shown on the calendar. The window's clock is the real one, so dates are worked out from today.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { ONBOARDED_SQL } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
-import { buttonX, DIALOG, has, navX, textX, WAIT_MS, windowPage } from "./support/window-page.mjs";
-import { inPage, startWindow } from "./support/window-session.mjs";
+import { test } from "node:test";
+import { eventually } from "./support/program.mjs";
+import { buttonX, DIALOG, has, localDate, navX, textX, WAIT_MS } from "./support/window-page.mjs";
+import { useWindow } from "./support/window-session.mjs";
 
-let data;
-let session;
 let driver;
 let page;
-
-/** The local date `days` from today, as the page writes it. */
-function localDate(days) {
-  const d = new Date();
-  d.setDate(d.getDate() + days);
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 /** The Monday on or before today: the first column of the week view. */
 function mondayOffset() {
   return -((new Date().getDay() + 6) % 7);
 }
 
-before(async () => {
-  data = freshDataDir();
-  session = await startWindow(data.dir);
-  driver = session.driver;
-  page = windowPage(driver, inPage);
-  await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
-  await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
-  await driver.navigate().refresh();
-  await page.shown(navX("Home"));
-});
-
-after(async () => {
-  await session?.stop();
-  data?.remove();
-});
+useWindow({ onboard: true }, (opened) => ({ driver, page } = opened));
 
 const events = () => page.select("SELECT start_at, end_at FROM events");
 

@@ -5,10 +5,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { test } from "node:test";
-import { ONBOARDED_SQL } from "./support/app-page.mjs";
-import { eventually, freshDataDir } from "./support/program.mjs";
-import { DIALOG, has, navX, windowPage } from "./support/window-page.mjs";
-import { inPage, startWindow } from "./support/window-session.mjs";
+import { freshDataDir } from "./support/program.mjs";
+import { DIALOG, has, navX } from "./support/window-page.mjs";
+import { openWindow } from "./support/window-session.mjs";
 
 const BEFORE = "Lab report";
 const AFTER = "Lab report on osmosis";
@@ -22,14 +21,11 @@ const storedTitles = (dir) =>
 /** Opens an existing assignment's editor, types a new name, and closes the window `close`'s way at once. */
 async function typeAndClose(close) {
   const data = freshDataDir();
-  const session = await startWindow(data.dir);
+  const { session, page } = await openWindow(data.dir, {
+    seed: [{ sql: "INSERT INTO assignments (title) VALUES (?1)", params: [BEFORE] }],
+    onboard: true,
+  });
   try {
-    const { driver } = session;
-    const page = windowPage(driver, inPage);
-    await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
-    await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
-    await page.call("db_execute", { sql: "INSERT INTO assignments (title) VALUES (?1)", params: [BEFORE] });
-    await driver.navigate().refresh();
     await page.click(navX("Assignments"));
     await page.click(`//button[${has("assignment-main")}]`);
     await page.fill(page.field("Name"), AFTER);

@@ -5,29 +5,18 @@
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { ONBOARDED_SQL } from "./support/app-page.mjs";
-import { eventually, freshDataDir, WEB_DIR } from "./support/program.mjs";
-import { buttonX, DIALOG, has, labelledX, literal, navX, textX, WAIT_MS, windowPage } from "./support/window-page.mjs";
-import { inPage, startWindow } from "./support/window-session.mjs";
+import { test } from "node:test";
+import { eventually, WEB_DIR } from "./support/program.mjs";
+import { buttonX, DIALOG, has, labelledX, literal, localDate, navX, textX, WAIT_MS } from "./support/window-page.mjs";
+import { useWindow } from "./support/window-session.mjs";
 
 const require = createRequire(join(WEB_DIR, "package.json"));
 const { Key } = require("selenium-webdriver");
 
 const TITLE = "Lab report";
 
-let data;
-let session;
 let driver;
 let page;
-
-/** The local date `days` from today, as the page writes it. */
-function localDate(days) {
-  const d = new Date();
-  d.setDate(d.getDate() + days);
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 const select = (...args) => page.select(...args);
 const assignment = async () =>
@@ -41,21 +30,7 @@ const last = (...args) => page.last(...args);
 const heading = (...args) => page.heading(...args);
 const settled = (...args) => page.settled(...args);
 
-before(async () => {
-  data = freshDataDir();
-  session = await startWindow(data.dir);
-  driver = session.driver;
-  page = windowPage(driver, inPage);
-  await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
-  await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
-  await driver.navigate().refresh();
-  await shown(navX("Home"));
-});
-
-after(async () => {
-  await session?.stop();
-  data?.remove();
-});
+useWindow({ onboard: true }, (opened) => ({ driver, page } = opened));
 
 const doneToggleX = labelledX(`Mark “${TITLE}” done`);
 

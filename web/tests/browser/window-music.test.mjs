@@ -7,10 +7,9 @@ import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
-import { ONBOARDED_SQL } from "./support/app-page.mjs";
 import { BUILD_DIR, eventually, freshDataDir } from "./support/program.mjs";
-import { buttonX, labelledX, navX, textX, WAIT_MS, windowPage } from "./support/window-page.mjs";
-import { inPage, startWindow } from "./support/window-session.mjs";
+import { buttonX, labelledX, navX, textX, WAIT_MS } from "./support/window-page.mjs";
+import { openWindow } from "./support/window-session.mjs";
 
 const FAKE_PLAYER = join(BUILD_DIR, "tools/fake-mpris-player");
 
@@ -79,13 +78,7 @@ before(async () => {
   bus = await startBus(data.dir);
   player = await startPlayer(bus.address);
   await player.track("Playing", "Midnight Study", "Lumen Field", "Deep Focus", 0.2);
-  session = await startWindow(data.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
-  driver = session.driver;
-  page = windowPage(driver, inPage);
-  await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
-  await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
-  await driver.navigate().refresh();
-  await page.shown(navX("Home"));
+  ({ session, driver, page } = await openWindow(data.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address }, onboard: true }));
 });
 
 after(async () => {

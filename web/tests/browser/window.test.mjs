@@ -2,27 +2,19 @@
 import assert from "node:assert/strict";
 import { writeFileSync, statSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { BYTES_ROUND_TRIP, IMAGE_LOADS, OUTSIDE_POLICY, PAGE_POLICY, PROBE } from "./support/page-probe.mjs";
-import { BUILD_DIR, eventually, filesIn, freshDataDir, NOT_IN_BUILD, pngSize, startStandIn, TINY_PNG } from "./support/program.mjs";
-import { inPage, startWindow } from "./support/window-session.mjs";
+import { BUILD_DIR, eventually, filesIn, NOT_IN_BUILD, pngSize, startStandIn, TINY_PNG } from "./support/program.mjs";
+import { inPage, useWindow } from "./support/window-session.mjs";
 
 const APP = "quillbee://localhost";
 let data;
 let session;
 let driver;
 
-before(async () => {
-  data = freshDataDir();
-  session = await startWindow(data.dir);
-  driver = session.driver;
-  await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
+useWindow({}, async (opened) => {
+  ({ data, session, driver } = opened);
   await driver.executeScript(`(${PROBE})("ipc://localhost/", {})`);
-});
-
-after(async () => {
-  await session?.stop();
-  data?.remove();
 });
 
 test("the window opens the embedded app page with its policy", async () => {

@@ -1,8 +1,13 @@
 // The app page in Debian's Chromium against `build/quillbee --headless`, with the command channel
-// at hand for seeding and reading back the data folder.
+// at hand for seeding and reading back the data folder, and the set-up every test file shares.
+import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { startHeadless, WEB_DIR } from "./program.mjs";
+import { after, before } from "node:test";
+import { freshDataDir, ONBOARDED_SQL, startHeadless, WEB_DIR } from "./program.mjs";
+import { pointAt, startBackend } from "./standin.mjs";
+
+export { ONBOARDED_SQL };
 
 const require = createRequire(join(WEB_DIR, "package.json"));
 const { chromium } = require("playwright-core");
@@ -19,9 +24,7 @@ const CHROMIUM_ARGS = [
   "--autoplay-policy=no-user-gesture-required",
 ];
 
-export const ONBOARDED_SQL =
-  "INSERT INTO settings (key, value) VALUES ('onboarding', '{\"completedAt\":\"2026-01-01T00:00:00Z\"}') " +
-  "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+const VIEWPORT = { width: 1280, height: 820 };
 
 /** A fresh profile in a temporary folder of Playwright's, removed when the browser closes. */
 export function launchChromium() {
@@ -47,21 +50,38 @@ export async function command(page, token, name, body = {}) {
 }
 
 /**
- * The program on `dataDir` and a page on it that records page errors. `clock` (an ISO time) fixes
- * the page's clock before its code runs; `runningClock` (an ISO time) installs a fake clock starting
- * there, which the test may pause and move on itself (`page.clock.pauseAt`, `runFor`).
+ * A page in a browser context of its own that records page errors. `backend` (a stand-in) is the
+ * account service of every page of the context; the rest are the context's options.
  */
-export async function openApp(browser, dataDir, { clock, runningClock } = {}) {
-  const app = await startHeadless(dataDir);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+export async function openPage(browser, { backend, ...contextOptions } = {}) {
+  const context = await browser.newContext({ viewport: VIEWPORT, ...contextOptions });
+  if (backend) await pointAt(context, backend);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
+  return { context, page, errors };
+}
+
+/** The shell's environment that makes a stand-in its account service and its Google Calendar. */
+const backendEnv = (backend) =>
+  backend ? { QUILLBEE_BACKEND_ORIGIN: backend.origin, QUILLBEE_GOOGLE_API_BASE: backend.googleApi } : {};
+
+/**
+ * The program on `dataDir` and a page on it that records page errors. `clock` (an ISO time) fixes
+ * the page's clock before its code runs; `runningClock` (an ISO time) installs a fake clock starting
+ * there, which the test may pause and move on itself (`page.clock.pauseAt`, `runFor`). `backend` (a
+ * stand-in) is the account service of the shell and of the page. `seed` (SQL statements, or
+ * `{ sql, params }`) is run
+ * once the page is open, and `onboard` then marks the first start done and reloads onto the shell.
+ */
+export async function openApp(browser, dataDir, { clock, runningClock, backend, seed = [], onboard = false } = {}) {
+  const app = await startHeadless(dataDir, { env: backendEnv(backend) });
+  const { context, page, errors } = await openPage(browser);
   if (clock) await page.clock.setFixedTime(new Date(clock));
   if (runningClock) await page.clock.install({ time: new Date(runningClock) });
   await page.goto(app.url);
   const call = (name, body) => command(page, app.token, name, body);
-  return {
+  const session = {
     app,
     page,
     errors,
@@ -79,6 +99,90 @@ export async function openApp(browser, dataDir, { clock, runningClock } = {}) {
       return app.stop();
     },
   };
+  // Pointed at the stand-in only now, as a page first opened without an account record would be.
+  if (backend) await pointAt(context, backend);
+  for (const statement of seed) {
+    const { sql, params = [] } = typeof statement === "string" ? { sql: statement } : statement;
+    await session.sql(sql, params);
+  }
+  if (onboard) await session.onboard();
+  return session;
+}
+
+// The fixtures below call `ready` from their own `before` hook rather than leaving the test file a
+// hook of its own to read them in: node 20 runs a file's top-level `before` hooks all at once.
+
+/**
+ * Registers `before` and `after` hooks for the surrounding file or suite that launch Chromium and,
+ * given `standin` (its options, `{}` for the defaults), the backend stand-in; then calls `ready`
+ * with the handle, whose `browser` and `backend` they are. Answers the handle.
+ */
+export function useBrowser({ standin } = {}, ready = () => {}) {
+  const fixture = { browser: undefined, backend: undefined };
+  before(async () => {
+    if (standin) fixture.backend = await startBackend(standin);
+    fixture.browser = await launchChromium();
+    await ready(fixture);
+  });
+  after(async () => {
+    await fixture.browser?.close();
+    await fixture.backend?.close();
+  });
+  return fixture;
+}
+
+/**
+ * Registers `before` and `after` hooks for the surrounding file or suite: Chromium, a fresh data
+ * folder and the program on it with a page open (`openApp`'s options), and given `standin` (its
+ * options, `{}` for the defaults) first the backend stand-in as the `backend` of both; then calls
+ * `ready` with the handle, whose `browser`, `backend`, `data`, `session` and `page` they are.
+ * Afterwards the program must end with status 0. Answers the handle: its `reopen()` starts the
+ * program and its page again on the same folder with the same options, once the test has closed
+ * the running one.
+ */
+export function useApp({ standin, seed, onboard, ...pageOptions } = {}, ready = () => {}) {
+  const fixture = {
+    browser: undefined,
+    backend: undefined,
+    data: undefined,
+    session: undefined,
+    get page() {
+      return fixture.session?.page;
+    },
+    async reopen() {
+      fixture.session = await openApp(fixture.browser, fixture.data.dir, { ...pageOptions, backend: fixture.backend });
+      return fixture.session;
+    },
+  };
+  before(async () => {
+    if (standin) fixture.backend = await startBackend(standin);
+    fixture.browser = await launchChromium();
+    fixture.data = freshDataDir();
+    fixture.session = await openApp(fixture.browser, fixture.data.dir, { ...pageOptions, backend: fixture.backend, seed, onboard });
+    await ready(fixture);
+  });
+  after(async () => {
+    await fixture.browser?.close();
+    if (fixture.session) assert.equal(await fixture.session.app.stop(), 0);
+    fixture.data?.remove();
+    await fixture.backend?.close();
+  });
+  return fixture;
+}
+
+/** The main navigation's button whose name starts with `label`. */
+export const navButton = (page, label) =>
+  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
+
+/** The toast that says `text`. */
+export const toastOf = (page, text) => page.locator(".toast", { hasText: text });
+
+/** Signs in on the web edition's sign-in page at `origin`. */
+export async function signInOnWeb(page, origin, email, password) {
+  await page.goto(`${origin}/login`);
+  await page.getByLabel("Email").fill(email);
+  await page.getByLabel("Password").fill(password);
+  await page.getByRole("button", { name: "Sign in" }).click();
 }
 
 /** Walks a first start's onboarding to the end, with an empty app (four steps). */

@@ -16,6 +16,11 @@ export const BUILD_DIR = dirname(BINARY);
 /** The answer of every command that this build does not have yet. */
 export const NOT_IN_BUILD = "This feature is not in this build of Quillbee yet.";
 
+/** The settings row that marks the first start done, so that the shell itself shows. */
+export const ONBOARDED_SQL =
+  "INSERT INTO settings (key, value) VALUES ('onboarding', '{\"completedAt\":\"2026-01-01T00:00:00Z\"}') " +
+  "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
 /** A data folder of its own for one test file; `remove` deletes it. */
 export function freshDataDir() {
   const dir = mkdtempSync(join(tmpdir(), "quillbee-browser-"));
@@ -53,10 +58,10 @@ export async function eventually(predicate, ms = 10_000, what = "the condition")
   }
 }
 
-/** `build/quillbee --headless` on a free port, with its token. */
-export async function startHeadless(dataDir, token = "browser-test-token") {
+/** `build/quillbee --headless` on a free port, with its token; `env` adds to its environment. */
+export async function startHeadless(dataDir, { token = "browser-test-token", env = {} } = {}) {
   const child = spawn(BINARY, ["--headless"], {
-    env: { ...process.env, QUILLBEE_DATA_DIR: dataDir, QUILLBEE_SHELL_TOKEN: token },
+    env: { ...process.env, ...env, QUILLBEE_DATA_DIR: dataDir, QUILLBEE_SHELL_TOKEN: token },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const exited = new Promise((done) => child.once("exit", (code, signal) => done(signal ?? code)));

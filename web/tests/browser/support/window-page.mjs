@@ -20,6 +20,14 @@ export const textX = (content, within = "") => `${within}//*[normalize-space(.)=
 export const navX = (label) => `//nav[@aria-label="Main"]//button[starts-with(normalize-space(.), ${literal(label)})]`;
 export const labelledX = (label, within = "") => `${within}//*[@aria-label=${literal(label)}]`;
 
+/** The local date `days` from today, as the page writes it: the window's clock is the real one. */
+export function localDate(days) {
+  const d = new Date();
+  d.setDate(d.getDate() + days);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
 /** The page's command channel, called as the page's own code does; answers the parsed reply. */
 export const CALL = `async (name, body) => {
   const r = await fetch("ipc://localhost/" + name, {

@@ -5,7 +5,9 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { createRequire } from "node:module";
 import { connect } from "node:net";
-import { BINARY, eventually, freePort, WEB_DIR } from "./program.mjs";
+import { after, before } from "node:test";
+import { BINARY, eventually, freePort, freshDataDir, ONBOARDED_SQL, WEB_DIR } from "./program.mjs";
+import { navX, windowPage } from "./window-page.mjs";
 
 const require = createRequire(join(WEB_DIR, "package.json"));
 const { Builder } = require("selenium-webdriver");
@@ -134,4 +136,51 @@ export function inPage(driver, fn, ...args) {
     if (answer && "error" in answer) throw new Error(`in the page: ${answer.error}`);
     return answer?.value;
   });
+}
+
+/**
+ * The window on `dataDir` (`startWindow`'s options) once its page has loaded, with the page's
+ * lookups and actions (`windowPage`). `seed` (SQL statements, or `{ sql, params }`) is run then, and
+ * `onboard` marks the first start done and reloads onto the shell.
+ */
+export async function openWindow(dataDir, { env, seed = [], onboard = false } = {}) {
+  const session = await startWindow(dataDir, { env });
+  const { driver } = session;
+  const page = windowPage(driver, inPage);
+  try {
+    await eventually(() => driver.executeScript("return document.readyState === 'complete'"), 15_000, "the page");
+    for (const statement of seed) {
+      const { sql, params = [] } = typeof statement === "string" ? { sql: statement } : statement;
+      await page.call("db_execute", { sql, params });
+    }
+    if (onboard) {
+      await page.call("db_execute", { sql: ONBOARDED_SQL, params: [] });
+      await driver.navigate().refresh();
+      await page.shown(navX("Home"));
+    }
+  } catch (e) {
+    await session.stop();
+    throw e;
+  }
+  return { session, driver, page };
+}
+
+/**
+ * Registers `before` and `after` hooks for the surrounding file or suite: a fresh data folder and
+ * the window on it (`openWindow`'s options); then calls `ready` with the handle, whose `data`,
+ * `session`, `driver` and `page` they are. Answers the handle. (`ready` runs in the same hook
+ * because node 20 runs a file's top-level `before` hooks all at once.)
+ */
+export function useWindow(options = {}, ready = () => {}) {
+  const fixture = { data: undefined, session: undefined, driver: undefined, page: undefined };
+  before(async () => {
+    fixture.data = freshDataDir();
+    Object.assign(fixture, await openWindow(fixture.data.dir, options));
+    await ready(fixture);
+  });
+  after(async () => {
+    await fixture.session?.stop();
+    fixture.data?.remove();
+  });
+  return fixture;
 }
