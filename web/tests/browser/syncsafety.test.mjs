@@ -3,9 +3,9 @@
 // copy saved on this device), and the sidebar says what the sync is doing.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { finishOnboarding, launchChromium } from "./support/app-page.mjs";
+import { addCourseOn as addCourse, finishOnboarding, launchChromium, navButton as mainNav, openPage, signInOnWeb } from "./support/app-page.mjs";
 import { eventually } from "./support/program.mjs";
-import { pointAt, startBackend } from "./support/standin.mjs";
+import { startBackend } from "./support/standin.mjs";
 import { buildWebEdition } from "./support/static-site.mjs";
 
 const PASSWORD = "correct horse battery";
@@ -29,29 +29,9 @@ after(async () => {
 });
 
 async function signedIn() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-  await pointAt(context, backend);
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`${backend.origin}/login`);
-  await page.getByLabel("Email").fill("sync@student.test");
-  await page.getByLabel("Password").fill(PASSWORD);
-  await page.getByRole("button", { name: "Sign in" }).click();
-  return { context, page, errors };
-}
-
-const mainNav = (page, label) =>
-  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: new RegExp(`^${label}\\b`) });
-
-async function addCourse(page, code, name) {
-  await mainNav(page, "Courses").click();
-  await page.getByRole("button", { name: /^(New course|Add your first course)$/ }).first().click();
-  const dialog = page.getByRole("dialog", { name: "New course" });
-  await dialog.getByLabel("Course code").fill(code);
-  await dialog.getByLabel("Name", { exact: true }).fill(name);
-  await dialog.getByRole("button", { name: "Create course" }).click();
-  await page.locator("main h1", { hasText: code }).waitFor();
+  const opened = await openPage(browser, { backend });
+  await signInOnWeb(opened.page, backend.origin, "sync@student.test", PASSWORD);
+  return opened;
 }
 
 const version = () => backend.state.vaults.get(user.id)?.version ?? 0;

@@ -5,7 +5,7 @@
 // in the account.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { finishOnboarding, launchChromium, navButton as mainNav, openPage, signInOnWeb } from "./support/app-page.mjs";
+import { addCourseOn, finishOnboarding, launchChromium, navButton as mainNav, openPage, signInOnWeb } from "./support/app-page.mjs";
 import { eventually } from "./support/program.mjs";
 import { startBackend } from "./support/standin.mjs";
 import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
@@ -30,16 +30,6 @@ after(async () => {
 });
 
 const newPage = (options) => openPage(browser, options);
-
-async function addCourseOn(page, code, name) {
-  await mainNav(page, "Courses").click();
-  await page.getByRole("button", { name: /^(New course|Add your first course)$/ }).first().click();
-  const dialog = page.getByRole("dialog", { name: "New course" });
-  await dialog.getByLabel("Course code").fill(code);
-  await dialog.getByLabel("Name", { exact: true }).fill(name);
-  await dialog.getByRole("button", { name: "Create course" }).click();
-  await page.locator("main h1", { hasText: code }).waitFor();
-}
 
 /** The keys of the page's browser store. */
 const storedKeys = (page) =>

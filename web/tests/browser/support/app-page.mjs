@@ -185,6 +185,17 @@ export async function signInOnWeb(page, origin, email, password) {
   await page.getByRole("button", { name: "Sign in" }).click();
 }
 
+/** Adds a course through the Courses page's dialog and waits for its page. */
+export async function addCourseOn(page, code, name) {
+  await navButton(page, "Courses").click();
+  await page.getByRole("button", { name: /^(New course|Add your first course)$/ }).first().click();
+  const dialog = page.getByRole("dialog", { name: "New course" });
+  await dialog.getByLabel("Course code").fill(code);
+  await dialog.getByLabel("Name", { exact: true }).fill(name);
+  await dialog.getByRole("button", { name: "Create course" }).click();
+  await page.locator("main h1", { hasText: code }).waitFor();
+}
+
 /** Walks a first start's onboarding to the end, with an empty app (four steps). */
 export async function finishOnboarding(page) {
   for (let step = 0; step < 3; step++) await page.getByRole("button", { name: "Continue", exact: true }).click();
