@@ -1,4 +1,5 @@
 // Today on one strip: classes and events solid, study blocks tinted, deadlines as pins, and a Now line.
+import { memo } from "react";
 import { useNavigation } from "../../context";
 import { dateFormats, minutesToTime } from "../../lib/dates";
 import type { TimelineLayout } from "../../engines/home/timelineLayout";
@@ -15,7 +16,7 @@ function clockLabel(minutes: number): string {
   return minutes >= 1440 ? dateFormats.time("23:59") : dateFormats.time(minutesToTime(minutes));
 }
 
-export function DayTimeline({ layout }: { layout: TimelineLayout }) {
+export const DayTimeline = memo(function DayTimeline({ layout }: { layout: TimelineLayout }) {
   const { navigate } = useNavigation();
   const empty = layout.bars.length === 0 && layout.pins.length === 0;
   const pinsTop = 22 + 30 * layout.lanes;
@@ -71,4 +72,4 @@ export function DayTimeline({ layout }: { layout: TimelineLayout }) {
       </div>
     </div>
   );
-}
+});

@@ -1,9 +1,9 @@
 // The right-hand cards of Home: flashcards due, the week's study, the courses and the recent activity.
 import { Layers } from "lucide-react";
+import { memo } from "react";
 import { useNavigation, useSettings } from "../../context";
 import { courseLabel } from "../../data/activity";
-import { useQuery } from "../../data";
-import { reviewSummary, type ActivityRow, type Assignment, type Course } from "../../data/entities";
+import type { ActivityRow, Assignment, Course, ReviewSummary } from "../../data/entities";
 import { flashcardMinutes, rhythmLine, type HomeDerived } from "../../engines/home/homeDerive";
 import { shortNumber } from "../../engines/grading/round";
 import { letterFor } from "../../engines/grading/scales";
@@ -14,13 +14,11 @@ import type { CourseSummary } from "../../shared/grading/courseSummaries";
 import { useLetterScale } from "../../shared/grading/useLetterScale";
 import { QuotedText, SectionHead } from "../../ui";
 
-const FLASHCARD_KEYS = ["flashcard_decks", "flashcards", "flashcard_reviews", "courses"] as const;
 const DAY_LETTERS = new Intl.DateTimeFormat(undefined, { weekday: "short" });
 
-export function FlashcardCard() {
+/** The flashcards due today; nothing until the page's summary has loaded or when none are due. */
+export const FlashcardCard = memo(function FlashcardCard({ data }: { data: Pick<ReviewSummary, "due" | "newToday"> | undefined }) {
   const { navigate } = useNavigation();
-  const newPerDay = useSettings().settings.flashcards.newPerDay;
-  const { data } = useQuery(FLASHCARD_KEYS, () => reviewSummary(newPerDay), [newPerDay]);
   const n = data ? data.due + data.newToday : 0;
   if (!data || n <= 0) return null;
   return (
@@ -33,9 +31,9 @@ export function FlashcardCard() {
       <span className="chip">Study</span>
     </button>
   );
-}
+});
 
-export function WeekCard({ derived, today }: { derived: HomeDerived<Assignment, unknown>; today: string }) {
+export const WeekCard = memo(function WeekCard({ derived, today }: { derived: HomeDerived<Assignment, unknown>; today: string }) {
   const goal = useSettings().settings.study.weeklyGoalMinutes;
   return (
     <section className="panel panel-pad week-card" aria-label="This week">
@@ -56,9 +54,9 @@ export function WeekCard({ derived, today }: { derived: HomeDerived<Assignment, 
       <p className="muted rhythm-line">{rhythmLine(derived.studyDays, derived.run)}</p>
     </section>
   );
-}
+});
 
-export function CoursesCard({
+export const CoursesCard = memo(function CoursesCard({
   courses,
   summaries,
   next,
@@ -110,7 +108,7 @@ export function CoursesCard({
       </ul>
     </section>
   );
-}
+});
 
 export function RecentActivity({ rows }: { rows: readonly ActivityRow[] | undefined }) {
   return (

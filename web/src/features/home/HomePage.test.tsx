@@ -1,4 +1,6 @@
+import { act, useState } from "react";
 import { afterEach, beforeEach, expect, it } from "vitest";
+import { getDatabase, setDatabase, type DbAdapter } from "../../data/db";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { insertAssignment, insertCourse, insertPlannedSessions, logStudySession } from "../../data/entities";
 import { byText, click } from "../../test/render";
@@ -89,4 +91,37 @@ it("keeps the focus in “Coming up” when a ticked assignment leaves it", asyn
   await settle();
   expect(toggle("Lab report")).toBeNull();
   expect(document.activeElement).toBe(toggle("Essay"));
+});
+
+it("asks for the streak and the flashcards due together with the day's data, not after it", async () => {
+  await bio();
+  let show: () => void = () => {};
+  function Opener() {
+    const [open, setOpen] = useState(false);
+    show = () => setOpen(true);
+    return open ? <HomePage /> : null;
+  }
+  await renderApp(db, <Opener />);
+  // Hold the day's read of the assignments and note every read Home asks for meanwhile.
+  const inner = getDatabase();
+  const asked: string[] = [];
+  let release: () => void = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  const gated: DbAdapter = {
+    ...inner,
+    select: async (sql, params) => {
+      asked.push(sql);
+      if (/FROM assignments a\b/.test(sql)) await held;
+      return inner.select(sql, params);
+    },
+  };
+  setDatabase(gated);
+  await act(async () => show());
+  for (let i = 0; i < 5; i++) await act(() => Promise.resolve());
+  expect(document.querySelector('section[aria-label="Today"]')).toBeNull();
+  expect(asked.some((sql) => /FROM flashcard_reviews WHERE review_day BETWEEN/.test(sql))).toBe(true);
+  expect(asked.some((sql) => /FROM flashcards f/.test(sql))).toBe(true);
+  release();
+  await settle();
+  expect(section("Daily streak")).not.toBeNull();
 });

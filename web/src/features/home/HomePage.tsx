@@ -13,14 +13,15 @@ import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { CourseEditor } from "../../shared/editors/CourseEditor";
 import { summarizeCourses } from "../../shared/grading/courseSummaries";
-import { StreakCard } from "../../shared/streak/StreakCard";
+import { StreakCardView } from "../../shared/streak/StreakCard";
+import { useStreak } from "../../shared/streak/useStreak";
 import { useStudyLog } from "../../shared/study/StudyLogProvider";
 import { Button, EmptyState, ErrorBanner, PageHeader, SectionHead, Skeleton, cls } from "../../ui";
 import { DayTimeline } from "./DayTimeline";
 import { CoursesCard, FlashcardCard, RecentActivity, WeekCard } from "./HomeCards";
 import { QuoteCard } from "../../shared/quotes/QuoteCard";
 import { TodayPlan } from "./TodayPlan";
-import { useHomeData, useRecentActivity } from "./useHomeData";
+import { useFlashcardsDue, useHomeData, useRecentActivity } from "./useHomeData";
 import "./home.css";
 
 export function HomePage() {
@@ -32,8 +33,12 @@ export function HomePage() {
   const now = new Date();
   const today = todayString(now);
   const nowMinutes = now.getHours() * 60 + now.getMinutes();
+  // Every read Home shows starts here, on mount: the cards that show them render only once the day's
+  // data has come, and reads started from inside them would wait for that first.
   const { data, error, reload } = useHomeData(today);
   const activity = useRecentActivity();
+  const streak = useStreak();
+  const flashcards = useFlashcardsDue(settings.flashcards.newPerDay);
   const [editing, setEditing] = useState<Assignment | null>(null);
   const [addingCourse, setAddingCourse] = useState(false);
 
@@ -161,8 +166,8 @@ export function HomePage() {
                   </section>
                 </div>
                 <div className="stack gap-16">
-                  <StreakCard />
-                  <FlashcardCard />
+                  {streak && <StreakCardView streak={streak} />}
+                  <FlashcardCard data={flashcards.data} />
                   <WeekCard derived={view.derived} today={today} />
                   <CoursesCard courses={active} summaries={view.summaries} next={view.next} />
                   <RecentActivity rows={activity.data} />

@@ -1,6 +1,6 @@
 // "Today’s plan": today's study blocks with their actions, or the planner's suggestions for today.
 import { Clock, Play, X } from "lucide-react";
-import { useState } from "react";
+import { memo, useState } from "react";
 import { useCourses, useNavigation } from "../../context";
 import { courseLabel } from "../../data/activity";
 import { errorMessage } from "../../data";
@@ -56,7 +56,7 @@ function SessionRow({ session }: { session: StudySession }) {
   );
 }
 
-export function TodayPlan({ sessions, suggestions }: { sessions: readonly StudySession[]; suggestions: readonly PlannedBlock[] }) {
+export const TodayPlan = memo(function TodayPlan({ sessions, suggestions }: { sessions: readonly StudySession[]; suggestions: readonly PlannedBlock[] }) {
   const { navigate } = useNavigation();
   const toast = useToast();
   const [adding, setAdding] = useState(false);
@@ -134,4 +134,4 @@ export function TodayPlan({ sessions, suggestions }: { sessions: readonly StudyS
       )}
     </section>
   );
-}
+});

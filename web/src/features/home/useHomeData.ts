@@ -1,4 +1,6 @@
-// Home's two reads: everything the day and the cards need in one query, the feed in another.
+// Home's reads: everything the day and the cards need in one query, the feed and the flashcards due
+// in their own. The page calls every one of them (and the streak's) before it renders anything that
+// waits on data, so they all go out together when Home opens instead of one after another.
 import { useQuery } from "../../data";
 import {
   listAllCategories,
@@ -8,6 +10,7 @@ import {
   listStudySessions,
   listStudyTopics,
   recentActivity,
+  reviewSummary,
   studyMinutesByDay,
 } from "../../data/entities";
 import { addDays, weekStart } from "../../lib/dates";
@@ -15,6 +18,7 @@ import { RHYTHM_DAYS } from "../../engines/home/homeDerive";
 
 export const HOME_KEYS = ["assignments", "events", "study_sessions", "study_topics", "grade_categories", "courses"] as const;
 export const ACTIVITY_LIMIT = 6;
+export const FLASHCARD_KEYS = ["flashcard_decks", "flashcards", "flashcard_reviews", "courses"] as const;
 
 export function useHomeData(today: string) {
   return useQuery(
@@ -43,4 +47,8 @@ export function useHomeData(today: string) {
 
 export function useRecentActivity() {
   return useQuery(["activity"], () => recentActivity(ACTIVITY_LIMIT));
+}
+
+export function useFlashcardsDue(newPerDay: number) {
+  return useQuery(FLASHCARD_KEYS, () => reviewSummary(newPerDay), [newPerDay]);
 }
