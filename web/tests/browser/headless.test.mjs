@@ -85,7 +85,7 @@ test("raw bytes go both ways through the channel, and the native event reaches a
   );
   assert.equal(events.length, 1);
   assert.equal(events[0][0], "backup-status");
-  assert.match(events[0][1].lastSuccessFile, /pre-restore/);
+  assert.match(events[0][1].lastSuccessFile, /pre-sync/);
 });
 
 test("loads from a host outside the policy are refused before they leave the page", async () => {

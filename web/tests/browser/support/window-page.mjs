@@ -57,10 +57,15 @@ export function windowPage(driver, inPage) {
       what,
     );
 
-  /** The first shown element the XPath finds, waiting for it. */
+  /**
+   * The first shown element the XPath finds, waiting for it. The frame app.html paints before the
+   * application's first render is inert and carries copies of the sidebar: its elements never count.
+   */
   const shown = (xpath, what = xpath) =>
     settled(async () => {
-      for (const el of await driver.findElements(By.xpath(xpath))) if (await el.isDisplayed()) return el;
+      for (const el of await driver.findElements(By.xpath(xpath))) {
+        if ((await el.isDisplayed()) && !(await driver.executeScript("return arguments[0].closest('[inert]') !== null", el))) return el;
+      }
       return null;
     }, what);
 
