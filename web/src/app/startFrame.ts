@@ -3,6 +3,7 @@
 // user's look at the next start. The record holds only presentation: the document root's appearance
 // marks and classes, and whether the application itself (not the onboarding) was on screen.
 import type { AppearanceMarks } from "./appearance";
+import { safeLocalStorage } from "../lib/browserStorage";
 
 export const START_FRAME_KEY = "quillbee.start-frame";
 const FRAME_SELECTOR = ".start-frame";
@@ -46,12 +47,4 @@ export function takeOverStartFrame(root: HTMLElement, doc: Document = document):
     frame.remove();
   });
   observer.observe(root, { childList: true });
-}
-
-function safeLocalStorage(): Storage | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    return null;
-  }
 }

@@ -8,6 +8,7 @@
 // the window's first screens do not carry it.
 
 import type { SupabaseClient } from "@supabase/supabase-js";
+import { safeLocalStorage } from "../lib/browserStorage";
 
 export interface BackendConfig {
   url: string;
@@ -70,14 +71,6 @@ export function backendConfig(storage: Pick<Storage, "getItem"> | null = safeLoc
   const url = import.meta.env?.VITE_QUILLBEE_BACKEND_URL as string | undefined;
   const key = import.meta.env?.VITE_QUILLBEE_BACKEND_KEY as string | undefined;
   return usableUrl(url) && key ? { url: url.replace(/\/+$/, ""), key } : null;
-}
-
-function safeLocalStorage(): Storage | null {
-  try {
-    return typeof localStorage === "undefined" ? null : localStorage;
-  } catch {
-    return null;
-  }
 }
 
 /**

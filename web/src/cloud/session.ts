@@ -3,9 +3,11 @@
 
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { VaultBackend } from "./backend";
+import { messageOf } from "./authTexts";
 import { AUTH_STORAGE_KEY } from "./client";
 import type { VaultSync } from "./sync";
 import type { Vault } from "./vault";
+import { safeLocalStorage } from "../lib/browserStorage";
 
 export interface CloudUser {
   id: string;
@@ -82,7 +84,7 @@ export const SIGN_OUT_WAIT_MS = 8000;
  */
 export async function endDeviceSession(
   auth: Pick<SupabaseClient["auth"], "signOut">,
-  storage: Pick<Storage, "removeItem"> | null = localStorageOrNull(),
+  storage: Pick<Storage, "removeItem"> | null = safeLocalStorage(),
   waitMs: number = SIGN_OUT_WAIT_MS,
 ): Promise<boolean> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -107,15 +109,18 @@ export async function endDeviceSession(
   return told;
 }
 
-function localStorageOrNull(): Storage | null {
-  try {
-    return typeof localStorage === "undefined" ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 /** What the student reads when deleting the cloud data failed and sync was started again. */
 export function deleteUnfinishedText(message: string): string {
   return `Deleting your cloud data didn’t finish: ${message || "Something went wrong."} You’re still signed in, and syncing has started again.`;
+}
+
+/**
+ * After a delete of the cloud data that did not finish, the student is still signed in: sync goes
+ * on, and this device's data goes up again as the newest version, so an account whose files were
+ * partly removed points at a file that exists. Answers the error that says so.
+ */
+export async function resumeAfterFailedDelete(engine: Pick<VaultSync, "start" | "markChangedAndSync">, e: unknown): Promise<Error> {
+  await engine.start().catch(() => {});
+  void engine.markChangedAndSync().catch(() => {});
+  return new Error(deleteUnfinishedText(messageOf(e)), { cause: e });
 }

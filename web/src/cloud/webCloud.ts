@@ -5,11 +5,10 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { setDatabase, trackSaves, type DbAdapter } from "../data";
 import { vaultBackend, type VaultBackend } from "./backend";
-import { messageOf } from "./authTexts";
 import { forgetProviderTokens } from "./connections";
 import {
   deleteCloudFiles,
-  deleteUnfinishedText,
+  resumeAfterFailedDelete,
   endDeviceSession,
   SERVER_NOT_TOLD,
   settleBeforeSignOut,
@@ -21,6 +20,7 @@ import {
 import type { KeyValueStore } from "../data/web/webStore";
 import { VaultSync } from "./sync";
 import { invalidateAllTables, type InspectResult, type Vault } from "./vault";
+import { safeSessionStorage } from "../lib/browserStorage";
 
 export const SYNC_EVERY_MS = 60_000;
 export const CONFLICT_EVENT = "quillbee:conflict";
@@ -138,12 +138,8 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
       try {
         await deleteCloudFiles(user.id, backend);
       } catch (e) {
-        // still signed in: sync goes on, and this device's data goes up again as the newest version,
-        // so an account whose files were partly removed points at a file that exists
         register();
-        await engine.start().catch(() => {});
-        void engine.markChangedAndSync().catch(() => {});
-        throw new Error(deleteUnfinishedText(messageOf(e)), { cause: e });
+        throw await resumeAfterFailedDelete(engine, e);
       }
       await leaveAccount("/");
     },
@@ -163,19 +159,11 @@ function rememberNotice(win: Window, notice: string): void {
 }
 
 /** Reads and removes the notice a sign-out left for the sign-in page. */
-export function takeSignedOutNotice(storage: Pick<Storage, "getItem" | "removeItem"> | null = sessionStorageOrNull()): string | null {
+export function takeSignedOutNotice(storage: Pick<Storage, "getItem" | "removeItem"> | null = safeSessionStorage()): string | null {
   try {
     const notice = storage?.getItem(SIGNED_OUT_NOTICE_KEY) ?? null;
     storage?.removeItem(SIGNED_OUT_NOTICE_KEY);
     return notice;
-  } catch {
-    return null;
-  }
-}
-
-function sessionStorageOrNull(): Storage | null {
-  try {
-    return typeof sessionStorage === "undefined" ? null : sessionStorage;
   } catch {
     return null;
   }

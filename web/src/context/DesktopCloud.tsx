@@ -9,7 +9,7 @@ import {
   loadBackendClient,
   CONNECTIONS_KEY,
   deleteCloudFiles,
-  deleteUnfinishedText,
+  resumeAfterFailedDelete,
   endDeviceSession,
   forgetProviderTokens,
   invalidateAllTables,
@@ -127,12 +127,8 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
             try {
               await deleteCloudFiles(user.id, backend);
             } catch (e) {
-              // still signed in: sync goes on, and this computer's data goes up again as the newest
-              // version, so an account whose files were partly removed points at a file that exists
               work();
-              await engine.start().catch(() => {});
-              void engine.markChangedAndSync().catch(() => {});
-              throw new Error(deleteUnfinishedText(messageOf(e)), { cause: e });
+              throw await resumeAfterFailedDelete(engine, e);
             }
             await leave();
           },

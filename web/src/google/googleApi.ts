@@ -2,6 +2,7 @@
 // called straight from the page with an access token that the account's backend issues; where the
 // token comes from is handed in, so this client knows nothing of the account.
 import { BACKEND_OVERRIDE_KEY } from "../cloud/client";
+import { safeLocalStorage } from "../lib/browserStorage";
 
 /** Google's own address; a build may point the interface at another one (a local stand-in). */
 export const GOOGLE_CALENDAR_BASE = "https://www.googleapis.com/calendar/v3";
@@ -28,14 +29,6 @@ function overrideSetting(storage: Pick<Storage, "getItem"> | null): unknown {
     return raw ? (JSON.parse(raw) as { googleApi?: unknown }).googleApi : undefined;
   } catch {
     return undefined;
-  }
-}
-
-function safeLocalStorage(): Storage | null {
-  try {
-    return typeof localStorage === "undefined" ? null : localStorage;
-  } catch {
-    return null;
   }
 }
 
