@@ -5,15 +5,20 @@
 //
 //   node bench/pages_bench.mjs [--runs N] [--only NAME]
 //   node bench/pages_bench.mjs --quick [--only NAME]
+//   node bench/pages_bench.mjs --only NAME --profile DIR
 //
 // Every case gets a data folder of its own; a run leaves the page (to Home) and opens it again, so
 // the section mounts and reads afresh each time. `--quick` runs each case once on small data: a
 // check that every case still reaches its end (the test suite runs it). A case that cannot reach its
 // end is reported and the script exits with status 1 once the other cases have run.
 //
+// `--profile DIR` records the page's script over each timed span (Chromium's sampling profiler),
+// writes it to DIR as a .cpuprofile that Chromium's developer tools open, and prints the functions
+// that took the most time themselves. Profiling slows the page: its times are not figures.
+//
 // Long lists draw only the rows near the screen; their rows carry the list's length in aria-setsize,
 // so a list case waits for the first row of a list of that length and prints how many rows it drew.
-import { readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, relative } from "node:path";
 import { performance } from "node:perf_hooks";
@@ -34,6 +39,7 @@ const option = (name, fallback) => {
 const QUICK = process.argv.includes("--quick");
 const RUNS = QUICK ? 1 : Math.max(5, Number(option("--runs", 5)));
 const ONLY = option("--only", null);
+const PROFILE = option("--profile", null);
 /** How long one wait may take before the case counts as broken. */
 const WAIT_MS = QUICK ? 60_000 : 120_000;
 
@@ -91,16 +97,84 @@ const figure = (values, unit = "ms") => {
   return `median ${median(values).toFixed(digits)} ms, spread ${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)} ms (${values.length} runs)`;
 };
 
+/**
+ * Resolves once the page that is open has finished sliding in. A click waits for its element to
+ * stand still, with pauses of up to half a second between its tries, and that wait is Playwright's,
+ * not the page's: every timed span starts once nothing moves.
+ */
+function entranceDone(page) {
+  return page.waitForFunction(
+    () => {
+      const scroll = document.querySelector(".page-scroll");
+      if (!scroll) return true;
+      const style = getComputedStyle(scroll);
+      return style.opacity === "1" && (style.transform === "none" || style.transform === "matrix(1, 0, 0, 1, 0, 0)");
+    },
+    null,
+    { polling: "raf", timeout: WAIT_MS },
+  );
+}
+
+let profiles = 0;
+/**
+ * Runs `span` (one timed span on `page`) under the sampling profiler when --profile is given: writes
+ * the profile and prints the ten functions with the most time of their own.
+ */
+async function profiled(page, span) {
+  await entranceDone(page);
+  if (!PROFILE) return span();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+  await cdp.send("Profiler.start");
+  const began = performance.now();
+  const commands = [];
+  const sent = (request) => {
+    const path = new URL(request.url()).pathname;
+    if (path.startsWith("/ipc/")) commands.push({ request, name: path.slice(5), at: performance.now() - began });
+  };
+  const ended = (request) => {
+    const c = commands.find((c) => c.request === request);
+    if (c) c.ms = performance.now() - began - c.at;
+  };
+  page.on("request", sent);
+  page.on("requestfinished", ended);
+  try {
+    return await span();
+  } finally {
+    page.off("request", sent);
+    page.off("requestfinished", ended);
+    const { profile } = await cdp.send("Profiler.stop");
+    await cdp.detach();
+    mkdirSync(PROFILE, { recursive: true });
+    const file = join(PROFILE, `${ONLY ?? "case"}-${++profiles}.cpuprofile`);
+    writeFileSync(file, JSON.stringify(profile));
+    const own = new Map();
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    profile.samples.forEach((id, i) => {
+      const { functionName, url, lineNumber, columnNumber } = byId.get(id).callFrame;
+      const key = `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber + 1}:${columnNumber + 1}`;
+      own.set(key, (own.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
+    });
+    const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 10);
+    console.log(`    profile ${file}, ${(performance.now() - began).toFixed(0)} ms: ${top.map(([k, ms]) => `\n      ${ms.toFixed(1)} ms ${k}`).join("")}`);
+    const timeline = commands.map((c) => `${c.name} at ${c.at.toFixed(0)} for ${c.ms?.toFixed(0) ?? "?"} ms`);
+    console.log(`    commands: ${timeline.join(", ") || "none"}`);
+  }
+}
+
 /** Milliseconds from `act` until the page holds exactly `count` elements matching `selector`. */
 async function timed(page, act, selector, count) {
-  const start = performance.now();
-  await act();
-  // A function, not source text: the app page's policy allows no string evaluation.
-  await page.waitForFunction(({ selector, count }) => document.querySelectorAll(selector).length === count, { selector, count }, {
-    polling: "raf",
-    timeout: WAIT_MS,
+  return profiled(page, async () => {
+    const start = performance.now();
+    await act();
+    // A function, not source text: the app page's policy allows no string evaluation.
+    await page.waitForFunction(({ selector, count }) => document.querySelectorAll(selector).length === count, { selector, count }, {
+      polling: "raf",
+      timeout: WAIT_MS,
+    });
+    return performance.now() - start;
   });
-  return performance.now() - start;
 }
 
 /**
@@ -108,21 +182,23 @@ async function timed(page, act, selector, count) {
  * (its rows say the length in aria-setsize; none stay when `total` is 0), and how many rows it drew.
  */
 async function timedRows(page, act, selector, total) {
-  const start = performance.now();
-  await act();
-  await page.waitForFunction(
-    ({ selector, total }) => {
-      if (total === 0) return document.querySelector(selector) === null;
-      if (document.querySelector(`${selector}[aria-setsize="${total}"]`) !== null) return true;
-      // A list that draws every row (an older build, for figures side by side) says no length.
-      const rows = document.querySelectorAll(selector);
-      return rows.length === total && !rows[0].hasAttribute("aria-setsize");
-    },
-    { selector, total },
-    { polling: "raf", timeout: WAIT_MS },
-  );
-  const ms = performance.now() - start;
-  return { ms, drawn: await page.locator(selector).count() };
+  return profiled(page, async () => {
+    const start = performance.now();
+    await act();
+    await page.waitForFunction(
+      ({ selector, total }) => {
+        if (total === 0) return document.querySelector(selector) === null;
+        if (document.querySelector(`${selector}[aria-setsize="${total}"]`) !== null) return true;
+        // A list that draws every row (an older build, for figures side by side) says no length.
+        const rows = document.querySelectorAll(selector);
+        return rows.length === total && !rows[0].hasAttribute("aria-setsize");
+      },
+      { selector, total },
+      { polling: "raf", timeout: WAIT_MS },
+    );
+    const ms = performance.now() - start;
+    return { ms, drawn: await page.locator(selector).count() };
+  });
 }
 
 /** Runs a list case RUNS times: its times, and the rows drawn on the last run. */
@@ -138,33 +214,35 @@ function listFigures(what, times, drawn) {
  * the page sent to the headless shell meanwhile (each is one request to its /ipc/ path).
  */
 async function timedContent(page, act, selector) {
-  let commands = 0;
-  let pending = 0;
-  const isCommand = (request) => new URL(request.url()).pathname.startsWith("/ipc/");
-  const sent = (request) => {
-    if (!isCommand(request)) return;
-    commands += 1;
-    pending += 1;
-  };
-  const ended = (request) => {
-    if (isCommand(request)) pending -= 1;
-  };
-  page.on("request", sent);
-  page.on("requestfinished", ended);
-  page.on("requestfailed", ended);
-  try {
-    const start = performance.now();
-    await act();
-    await page.waitForFunction((selector) => document.querySelector(selector) !== null, selector, { polling: "raf", timeout: WAIT_MS });
-    const ms = performance.now() - start;
-    // Commands still answering when the content stood are part of what the page asked for.
-    while (pending > 0) await new Promise((resolve) => setTimeout(resolve, 10));
-    return { ms, commands };
-  } finally {
-    page.off("request", sent);
-    page.off("requestfinished", ended);
-    page.off("requestfailed", ended);
-  }
+  return profiled(page, async () => {
+    let commands = 0;
+    let pending = 0;
+    const isCommand = (request) => new URL(request.url()).pathname.startsWith("/ipc/");
+    const sent = (request) => {
+      if (!isCommand(request)) return;
+      commands += 1;
+      pending += 1;
+    };
+    const ended = (request) => {
+      if (isCommand(request)) pending -= 1;
+    };
+    page.on("request", sent);
+    page.on("requestfinished", ended);
+    page.on("requestfailed", ended);
+    try {
+      const start = performance.now();
+      await act();
+      await page.waitForFunction((selector) => document.querySelector(selector) !== null, selector, { polling: "raf", timeout: WAIT_MS });
+      const ms = performance.now() - start;
+      // Commands still answering when the content stood are part of what the page asked for.
+      while (pending > 0) await new Promise((resolve) => setTimeout(resolve, 10));
+      return { ms, commands };
+    } finally {
+      page.off("request", sent);
+      page.off("requestfinished", ended);
+      page.off("requestfailed", ended);
+    }
+  });
 }
 
 /** Runs `measure` RUNS times and gives its times and command counts as two figure lines. */
@@ -297,10 +375,12 @@ async function withApp(browser, body) {
 
 /** Milliseconds from `act` until the page holds at least one element matching `selector`; and how many. */
 async function timedFirst(page, act, selector) {
-  const start = performance.now();
-  await act();
-  await page.waitForFunction((selector) => document.querySelectorAll(selector).length > 0, selector, { polling: "raf", timeout: WAIT_MS });
-  return performance.now() - start;
+  return profiled(page, async () => {
+    const start = performance.now();
+    await act();
+    await page.waitForFunction((selector) => document.querySelectorAll(selector).length > 0, selector, { polling: "raf", timeout: WAIT_MS });
+    return performance.now() - start;
+  });
 }
 
 const HEAVY_COURSES = SIZE.webEdition.courses;
