@@ -563,7 +563,7 @@ const PAGES = [
         }
       });
       return [
-        ["web: open and migrate from IndexedDB (version 3 to 5) until the app shows", open],
+        ["web: open and migrate from IndexedDB (version 3 to 6) until the app shows", open],
         ["web: Courses page", courses],
         ["desktop core: Courses page", desktopCourses],
         ["web: Assignments page (first rows)", assignments],

@@ -83,7 +83,7 @@ TEST(Startup, CreatesFoldersAndMigratesNewDatabase) {
   auto db = (*state)->current_database();
   ASSERT_TRUE(db.ok());
   auto conn = (*db)->lock();
-  EXPECT_EQ(*schema_version(conn), 5);
+  EXPECT_EQ(*schema_version(conn), 6);
   EXPECT_EQ(*sql::query_int(conn, "SELECT COUNT(*) FROM meta"), 2);
   EXPECT_EQ(**sql::query_text(conn, "SELECT value FROM meta WHERE key = 'app_id'"), "quillbee");
   EXPECT_EQ(**sql::query_text(conn, "PRAGMA journal_mode"), "wal");
@@ -129,15 +129,15 @@ TEST(OpenDatabase, RefusesNewerSchemaAndChangesNothing) {
   auto paths = DataPaths::from_data_dir(tmp.path());
   {
     auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    ASSERT_TRUE(sql::exec(conn->get(), "CREATE TABLE keepme(x); PRAGMA user_version = 6").ok());
+    ASSERT_TRUE(sql::exec(conn->get(), "CREATE TABLE keepme(x); PRAGMA user_version = 7").ok());
   }
   auto db = open_database(paths, backup::pre_migration_backup(paths));
   ASSERT_FALSE(db.ok());
   EXPECT_EQ(db.error(),
-            "This data was saved by a newer version of Quillbee (schema 6; this version "
-            "understands up to 5). Please install the latest Quillbee. Nothing has been changed.");
+            "This data was saved by a newer version of Quillbee (schema 7; this version "
+            "understands up to 6). Please install the latest Quillbee. Nothing has been changed.");
   auto conn = sql::open(paths.db_path.string(), SQLITE_OPEN_READONLY);
-  EXPECT_EQ(*schema_version(conn->get()), 6);
+  EXPECT_EQ(*schema_version(conn->get()), 7);
   EXPECT_EQ(*sql::query_int(conn->get(), "SELECT COUNT(*) FROM sqlite_master"), 1);
 }
 
@@ -195,11 +195,11 @@ TEST(OpenDatabase, NegativeVersionRunsEveryMigrationWithoutBackup) {
   }
   auto db = open_database(paths, backup::pre_migration_backup(paths));
   ASSERT_TRUE(db.ok()) << db.error();
-  EXPECT_EQ(*schema_version((*db)->lock()), 5);
+  EXPECT_EQ(*schema_version((*db)->lock()), 6);
   EXPECT_TRUE(std::filesystem::is_empty(paths.backups_dir));
 }
 
-TEST(OpenDatabase, VersionThreeGetsOnePreMigrationBackupThenReachesFive) {
+TEST(OpenDatabase, VersionThreeGetsOnePreMigrationBackupThenReachesTheNewest) {
   TempDir tmp;
   auto paths = DataPaths::from_data_dir(tmp.path());
   std::filesystem::create_directories(paths.backups_dir);
@@ -213,7 +213,7 @@ TEST(OpenDatabase, VersionThreeGetsOnePreMigrationBackupThenReachesFive) {
   }
   auto db = open_database(paths, backup::pre_migration_backup(paths));
   ASSERT_TRUE(db.ok()) << db.error();
-  EXPECT_EQ(*schema_version((*db)->lock()), 5);
+  EXPECT_EQ(*schema_version((*db)->lock()), 6);
   std::vector<std::string> names;
   for (auto& e : std::filesystem::directory_iterator(paths.backups_dir))
     names.push_back(e.path().filename().string());
@@ -242,7 +242,7 @@ TEST(Startup, LiveFileWithoutThisProgramsLayoutIsReportedAndLeftAsItIs) {
 }
 
 TEST(OpenDatabase, EveryEarlierVersionOpensAndMigrates) {
-  for (int version = 1; version <= 4; ++version) {
+  for (int version = 1; version <= 5; ++version) {
     SCOPED_TRACE(version);
     TempDir tmp;
     auto paths = DataPaths::from_data_dir(tmp.path());
@@ -259,7 +259,7 @@ TEST(OpenDatabase, EveryEarlierVersionOpensAndMigrates) {
     auto db = open_database(paths, backup::pre_migration_backup(paths));
     ASSERT_TRUE(db.ok()) << db.error();
     auto conn = (*db)->lock();
-    EXPECT_EQ(*schema_version(conn), 5);
+    EXPECT_EQ(*schema_version(conn), 6);
     EXPECT_EQ(**sql::query_text(conn, "SELECT name FROM courses"), "Kept");
     EXPECT_EQ(names_in(paths.backups_dir).size(), 1u);
   }

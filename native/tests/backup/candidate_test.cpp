@@ -56,7 +56,7 @@ TEST(InspectBackup, RefusesATextEncodingTheLiveDatabaseCannotTake) {
 TEST(InspectBackup, ReadsAWalModeFileWithoutWritingBesideIt) {
   TempDir tmp;
   fs::path file = tmp / "wal-mode.sqlite3";
-  testing::make_database_at_version(file, 5,
+  testing::make_database_at_version(file, 6,
                                     "PRAGMA journal_mode = WAL;"
                                     "INSERT INTO courses (name) VALUES ('Logged');");
   // The writer is closed, so the log was folded in and removed; the header
@@ -73,7 +73,7 @@ TEST(InspectBackup, ReadsAWalModeFileWithoutWritingBesideIt) {
 TEST(InspectBackup, AFileThatIsOnlyLockedIsNotCalledDamaged) {
   TempDir tmp;
   fs::path file = tmp / "busy.sqlite3";
-  testing::make_database_at_version(file, 5);
+  testing::make_database_at_version(file, 6);
   // Another program holds the file in exclusive mode, with its log beside it.
   auto holder = sql::open(file.native(), SQLITE_OPEN_READWRITE);
   ASSERT_TRUE(holder.ok());

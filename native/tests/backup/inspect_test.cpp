@@ -33,7 +33,7 @@ TEST(InspectBackup, RefusesWhatIsNotOneOfOurBackups) {
   make_plain_sqlite(tmp / "other-app.sqlite3",
                     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
                     "INSERT INTO meta VALUES ('app_id', 'someone-else');");
-  testing::make_database_at_version(tmp / "newer.sqlite3", 5, "PRAGMA user_version = 6;");
+  testing::make_database_at_version(tmp / "newer.sqlite3", 6, "PRAGMA user_version = 7;");
 
   struct Case {
     const char* file;
@@ -59,7 +59,7 @@ TEST(InspectBackup, RefusesWhatIsNotOneOfOurBackups) {
 TEST(InspectBackup, DamagedFileFailsItsCheck) {
   TempDir tmp;
   auto file = tmp / "damaged.sqlite3";
-  testing::make_database_at_version(file, 5, kSampleRows);
+  testing::make_database_at_version(file, 6, kSampleRows);
   // Keep the header page, scribble over every page after it.
   std::string bytes = testing::read_file(file);
   for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);

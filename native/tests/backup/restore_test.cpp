@@ -41,7 +41,7 @@ TEST_F(RestoreBackup, OlderBackupIsMigratedAndChecked) {
     auto conn = db_->lock();
     auto r = restore_backup(conn, file);
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(*schema_version(conn), 5);
+    EXPECT_EQ(*schema_version(conn), 6);
     EXPECT_EQ(**sql::query_text(conn, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(*sql::query_int(conn, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(**sql::query_text(conn, "PRAGMA quick_check"), "ok");
@@ -56,13 +56,13 @@ TEST_F(RestoreBackup, OlderBackupIsMigratedAndChecked) {
 
 TEST_F(RestoreBackup, NewerDataIsRefusedAfterTheCopy) {
   auto file = tmp_ / "newer.sqlite3";
-  testing::make_database_at_version(file, 5, "PRAGMA user_version = 9;");
+  testing::make_database_at_version(file, 6, "PRAGMA user_version = 9;");
   auto conn = db_->lock();
   auto r = restore_backup(conn, file);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(),
             "This data was saved by a newer version of Quillbee (schema 9; this version "
-            "understands up to 5). Please install the latest Quillbee. Nothing has been changed.");
+            "understands up to 6). Please install the latest Quillbee. Nothing has been changed.");
   EXPECT_EQ(**sql::query_text(conn, "PRAGMA journal_mode"), "wal");
 }
 
@@ -91,7 +91,7 @@ TEST_F(RestoreBackup, TheLiveFileIsNotRestoredOverItself) {
 
 TEST_F(RestoreBackup, LockedBackupGivesUpInsteadOfSpinning) {
   auto file = tmp_ / "held.sqlite3";
-  testing::make_database_at_version(file, 5, "INSERT INTO courses (name) VALUES ('Held');");
+  testing::make_database_at_version(file, 6, "INSERT INTO courses (name) VALUES ('Held');");
   auto holder = sql::open(file.string(), SQLITE_OPEN_READWRITE);
   ASSERT_TRUE(holder.ok());
   ASSERT_TRUE(sql::exec(holder->get(), "BEGIN EXCLUSIVE").ok());
@@ -112,7 +112,7 @@ TEST_F(RestoreBackup, LockedBackupGivesUpInsteadOfSpinning) {
 
 TEST_F(RestoreBackup, LockedLiveDatabaseFailsWithoutChangingIt) {
   auto file = tmp_ / "backup.sqlite3";
-  testing::make_database_at_version(file, 5, "INSERT INTO courses (name) VALUES ('Backup');");
+  testing::make_database_at_version(file, 6, "INSERT INTO courses (name) VALUES ('Backup');");
   auto other = sql::open(paths_.db_path.string(), SQLITE_OPEN_READWRITE);
   ASSERT_TRUE(other.ok());
   ASSERT_TRUE(sql::exec(other->get(), "BEGIN EXCLUSIVE").ok());

@@ -241,7 +241,7 @@ class DataFolder {
 };
 
 // A complete database file of this program, at any schema version from 1 to
-// 5 (or with a raised user_version to stand for a newer program), optionally
+// the newest (or with a raised user_version to stand for a newer program), optionally
 // without its app id.
 inline void make_database_file(const fs::path& path, int schema = kSchemaVersion,
                                bool with_app_id = true, const std::string& extra_sql = "") {

@@ -142,7 +142,7 @@ TEST(BackupVerify, InspectsAnyFile) {
   ASSERT_TRUE(r.ok()) << r.error();
   Json info = reply_json(r);
   EXPECT_EQ(info["courses"], 2);
-  EXPECT_EQ(info["schemaVersion"], 5);
+  EXPECT_EQ(info["schemaVersion"], 6);
   EXPECT_TRUE(info["createdAt"].is_null());
   EXPECT_EQ(data.events().count(), 0u);
 }

@@ -76,7 +76,7 @@ TEST_F(DbCommandsTest, GuardAndAuthorizerRefuseThroughEveryCommand) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'courses'"), 1);
   // Once a command is over the connection is as free as before.
   auto conn = env.database()->lock();
-  EXPECT_TRUE(sql::exec(conn, "PRAGMA user_version = 5"));
+  EXPECT_TRUE(sql::exec(conn, "PRAGMA user_version = " + std::to_string(kSchemaVersion)));
 }
 
 TEST_F(DbCommandsTest, SelectAllowsHarmlessLeadingWith) {

@@ -173,7 +173,7 @@ TEST_F(DispatchTest, AppInfoDescribesTheDataFolder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"version", "schemaVersion", "dataDir", "dbPath",
                                             "backupsDir", "materialsDir", "startupError"}));
   EXPECT_EQ(info["version"], "1.4.0");
-  EXPECT_EQ(info["schemaVersion"], 5);
+  EXPECT_EQ(info["schemaVersion"], 6);
   EXPECT_EQ(info["dbPath"], (tmp / "quillbee.sqlite3").string());
   EXPECT_TRUE(info["startupError"].is_null());
 }

@@ -103,7 +103,7 @@ TEST_F(Export, JsonDocumentOfAnEmptyDatabase) {
   EXPECT_EQ(doc["exportedAt"], "2026-03-14T09:15:02Z");
   EXPECT_EQ(doc["format"], "quillbee-export");
   EXPECT_EQ(doc["formatVersion"], 1);
-  EXPECT_EQ(doc["schemaVersion"], 5);
+  EXPECT_EQ(doc["schemaVersion"], 6);
   std::vector<std::string> keys, tables;
   OrderedJson ordered = OrderedJson::parse(text);
   for (auto& [k, v] : ordered.items()) keys.push_back(k);

@@ -105,7 +105,7 @@ TEST(SyncReplace, RejectsWhatIsNoBackupAndChangesNothing) {
   fs::path no_app_id = data.root() / "no-app-id.sqlite3";
   make_database_file(no_app_id, kSchemaVersion, false);
   fs::path newer = data.root() / "newer.sqlite3";
-  make_database_file(newer, 6);
+  make_database_file(newer, 7);
   struct Case {
     std::string body, error;
   } cases[] = {
@@ -161,7 +161,7 @@ TEST(SyncReplace, OlderFileIsBackedUpCopiedInAndMigrated) {
   EXPECT_EQ(r.value().body, "null");
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'From the cloud'"), 1);
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 0);
-  EXPECT_EQ(data.count("PRAGMA user_version"), 5);
+  EXPECT_EQ(data.count("PRAGMA user_version"), 6);
   EXPECT_EQ(count_reason(data, "pre-sync"), 1u);
   ASSERT_EQ(data.events().count(), 1u);
   EXPECT_EQ(data.events().events()[0].name, "backup-status");

@@ -26,6 +26,7 @@ constexpr Pin kApplied[] = {
     {3, "google", "f622fe86e5513023fa7920f6fa5279d890db763563cac76f431f9a3056dd343b"},
     {4, "fsrs", "057321dd967761c2206fdcb745066bbf7ce5b8e59a74525c7cc66211b5014bfc"},
     {5, "google_calendars", "3a99b3b4bb425ef5078bcb986475d864980d5b97633c0e72d3c7db921c9cd1e4"},
+    {6, "foreign_key_indexes", "9365e93f37ec2d8f5a0029bb036b730f901bf96ea4fb0ef82b0ad968306428a1"},
 };
 
 std::string hex(const std::string& bytes) {

@@ -25,7 +25,7 @@ TEST(HeadlessShell, ServesTheCommandContract) {
   EXPECT_EQ(info.content_type, "application/json");
   auto parsed = Json::parse(info.body);
   EXPECT_EQ(parsed["version"], "1.4.0");
-  EXPECT_EQ(parsed["schemaVersion"], 5);
+  EXPECT_EQ(parsed["schemaVersion"], 6);
 
   auto missing = app.invoke("app_infox");
   EXPECT_EQ(missing.status, 404);

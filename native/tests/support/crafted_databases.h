@@ -1,5 +1,5 @@
 // Database files that pass the backup inspection (a SQLite file with this
-// program's app id and a schema version of at most 5) and yet do not have the
+// program's app id and a schema version no newer than its own) and yet do not have the
 // layout that this program's migrations make: each one a way in which a
 // crafted or broken file could try to become the live data.
 #pragma once
@@ -22,23 +22,23 @@ struct CraftedDatabase {
 
 inline const std::vector<CraftedDatabase>& crafted_databases() {
   static const std::vector<CraftedDatabase> all = {
-      {"the whole schema stamped as version 0", 5, "PRAGMA user_version = 0;"},
-      {"the whole schema stamped as version -1", 5, "PRAGMA user_version = -1;"},
+      {"the whole schema stamped as version 0", 6, "PRAGMA user_version = 0;"},
+      {"the whole schema stamped as version -1", 6, "PRAGMA user_version = -1;"},
       {"version 3 without its goals table", 3, "DROP TABLE goals; PRAGMA user_version = 3;"},
       {"nothing but meta", 0,
        "CREATE TABLE meta (key TEXT NOT NULL PRIMARY KEY, value TEXT NOT NULL);"
        "INSERT INTO meta (key, value) VALUES ('app_id', 'quillbee');"
-       "PRAGMA user_version = 5;"},
-      {"a trigger that empties the notes", 5,
+       "PRAGMA user_version = 6;"},
+      {"a trigger that empties the notes", 6,
        "CREATE TRIGGER wipe AFTER INSERT ON courses BEGIN DELETE FROM notes; END;"
-       "PRAGMA user_version = 5;"},
-      {"a full-text table", 5,
+       "PRAGMA user_version = 6;"},
+      {"a full-text table", 6,
        "CREATE VIRTUAL TABLE ft USING fts3(x); INSERT INTO ft (x) VALUES ('hello');"
-       "PRAGMA user_version = 5;"},
-      {"a view", 5, "CREATE VIEW every_note AS SELECT * FROM notes; PRAGMA user_version = 5;"},
-      {"a table with other columns", 5,
+       "PRAGMA user_version = 6;"},
+      {"a view", 6, "CREATE VIEW every_note AS SELECT * FROM notes; PRAGMA user_version = 6;"},
+      {"a table with other columns", 6,
        "DROP TABLE goals; CREATE TABLE goals (id INTEGER PRIMARY KEY, title TEXT);"
-       "PRAGMA user_version = 5;"},
+       "PRAGMA user_version = 6;"},
   };
   return all;
 }

@@ -10,8 +10,9 @@ describe("migrations", () => {
       [3, "google"],
       [4, "fsrs"],
       [5, "google_calendars"],
+      [6, "foreign_key_indexes"],
     ]);
-    expect(SCHEMA_VERSION).toBe(5);
+    expect(SCHEMA_VERSION).toBe(6);
     expect(MIGRATIONS[0]?.sql).toBe(firstScript);
   });
 

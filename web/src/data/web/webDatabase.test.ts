@@ -81,7 +81,7 @@ describe("opening the web database", () => {
     await open();
     const saved = await store.get("db:u1");
     expect(saved).toBeInstanceOf(Uint8Array);
-    expect(versionOf(saved)).toBe(5);
+    expect(versionOf(saved)).toBe(6);
     expect(await store.get("db:u1:pre-update")).toBeUndefined();
   });
 
@@ -89,7 +89,7 @@ describe("opening the web database", () => {
     const old = fileAt(3);
     await store.set("db:u1", old);
     const db = await open();
-    expect(await db.select("PRAGMA user_version")).toEqual([{ user_version: 5 }]);
+    expect(await db.select("PRAGMA user_version")).toEqual([{ user_version: 6 }]);
     expect(await db.select("SELECT name FROM courses")).toEqual([{ name: "Kept" }]);
     expect(await store.get("db:u1:pre-update")).toEqual(old);
   });
@@ -104,9 +104,9 @@ describe("opening the web database", () => {
     expect(await store.get("db:u1")).toEqual(old);
   });
 
-  it("refuses a version-6 file, in the runner and in the check", async () => {
-    const db = openFromBytes(sqlite3, fileAt(5));
-    db.exec("PRAGMA user_version = 6");
+  it("refuses a version-7 file, in the runner and in the check", async () => {
+    const db = openFromBytes(sqlite3, fileAt(6));
+    db.exec("PRAGMA user_version = 7");
     const newer = exportDatabase(sqlite3, db);
     expect(() => runWebMigrations(db)).toThrow(NEWER_DATA);
     db.close();
@@ -122,7 +122,7 @@ describe("the web database's statements", () => {
     const db = await open();
     await expect(db.execute("PRAGMA user_version")).rejects.toBe(STATEMENT_NOT_ALLOWED);
     await expect(db.transaction([{ sql: "SELECT 1" }, { sql: " drop table courses" }])).rejects.toBe(STATEMENT_NOT_ALLOWED);
-    expect(await db.select("PRAGMA user_version")).toEqual([{ user_version: 5 }]);
+    expect(await db.select("PRAGMA user_version")).toEqual([{ user_version: 6 }]);
   });
 
   it("runs no second statement hidden behind an allowed one", async () => {
@@ -169,15 +169,15 @@ describe("the web database's statements", () => {
   it("keeps the old database when a replacement cannot be migrated", async () => {
     const db = await open();
     await db.execute("INSERT INTO courses (name) VALUES ('Mine')");
-    const other = openFromBytes(sqlite3, fileAt(5));
-    other.exec("PRAGMA user_version = 6");
+    const other = openFromBytes(sqlite3, fileAt(6));
+    other.exec("PRAGMA user_version = 7");
     const newer = exportDatabase(sqlite3, other);
     other.close();
     await expect(db.replace(newer)).rejects.toBe(NEWER_DATA);
     expect(await db.select("SELECT name FROM courses")).toEqual([{ name: "Mine" }]);
     await db.replace(fileAt(3));
     expect(await db.select("SELECT name FROM courses")).toEqual([{ name: "Kept" }]);
-    expect(versionOf(await store.get("db:u1"))).toBe(5);
+    expect(versionOf(await store.get("db:u1"))).toBe(6);
   });
 });
 
@@ -223,14 +223,14 @@ describe("saving the web database", () => {
     memory.set = set;
     await db.execute("INSERT INTO courses (name) VALUES ('Two')");
     await db.flush();
-    expect(versionOf(memory.data.get("db:u1"))).toBe(5);
+    expect(versionOf(memory.data.get("db:u1"))).toBe(6);
     error.mockRestore();
   });
 });
 
 describe("checking a database file", () => {
   it.each([
-    ["a current file", () => fileAt(5), { ok: true, version: 5 }],
+    ["a current file", () => fileAt(6), { ok: true, version: 6 }],
     ["an older file", () => fileAt(3), { ok: true, version: 3 }],
     ["random bytes", () => new Uint8Array(4096).fill(7), { ok: false, reason: NOT_A_BACKUP }],
     ["an empty file", () => new Uint8Array(0), { ok: false, reason: NOT_A_BACKUP }],
@@ -248,7 +248,7 @@ describe("checking a database file", () => {
     [
       "a file with a damaged page",
       () => {
-        const bytes = fileAt(5);
+        const bytes = fileAt(6);
         // Scribble over the b-tree headers of pages 2 to 8 (the first tables and indexes).
         for (let page = 1; page < 8; page++) bytes.fill(0xff, page * 4096, page * 4096 + 12);
         return bytes;
@@ -301,14 +301,20 @@ describe("persistent storage", () => {
 });
 
 describe("the schema the migrations make", () => {
-  // The tables and indexes of the desktop database at version 5; both editions run the same scripts.
-  const SCHEMA_5 = [
+  // The tables and indexes of the desktop database at version 6; both editions run the same scripts.
+  const SCHEMA_6 = [
     "index idx_activity_at", "index idx_assignments_category", "index idx_assignments_course",
-    "index idx_assignments_due", "index idx_categories_course", "index idx_events_external",
-    "index idx_events_start", "index idx_flashcard_reviews_day", "index idx_flashcards_deck",
-    "index idx_flashcards_due", "index idx_focus_status", "index idx_focus_tasks_focus",
-    "index idx_materials_course", "index idx_questions_quiz", "index idx_sessions_completed",
-    "index idx_sessions_date", "index idx_topics_course",
+    "index idx_assignments_due", "index idx_attempts_quiz", "index idx_categories_course",
+    "index idx_decks_course", "index idx_events_course", "index idx_events_external",
+    "index idx_events_start", "index idx_flashcard_reviews_card", "index idx_flashcard_reviews_day",
+    "index idx_flashcards_deck", "index idx_flashcards_due", "index idx_focus_course",
+    "index idx_focus_planned_session", "index idx_focus_status", "index idx_focus_study_session",
+    "index idx_focus_tasks_focus", "index idx_goals_course", "index idx_guides_course",
+    "index idx_materials_assignment", "index idx_materials_course", "index idx_notes_course",
+    "index idx_questions_quiz", "index idx_quizzes_course", "index idx_rewards_focus",
+    "index idx_sessions_assignment", "index idx_sessions_completed", "index idx_sessions_course",
+    "index idx_sessions_date", "index idx_sessions_topic", "index idx_topics_assignment",
+    "index idx_topics_course",
     "table activity", "table assignments", "table courses", "table events", "table flashcard_decks",
     "table flashcard_reviews", "table flashcards", "table focus_sessions", "table focus_tasks", "table goals",
     "table google_sync", "table grade_categories", "table materials", "table meta", "table notes",
@@ -321,9 +327,9 @@ describe("the schema the migrations make", () => {
     );
 
   it("is the desktop's, on a new database and on one brought up from version 3", async () => {
-    expect(await schemaOf(await open("db:new"))).toEqual(SCHEMA_5);
+    expect(await schemaOf(await open("db:new"))).toEqual(SCHEMA_6);
     await store.set("db:old", fileAt(3));
-    expect(await schemaOf(await open("db:old"))).toEqual(SCHEMA_5);
+    expect(await schemaOf(await open("db:old"))).toEqual(SCHEMA_6);
     expect(await (await open("db:old")).select("SELECT value FROM meta WHERE key = 'app_id'")).toEqual([{ value: "quillbee" }]);
   });
 });
