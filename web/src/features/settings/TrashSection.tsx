@@ -12,13 +12,15 @@ import { purgeConfirm, TRASH_LABELS } from "./trashTexts";
 /** A row's height before it is measured: a title over one small line, with two buttons. */
 const TRASH_ROW_HEIGHT = 57;
 
+const NO_ITEMS: DeletedItem[] = [];
+
 export function TrashSection() {
   const { isDesktop } = useEdition();
   const toast = useToast();
   const confirm = useConfirm();
   const list = useQuery(RECENTLY_DELETED_KEYS, listDeleted);
   const { busy, run } = useSectionActions();
-  const items = list.data ?? [];
+  const items = list.data ?? NO_ITEMS;
   const deleting = busy === "purge";
 
   const restore = (item: DeletedItem) => run(`restore:${item.table}:${item.id}`, () => restoreItem(item), `Restored “${item.title}”`);
@@ -41,6 +43,10 @@ export function TrashSection() {
   };
 
   latest.current = { restore, purge };
+
+  // The list measures its rows by key: a new key function on every render would have it lay out all
+  // of its thousands of rows again each time a button turns busy.
+  const rowKey = useCallback((i: number) => `${items[i]!.table}:${items[i]!.id}`, [items]);
 
   return (
     <Group title="Recently deleted" description="Deleted items wait here until you remove them for good. Nothing is ever deleted automatically.">
@@ -65,7 +71,7 @@ export function TrashSection() {
           <VirtualRows
             count={items.length}
             estimateSize={TRASH_ROW_HEIGHT}
-            rowKey={(i) => `${items[i]!.table}:${items[i]!.id}`}
+            rowKey={rowKey}
             renderRow={(i, place) => {
               const item = items[i]!;
               return (
@@ -93,6 +99,30 @@ export function TrashSection() {
   );
 }
 
+/** The list hands each row a new place object on every render; its fields are what count. */
+function sameRow(a: TrashRowProps, b: TrashRowProps): boolean {
+  return (
+    a.item === b.item &&
+    a.restoring === b.restoring &&
+    a.deleting === b.deleting &&
+    a.onRestore === b.onRestore &&
+    a.onDelete === b.onDelete &&
+    a.place.ref === b.place.ref &&
+    a.place["data-index"] === b.place["data-index"] &&
+    a.place["aria-setsize"] === b.place["aria-setsize"] &&
+    a.place["aria-posinset"] === b.place["aria-posinset"]
+  );
+}
+
+interface TrashRowProps {
+  place: VirtualRowProps;
+  item: DeletedItem;
+  restoring: boolean;
+  deleting: boolean;
+  onRestore: (item: DeletedItem) => void;
+  onDelete: (item: DeletedItem) => void;
+}
+
 const TrashRow = memo(function TrashRow({
   place,
   item,
@@ -100,14 +130,7 @@ const TrashRow = memo(function TrashRow({
   deleting,
   onRestore,
   onDelete,
-}: {
-  place: VirtualRowProps;
-  item: DeletedItem;
-  restoring: boolean;
-  deleting: boolean;
-  onRestore: (item: DeletedItem) => void;
-  onDelete: (item: DeletedItem) => void;
-}) {
+}: TrashRowProps) {
   return (
     <Row place={place} className="trash-row" label={item.title} hint={`${TRASH_LABELS[item.table]} · Deleted ${timeAgo(item.deletedAt)}`}>
       <Button size="sm" busy={restoring} onClick={() => onRestore(item)}>
@@ -118,4 +141,4 @@ const TrashRow = memo(function TrashRow({
       </Button>
     </Row>
   );
-});
+}, sameRow);

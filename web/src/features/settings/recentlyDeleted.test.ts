@@ -191,6 +191,36 @@ describe("deleting permanently", () => {
     expect(count("notes")).toBe(2);
   });
 
+  it("records no deletion for an item restored since the list was read", async () => {
+    seedTen();
+    const items = await listDeleted();
+    db.raw.exec("UPDATE notes SET deleted_at = NULL WHERE id = 1");
+    expect(await purgeItems(items, { removeFile: async () => null })).toEqual({ ok: true, text: "Deleted 10 items" });
+    expect(rows("SELECT title FROM notes ORDER BY id")).toEqual([{ title: "Week 3" }, { title: "Still here" }]);
+    expect(rows("SELECT entity, summary FROM activity ORDER BY id")).toEqual(
+      TEN.filter(([table]) => table !== "notes").map(([table, title]) => ({ entity: table, summary: `Permanently deleted “${title}”` })),
+    );
+  });
+
+  it("sends numbers, not titles: the command stays small however long the titles are", async () => {
+    const long = "A very long title ".repeat(50);
+    db.raw.exec(`
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+      INSERT INTO notes (id, title, deleted_at) SELECT i, CASE WHEN i = 7 THEN '' ELSE '${long}' || i END, '2026-03-02T10:00:00Z' FROM n;
+    `);
+    const items = await listDeleted();
+    const transaction = vi.spyOn(db, "transaction");
+    await purgeItems(items, { removeFile: async () => null });
+    const sent = JSON.stringify(transaction.mock.calls[0]![0]);
+    expect(sent).not.toContain("A very long title");
+    expect(sent.length).toBeLessThan(8_000);
+    // The texts are still the ones the list showed, an empty title included.
+    expect(rows("SELECT summary FROM activity ORDER BY id").map((r) => r.summary)).toEqual(
+      items.map((i) => `Permanently deleted “${i.title}”`),
+    );
+    expect(items.some((i) => i.title === "Untitled")).toBe(true);
+  });
+
   it("refuses a table outside the ten before the backup or any SQL", async () => {
     seedTen();
     const d = deps();

@@ -65,34 +65,54 @@ export interface PurgeDeps {
 
 export type PurgeOutcome = { ok: true; text: string } | { ok: false; text: string };
 
+/** The table numbers of the chosen-items list: each table's place among the ten. */
+const TABLE_NUMBER = new Map(TRASH_TABLES.map((table, i) => [table, i]));
+
+/** The `purged` sentence around its title, bound as parameters so that the text stays in one place. */
+const [PURGED_BEFORE, PURGED_AFTER] = activityText.purged("\u0000").split("\u0000");
+
 /**
- * The statements that delete the items for good: one DELETE per table over the list of its ids and
- * one INSERT of every `purged` activity row, in list order. Two statements per item made deleting a
- * few thousand items take seconds in statement overhead alone; the rows deleted and the activity
- * rows written are the same.
+ * The statements that delete the items for good: first ONE INSERT of every `purged` activity row, in
+ * list order, then one DELETE per table over the list of its ids. The activity rows read each title
+ * from its row before the row goes (an empty one reads "Untitled", as in the list), so the command
+ * carries only numbers: with every title and sentence in it, deleting 5,000 items sent 300 KB, and
+ * encoding and sending that took longer than the deletion itself. An item whose row is no longer a
+ * deleted one (restored or removed elsewhere since the list was read) is not deleted, and so gets no
+ * activity row either.
  */
 export function purgeStatements(items: readonly DeletedItem[]): Statement[] {
   const idsByTable = new Map<TrashTable, number[]>();
+  const chosen: [number, number][] = [];
   for (const item of items) {
     const table = checkedTable(item.table);
+    chosen.push([TABLE_NUMBER.get(table)!, item.id]);
     const ids = idsByTable.get(table);
     if (ids) ids.push(item.id);
     else idsByTable.set(table, [item.id]);
   }
+  // Table names and title expressions come from the list of ten only; the items are parameters.
+  const tables = [...idsByTable.keys()];
+  const entity = tables.map((table) => `WHEN ${TABLE_NUMBER.get(table)} THEN '${table}'`).join(" ");
+  const title = tables
+    .map(
+      (table) =>
+        `WHEN ${TABLE_NUMBER.get(table)} THEN (SELECT COALESCE(NULLIF(${TITLE_SQL[table] ?? "title"}, ''), 'Untitled') ` +
+        `FROM ${table} WHERE id = chosen.item_id AND deleted_at IS NOT NULL)`,
+    )
+    .join(" ");
+  const activity: Statement = {
+    sql: `INSERT INTO activity (kind, entity, entity_id, course_id, summary)
+          SELECT 'purged', entity, NULL, NULL, ?2 || title || ?3 FROM (
+            SELECT at, CASE tbl ${entity} END AS entity, CASE tbl ${title} END AS title
+              FROM (SELECT key AS at, value ->> 0 AS tbl, value ->> 1 AS item_id FROM json_each(?1)) AS chosen
+          ) WHERE title IS NOT NULL ORDER BY at`,
+    params: [JSON.stringify(chosen), PURGED_BEFORE ?? "", PURGED_AFTER ?? ""],
+  };
   const deletes: Statement[] = [...idsByTable].map(([table, ids]) => ({
     sql: `DELETE FROM ${table} WHERE id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NOT NULL`,
     params: [JSON.stringify(ids)],
   }));
-  // json_each walks the array in order, so the activity rows keep the list's order.
-  const entries = items.map((item) => [item.table, activityText.purged(item.title)]);
-  return [
-    ...deletes,
-    {
-      sql: `INSERT INTO activity (kind, entity, entity_id, course_id, summary)
-            SELECT 'purged', json_extract(value, '$[0]'), NULL, NULL, json_extract(value, '$[1]') FROM json_each(?1) ORDER BY key`,
-      params: [JSON.stringify(entries)],
-    },
-  ];
+  return [activity, ...deletes];
 }
 
 /**
