@@ -163,11 +163,24 @@ async function profiled(page, span) {
   }
 }
 
+/**
+ * What a timed span does to start: a function is called; a locator is clicked. Playwright's click
+ * first waits for its element to stand still (a section sliding in, a dialog's spring), pausing up
+ * to half a second between its tries, and that wait is not the page's: the element is made ready
+ * for the click (a trial click) before the clock starts.
+ */
+async function starter(act) {
+  if (typeof act === "function") return act;
+  await act.click({ trial: true });
+  return () => act.click();
+}
+
 /** Milliseconds from `act` until the page holds exactly `count` elements matching `selector`. */
 async function timed(page, act, selector, count) {
   return profiled(page, async () => {
+    const begin = await starter(act);
     const start = performance.now();
-    await act();
+    await begin();
     // A function, not source text: the app page's policy allows no string evaluation.
     await page.waitForFunction(({ selector, count }) => document.querySelectorAll(selector).length === count, { selector, count }, {
       polling: "raf",
@@ -183,8 +196,9 @@ async function timed(page, act, selector, count) {
  */
 async function timedRows(page, act, selector, total) {
   return profiled(page, async () => {
+    const begin = await starter(act);
     const start = performance.now();
-    await act();
+    await begin();
     await page.waitForFunction(
       ({ selector, total }) => {
         if (total === 0) return document.querySelector(selector) === null;
@@ -230,8 +244,9 @@ async function timedContent(page, act, selector) {
     page.on("requestfinished", ended);
     page.on("requestfailed", ended);
     try {
+      const begin = await starter(act);
       const start = performance.now();
-      await act();
+      await begin();
       await page.waitForFunction((selector) => document.querySelector(selector) !== null, selector, { polling: "raf", timeout: WAIT_MS });
       const ms = performance.now() - start;
       // Commands still answering when the content stood are part of what the page asked for.
@@ -376,8 +391,9 @@ async function withApp(browser, body) {
 /** Milliseconds from `act` until the page holds at least one element matching `selector`; and how many. */
 async function timedFirst(page, act, selector) {
   return profiled(page, async () => {
+    const begin = await starter(act);
     const start = performance.now();
-    await act();
+    await begin();
     await page.waitForFunction((selector) => document.querySelectorAll(selector).length > 0, selector, { polling: "raf", timeout: WAIT_MS });
     return performance.now() - start;
   });
@@ -461,7 +477,7 @@ const PAGES = [
           await goHome(s.page);
           await calendar();
           await s.page.locator(".month-cell .cal-pill").first().waitFor();
-          return timedContent(s.page, () => s.page.getByRole("group", { name: "View" }).getByRole("button", { name: "Week" }).click(), ".week-block");
+          return timedContent(s.page, s.page.getByRole("group", { name: "View" }).getByRole("button", { name: "Week" }), ".week-block");
         });
         return [...month, ...week];
       });
@@ -539,9 +555,9 @@ const PAGES = [
           open.push(await timed(page, () => page.goto(`${site.origin}/app`), ".onboarding-flow, nav[aria-label='Main']", 1));
           if (await page.locator(".onboarding-flow").count()) await finishOnboarding(page);
           await mainNav(page).waitFor();
-          courses.push(await timed(page, () => mainNav(page).getByRole("button", { name: /^Courses\b/ }).click(), ".course-row", HEAVY_COURSES));
+          courses.push(await timed(page, mainNav(page).getByRole("button", { name: /^Courses\b/ }), ".course-row", HEAVY_COURSES));
           await goHome(page);
-          assignments.push(await timedFirst(page, () => mainNav(page).getByRole("button", { name: /^Assignments\b/ }).click(), ".assignment-row"));
+          assignments.push(await timedFirst(page, mainNav(page).getByRole("button", { name: /^Assignments\b/ }), ".assignment-row"));
           await context.close();
         }
       } finally {
@@ -557,9 +573,9 @@ const PAGES = [
         await mainNav(s.page).waitFor();
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
-          desktopCourses.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Courses\b/ }).click(), ".course-row", HEAVY_COURSES));
+          desktopCourses.push(await timed(s.page, mainNav(s.page).getByRole("button", { name: /^Courses\b/ }), ".course-row", HEAVY_COURSES));
           await goHome(s.page);
-          desktopAssignments.push(await timedFirst(s.page, () => mainNav(s.page).getByRole("button", { name: /^Assignments\b/ }).click(), ".assignment-row"));
+          desktopAssignments.push(await timedFirst(s.page, mainNav(s.page).getByRole("button", { name: /^Assignments\b/ }), ".assignment-row"));
         }
       });
       return [
@@ -588,8 +604,8 @@ const PAGES = [
           await openSettingsSection(s.page, "General");
           const dataSection = s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Data & backups" });
           await dataSection.waitFor();
-          open.push((await timedRows(s.page, () => dataSection.click(), ".backup-row", 5)).ms);
-          const shown = await timedRows(s.page, () => s.page.getByRole("button", { name: `Show all ${BACKUPS}` }).click(), ".backup-row", BACKUPS);
+          open.push((await timedRows(s.page, dataSection, ".backup-row", 5)).ms);
+          const shown = await timedRows(s.page, s.page.getByRole("button", { name: `Show all ${BACKUPS}` }), ".backup-row", BACKUPS);
           all.push(shown.ms);
           drawn = [shown.drawn];
         }
@@ -615,7 +631,7 @@ const PAGES = [
           await openSettingsSection(s.page, "General");
           const trash = s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Recently deleted" });
           await trash.waitFor();
-          const opened = await timedRows(s.page, () => trash.click(), ".trash-row", DELETED_ROWS);
+          const opened = await timedRows(s.page, trash, ".trash-row", DELETED_ROWS);
           open.push(opened.ms);
           drawn = [opened.drawn];
           // A plain selector: a role query would weigh the accessible names of all the rows.
@@ -625,7 +641,7 @@ const PAGES = [
             (
               await timedRows(
                 s.page,
-                () => s.page.getByRole("dialog").getByRole("button", { name: "Delete permanently" }).click(),
+                s.page.getByRole("dialog").getByRole("button", { name: "Delete permanently" }),
                 ".trash-row",
                 0,
               )
@@ -655,14 +671,14 @@ const PAGES = [
         try {
           for (let r = 0; r < RUNS; r++) {
             await goHome(s.page);
-            const opened = await timedRows(s.page, () => mainNav(s.page).getByRole("button", { name: /^Materials\b/ }).click(), ".library-row", total);
+            const opened = await timedRows(s.page, mainNav(s.page).getByRole("button", { name: /^Materials\b/ }), ".library-row", total);
             open.push(opened.ms);
             drawn = [opened.drawn];
-            const chip = await timedRows(s.page, () => s.page.locator(".library-chips button", { hasText: "Notes" }).click(), ".library-row", LIBRARY.notes);
+            const chip = await timedRows(s.page, s.page.locator(".library-chips button", { hasText: "Notes" }), ".library-row", LIBRARY.notes);
             notes.push(chip.ms);
             notesDrawn = [chip.drawn];
             // Each step starts from a page that has finished the one before.
-            await timedRows(s.page, () => s.page.locator(".library-chips button", { hasText: "All" }).click(), ".library-row", total);
+            await timedRows(s.page, s.page.locator(".library-chips button", { hasText: "All" }), ".library-row", total);
             // Only the last material holds this text ("Material 1999" of 2,000).
             // A plain selector: a label query would weigh the accessible names of all the rows.
             const field = s.page.locator('.library-search input[aria-label="Search"]');
@@ -701,7 +717,7 @@ const PAGES = [
           await goHome(s.page);
           // Create reads the accuracy of every topic over all attempts for its "Topics to revisit".
           create.push(await timed(s.page, openAssistant, ".assistant-create .chip.red, .assistant-create .chip.amber", 5));
-          const tab = await timedRows(s.page, () => s.page.getByRole("tab", { name: "Quizzes" }).click(), ".quiz-row", QUIZZES);
+          const tab = await timedRows(s.page, s.page.getByRole("tab", { name: "Quizzes" }), ".quiz-row", QUIZZES);
           quizzes.push(tab.ms);
           drawn = [tab.drawn];
         }
@@ -726,9 +742,9 @@ const PAGES = [
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
           // The page is shown once the den lists its recent bones (six rows) under the hats.
-          open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Focus\b/ }).click(), ".den-recent li", 6));
+          open.push(await timed(s.page, mainNav(s.page).getByRole("button", { name: /^Focus\b/ }), ".den-recent li", 6));
           // Plain selectors: a role query would weigh the accessible names of the whole page.
-          badges.push(await timed(s.page, () => s.page.locator(".den-chips button", { hasText: "Badges" }).click(), ".den-card.badge", 12));
+          badges.push(await timed(s.page, s.page.locator(".den-chips button", { hasText: "Badges" }), ".den-card.badge", 12));
           await s.page.locator(".den-chips button", { hasText: "Hats" }).click();
         }
         return [
@@ -748,9 +764,9 @@ const PAGES = [
         const queue = [];
         for (let r = 0; r < RUNS; r++) {
           await goHome(s.page);
-          open.push(await timed(s.page, () => mainNav(s.page).getByRole("button", { name: /^Flashcards\b/ }).click(), ".deck-row", FLASHCARDS.decks));
+          open.push(await timed(s.page, mainNav(s.page).getByRole("button", { name: /^Flashcards\b/ }), ".deck-row", FLASHCARDS.decks));
           // From the click to the first card: the queue's reads in the core and the card's first render.
-          queue.push(await timed(s.page, () => s.page.getByRole("button", { name: "Study now" }).click(), ".flip-card", 1));
+          queue.push(await timed(s.page, s.page.getByRole("button", { name: "Study now" }), ".flip-card", 1));
         }
         const { script, wall } = await rateCards(s.page, RATINGS);
         return [
