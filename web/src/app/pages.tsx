@@ -1,22 +1,87 @@
-// Which page each route shows. Home is part of the main bundle; every other page loads on first use
-// from a chunk of its own.
+// Which page each route shows. Home is part of the main bundle; every other page comes from a chunk
+// of its own, loaded on first use or, once the application has started, while the page is idle.
 
-import { lazy } from "react";
+import { lazy, type ComponentType } from "react";
 import { Home } from "./Home";
 import type { Route } from "../context/routes";
 
-const Focus = lazy(() => import("./pages/Focus"));
-const Courses = lazy(() => import("./pages/Courses"));
-const CoursePage = lazy(() => import("./pages/CoursePage"));
-const Assignments = lazy(() => import("./pages/Assignments"));
-const Calendar = lazy(() => import("./pages/Calendar"));
-const Grades = lazy(() => import("./pages/Grades"));
-const Planner = lazy(() => import("./pages/Planner"));
-const Materials = lazy(() => import("./pages/Materials"));
-const Flashcards = lazy(() => import("./pages/Flashcards"));
-const Assistant = lazy(() => import("./pages/Assistant"));
-const Analytics = lazy(() => import("./pages/Analytics"));
-const Settings = lazy(() => import("./pages/Settings"));
+interface PageChunk<P extends object> {
+  (props: P): React.JSX.Element;
+  /** Loads the chunk now; a failed load is tried again on the next call or on first use. */
+  preload(): Promise<void>;
+}
+
+/**
+ * A page from its own chunk. Until the chunk has loaded it suspends (the shell shows its loading
+ * state); once loaded it renders at once. A page that suspended the first time is held back by
+ * React for a moment before it replaces the loading state, so a chunk loaded ahead of use makes the
+ * first visit as quick as the next.
+ */
+export function pageChunk<P extends object>(load: () => Promise<{ default: ComponentType<P> }>): PageChunk<P> {
+  let loaded: ComponentType<P> | null = null;
+  let loading: Promise<void> | null = null;
+  const remember = (module: { default: ComponentType<P> }) => {
+    loaded = module.default;
+    return module;
+  };
+  const Lazy = lazy(() => load().then(remember));
+  function Page(props: P) {
+    // A page mounted in its lazy form keeps its state when it renders as the loaded one: React
+    // matches a resolved lazy element with the component it resolved to.
+    const Loaded = loaded;
+    return Loaded ? <Loaded {...props} /> : <Lazy {...props} />;
+  }
+  Page.preload = () =>
+    (loading ??= load().then(
+      (module) => void remember(module),
+      () => {
+        loading = null;
+      },
+    ));
+  return Page;
+}
+
+const Focus = pageChunk(() => import("./pages/Focus"));
+const Courses = pageChunk(() => import("./pages/Courses"));
+const CoursePage = pageChunk(() => import("./pages/CoursePage"));
+const Assignments = pageChunk(() => import("./pages/Assignments"));
+const Calendar = pageChunk(() => import("./pages/Calendar"));
+const Grades = pageChunk(() => import("./pages/Grades"));
+const Planner = pageChunk(() => import("./pages/Planner"));
+const Materials = pageChunk(() => import("./pages/Materials"));
+const Flashcards = pageChunk(() => import("./pages/Flashcards"));
+const Assistant = pageChunk(() => import("./pages/Assistant"));
+const Analytics = pageChunk(() => import("./pages/Analytics"));
+const Settings = pageChunk(() => import("./pages/Settings"));
+
+/** In the sidebar's order: the pages a student is likeliest to open first load first. */
+const IN_ORDER = [Focus, Courses, Assignments, Calendar, Grades, Planner, Materials, Flashcards, Assistant, Analytics, Settings, CoursePage];
+
+/** After the start: the start-up's own reads and its first render go first. */
+const PRELOAD_AFTER_MS = 1500;
+
+/**
+ * Loads every page's chunk ahead of its first use, one at a time while the page is idle, starting a
+ * moment after the application's start. Answers a function that stops what has not started yet.
+ */
+export function preloadPagesWhenIdle(win: Window = window): () => void {
+  const queue = [...IN_ORDER];
+  let stopped = false;
+  const whenIdle = (run: () => void) => {
+    if (typeof win.requestIdleCallback === "function") win.requestIdleCallback(run, { timeout: 2000 });
+    else win.setTimeout(run, 50);
+  };
+  const next = () => {
+    const page = queue.shift();
+    if (stopped || !page) return;
+    void page.preload().then(() => whenIdle(next));
+  };
+  const timer = win.setTimeout(() => whenIdle(next), PRELOAD_AFTER_MS);
+  return () => {
+    stopped = true;
+    win.clearTimeout(timer);
+  };
+}
 
 export function PageFor({ route }: { route: Route }) {
   switch (route.name) {

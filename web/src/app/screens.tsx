@@ -11,6 +11,7 @@ import { App } from "./App";
 import { Recovery } from "./Recovery";
 import { takeOverStartFrame } from "./startFrame";
 import { OpenFailure } from "./web/OpenFailure";
+import { preloadPagesWhenIdle } from "./pages";
 
 /** The web edition hands in its backend client: its sign-in gate then decides whose data opens. */
 export function renderApp(element: HTMLElement, isDesktop: boolean, client: SupabaseClient | null = null): void {
@@ -29,6 +30,7 @@ export function renderApp(element: HTMLElement, isDesktop: boolean, client: Supa
       <App isDesktop={isDesktop} client={client} />
     </StrictMode>,
   );
+  preloadPagesWhenIdle();
 }
 
 /** The web edition's page when the browser's data could not be opened. */
