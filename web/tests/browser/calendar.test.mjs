@@ -140,3 +140,32 @@ test("a month cell shows its open items first, with titles that can be read", as
   }
   assert.deepEqual(s.errors, []);
 });
+
+test("a busy day's panel draws only the rows near the screen, and the Tab key still reaches every row", async () => {
+  await s.sql(
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120)
+     INSERT INTO events (title, kind, start_at, end_at) SELECT 'Drop-in ' || i, 'event', '2026-03-03T10:00', '2026-03-03T11:00' FROM n`,
+  );
+  // Opened afresh, the page reads the rows written past it.
+  await nav("Home").click();
+  await nav("Calendar").click();
+  // Tuesday 3 March, chosen from the keyboard: a click would land on one of its pills.
+  await monthCell(8).focus();
+  await page.keyboard.press("Enter");
+  const panel = page.getByRole("complementary", { name: "Selected day" });
+  const rows = panel.locator("li");
+  await rows.filter({ hasText: "Drop-in" }).first().waitFor();
+  // The plan of the tests before may have put study on the day too.
+  const total = Number(await rows.first().getAttribute("aria-setsize"));
+  assert.ok(total >= 120, `${total} rows in the day`);
+  const drawn = await rows.count();
+  assert.ok(drawn < 60, `${drawn} of ${total} rows drawn`);
+  const at = (n) => panel.locator(`li[aria-posinset="${n}"]`);
+  await at(1).getByRole("button").focus();
+  for (let n = 1; n < drawn + 5; n++) {
+    await at(n + 1).waitFor();
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement?.closest("li")?.getAttribute("aria-posinset")), String(n + 1));
+  }
+  assert.deepEqual(s.errors, []);
+});

@@ -146,3 +146,46 @@ test("a deleted course comes back with Undo", async () => {
   assert.equal(course.deleted_at, null);
   assert.deepEqual(s.errors, []);
 });
+
+test("hundreds of assignments draw only the rows near the screen, and the Tab key and a tick keep their place", async () => {
+  const many = (n, title, due) =>
+    s.sql(
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${n})
+       INSERT INTO assignments (title, due_date) SELECT '${title} ' || i, '${due}' FROM n`,
+    );
+  await many(300, "Reading", "2026-03-02");
+  await many(200, "Problem set", "2026-03-20");
+  // Opened afresh, the page reads the rows written past it.
+  await nav("Home").click();
+  await nav("Assignments").click();
+  const today = page.getByRole("list", { name: "Today" });
+  const at = (n) => today.locator(`.assignment-row[aria-posinset="${n}"]`);
+  await today.locator('.assignment-row[aria-setsize="300"]').first().waitFor();
+  const headings = await page.locator(".group-title").evaluateAll((hs) => hs.map((h) => h.textContent));
+  assert.deepEqual(headings, ["Today300", "Later200"]);
+  const drawn = await today.locator(".assignment-row").count();
+  assert.ok(drawn < 80, `${drawn} of 300 rows drawn under Today`);
+  const later = await page.getByRole("list", { name: "Later" }).locator(".assignment-row").count();
+  assert.ok(later > 0 && later < 30, `${later} of 200 rows drawn under Later`);
+
+  // The Tab key walks on past the rows first drawn: toggle, title, "More", then the next row.
+  const focusedRow = () => page.evaluate(() => document.activeElement?.closest(".assignment-row")?.getAttribute("aria-posinset"));
+  await at(1).getByRole("checkbox").focus();
+  for (let n = 1; n < drawn + 5; n++) {
+    await at(n + 1).waitFor();
+    for (let stop = 0; stop < 3; stop++) await page.keyboard.press("Tab");
+    assert.equal(await focusedRow(), String(n + 1));
+  }
+
+  // Ticking a row done takes it out of the open list; the focus goes to the row now in its place.
+  const k = drawn + 5;
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), `Mark “Reading ${k}” done`);
+  await page.keyboard.press("Space");
+  await toast(`Finished “Reading ${k}”`).waitFor();
+  await eventually(
+    () => page.evaluate(() => document.activeElement?.getAttribute("aria-label")).then((label) => label === `Mark “Reading ${k + 1}” done`),
+    5_000,
+    "the focus on the next row's toggle",
+  );
+  assert.deepEqual(s.errors, []);
+});

@@ -74,6 +74,17 @@ describe("Calendar page", () => {
     expect([block.style.top, block.style.height]).toEqual(["88px", "64px"]);
   });
 
+  it("opens an event from the day panel with its whole row in the editor", async () => {
+    await insertEvent({ title: "Lab", courseId: null, kind: "class", startAt: "2026-10-14T13:00", endAt: "2026-10-14T15:00", allDay: false, location: "Room 12", notes: "Bring goggles" });
+    await renderApp(db, <CalendarPage />);
+    await settle();
+    await click(byText(document.body, /^Lab/, "button.day-panel-row"));
+    await settle();
+    expect(dialog().querySelector("h2")!.textContent).toBe("Edit event");
+    const values = [...dialog().querySelectorAll<HTMLInputElement | HTMLTextAreaElement>("input, textarea")].map((f) => f.value);
+    expect(values).toEqual(expect.arrayContaining(["Lab", "Room 12", "Bring goggles", "13:00", "15:00"]));
+  });
+
   it("moves a month back and forth with Ctrl and the arrow keys", async () => {
     await renderApp(db, <CalendarPage />);
     const title = () => document.querySelector(".page-header h1")!.textContent;

@@ -3,10 +3,11 @@
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { errorMessage } from "../../data";
-import type { Assignment, CalendarEvent, StudySession } from "../../data/entities";
+import type { Assignment, CalendarEvent } from "../../data/entities";
 import { minutesToTime, monthStart, todayString } from "../../lib/dates";
 import { MonthGrid } from "../../shared/calendar/MonthGrid";
 import type { CalendarItem } from "../../shared/calendar/items";
+import { fullAssignment, fullEvent, fullSession } from "../../shared/calendar/calendarRows";
 import { moveCalendarItem } from "../../shared/calendar/moveCalendarItem";
 import { useCalendarItems } from "../../shared/calendar/useCalendarItems";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
@@ -55,11 +56,25 @@ export default function CalendarPage() {
     return () => window.removeEventListener("keydown", onKey);
   }, [view]);
 
-  const open = (item: CalendarItem) => {
-    if (item.type === "event") setEventEditor({ event: item.ref as CalendarEvent, date: item.date });
-    else if (item.type === "assignment") setAssignment(item.ref as Assignment);
-    else if (!item.done) openLogger(item.ref as StudySession);
+  // The calendar holds only what it draws of each row: its editors get the whole row, read on opening.
+  const readAndOpen = async (item: CalendarItem) => {
+    if (item.type === "session" && item.done) return;
+    try {
+      if (item.type === "event") {
+        const event = await fullEvent(item.id);
+        if (event) setEventEditor({ event, date: item.date });
+      } else if (item.type === "assignment") {
+        const row = await fullAssignment(item.id);
+        if (row) setAssignment(row);
+      } else {
+        const session = await fullSession(item.id);
+        if (session) openLogger(session);
+      }
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+    }
   };
+  const open = (item: CalendarItem) => void readAndOpen(item);
 
   const move = async (item: CalendarItem, date: string, minutes: number | null) => {
     try {

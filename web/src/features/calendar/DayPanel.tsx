@@ -6,10 +6,12 @@ import { courseLabel } from "../../data";
 import { dateFormats, formatMinutes, parseLocalDate } from "../../lib/dates";
 import { itemsByDay } from "../../shared/calendar/itemRules";
 import { EVENT_KIND_LABELS, itemKey, type CalendarItem } from "../../shared/calendar/items";
-import { Button, cls, IsolatedList } from "../../ui";
+import { Button, cls, IsolatedList, VirtualRows } from "../../ui";
 import { clockLabel } from "./calendarView";
 
 const monthDay = new Intl.DateTimeFormat(undefined, { month: "long", day: "numeric" });
+/** A day's row before it is measured: a title over its sub-line. */
+const DAY_ROW_HEIGHT = 48;
 
 /** What the item is, when, and its course: the parts of the line under its title. */
 export function itemSublineParts(item: CalendarItem, courseName: (id: number | null) => string): string[] {
@@ -37,20 +39,29 @@ export function DayPanel({ date, items, onOpen, onAdd }: { date: string; items: 
       {list.length === 0 ? (
         <p className="muted day-panel-empty">Nothing scheduled.</p>
       ) : (
+        // A busy day of a full term holds dozens of items: only the rows near the screen are drawn.
         <ul className="day-panel-list">
-          {list.map((item) => (
-            <li key={itemKey(item)}>
-              <button type="button" className={cls("day-panel-row", item.done && "done")} onClick={() => onOpen(item)} style={{ "--item": item.color } as CSSProperties}>
-                <span className="day-panel-bar" aria-hidden />
-                <span className="stack">
-                  <bdi className="day-panel-title">{item.title}</bdi>
-                  <span className="faint day-panel-sub">
-                    <IsolatedList parts={itemSublineParts(item, courseName)} />
-                  </span>
-                </span>
-              </button>
-            </li>
-          ))}
+          <VirtualRows
+            count={list.length}
+            estimateSize={DAY_ROW_HEIGHT}
+            rowKey={(i) => itemKey(list[i]!)}
+            renderRow={(i, place) => {
+              const item = list[i]!;
+              return (
+                <li {...place}>
+                  <button type="button" className={cls("day-panel-row", item.done && "done")} onClick={() => onOpen(item)} style={{ "--item": item.color } as CSSProperties}>
+                    <span className="day-panel-bar" aria-hidden />
+                    <span className="stack">
+                      <bdi className="day-panel-title">{item.title}</bdi>
+                      <span className="faint day-panel-sub">
+                        <IsolatedList parts={itemSublineParts(item, courseName)} />
+                      </span>
+                    </span>
+                  </button>
+                </li>
+              );
+            }}
+          />
         </ul>
       )}
       <Button size="sm" icon={<Plus size={14} />} onClick={onAdd}>

@@ -18,6 +18,7 @@ import {
   Select,
   Skeleton,
   useToast,
+  VirtualRows,
 } from "../../ui";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
@@ -31,6 +32,8 @@ export const NO_ASSIGNMENTS_TEXT =
   "Add deadlines from your course outlines. Quick add understands things like “Lab report BIOL 186 due fri 5pm”.";
 const UNCOURSED_COLOR = "var(--caramel)";
 const NO_ASSIGNMENTS: Assignment[] = [];
+/** An assignment row's height before it is measured: a title over its sub-line. */
+const ASSIGNMENT_ROW_HEIGHT = 59;
 
 export function assignmentsSubtitle(list: readonly Pick<Assignment, "status" | "dueDate" | "courseId" | "kind">[], today: string): string {
   const open = list.filter((a) => a.status !== "done").length;
@@ -209,10 +212,15 @@ export default function Assignments() {
                 <span className={g.title === "Overdue" ? "tone-overdue" : undefined}>{g.title}</span>
                 <span className="count">{g.items.length}</span>
               </h2>
-              <div className="group">
-                {g.items.map((a) => (
-                  <AssignmentRow key={a.id} assignment={a} onEdit={openEditor} />
-                ))}
+              {/* Only the rows near the screen are drawn: a full term's work, every row with its
+                  toggle, chip and menu, took most of a second to build and lay out. */}
+              <div className="group" role="list" aria-label={g.title}>
+                <VirtualRows
+                  count={g.items.length}
+                  estimateSize={ASSIGNMENT_ROW_HEIGHT}
+                  rowKey={(i) => g.items[i]!.id}
+                  renderRow={(i, place) => <AssignmentRow assignment={g.items[i]!} onEdit={openEditor} place={place} />}
+                />
               </div>
             </section>
           ))

@@ -2,7 +2,7 @@
 import { MoreHorizontal } from "lucide-react";
 import { formatMinutes, todayString } from "../../lib/dates";
 import { errorMessage } from "../../data";
-import { DoneToggle, IconButton, Menu, cls, keepFocusInList, useMenu, useToast } from "../../ui";
+import { DoneToggle, IconButton, Menu, cls, keepFocusInList, useMenu, useToast, type VirtualRowProps } from "../../ui";
 import { CourseChip } from "../courses/CourseChip";
 import { shortPercent } from "../../engines/grading/round";
 import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
@@ -22,10 +22,13 @@ export function AssignmentRow({
   assignment,
   showCourse = true,
   onEdit,
+  place,
 }: {
   assignment: Assignment;
   showCourse?: boolean;
   onEdit: (assignment: Assignment) => void;
+  /** Given when the row is one of a windowed list's: its measuring ref and its place in the list. */
+  place?: VirtualRowProps;
 }) {
   const { toggleDone, remove } = useAssignmentActions();
   const menu = useMenu();
@@ -38,6 +41,8 @@ export function AssignmentRow({
   return (
     <>
       <div
+        {...place}
+        role={place ? "listitem" : undefined}
         className={cls("row interactive assignment-row", done && "is-done")}
         onDoubleClick={() => onEdit(assignment)}
         onContextMenu={menu.openAt}

@@ -1,6 +1,6 @@
 // The month grid shared by the Calendar page and the Assignments page's calendar view: 42 day cells
 // from a Monday, pills that can be dragged to another day, and a selected day.
-import { useState, type CSSProperties, type DragEvent, type KeyboardEvent } from "react";
+import { useMemo, useState, type CSSProperties, type DragEvent, type KeyboardEvent } from "react";
 import { addDays, dateFormats, minutesToTime, todayString } from "../../lib/dates";
 import { cls } from "../../ui/cls";
 import { isDoneItem, monthCellOrder } from "./itemRules";
@@ -58,13 +58,18 @@ export function MonthGrid({ monthOf, from, items, selected, onSelect, onOpen, on
   const today = todayString();
   const month = monthOf.slice(0, 7);
   const days = Array.from({ length: 42 }, (_, i) => addDays(from, i));
-  const byDay = new Map<string, CalendarItem[]>();
-  for (const item of sortItems(items)) {
-    const list = byDay.get(item.date) ?? [];
-    list.push(item);
-    byDay.set(item.date, list);
-  }
-  const byKey = new Map(items.map((item) => [itemKey(item), item]));
+  // Read once per list of items, not on every render: a drag re-renders the grid at each cell it
+  // crosses, and a full term's month holds a couple of thousand items.
+  const byDay = useMemo(() => {
+    const days = new Map<string, CalendarItem[]>();
+    for (const item of sortItems(items)) {
+      const list = days.get(item.date);
+      if (list) list.push(item);
+      else days.set(item.date, [item]);
+    }
+    return days;
+  }, [items]);
+  const byKey = useMemo(() => new Map(items.map((item) => [itemKey(item), item])), [items]);
 
   const drop = (e: DragEvent, date: string) => {
     e.preventDefault();

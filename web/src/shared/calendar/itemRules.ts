@@ -13,8 +13,13 @@ function clockOf(at: string | null): number | null {
   return at !== null && at.length >= 16 ? timeToMinutes(at.slice(11, 16)) : null;
 }
 
+/** The fields of each source that make an item: the calendar reads only these. */
+export type EventFields = Pick<CalendarEvent, "id" | "courseId" | "title" | "startAt" | "endAt" | "allDay">;
+export type AssignmentFields = Pick<Assignment, "id" | "courseId" | "title" | "dueDate" | "dueTime" | "status">;
+export type SessionFields = Pick<StudySession, "id" | "courseId" | "title" | "plannedDate" | "plannedStart" | "plannedMinutes" | "status">;
+
 /** A multi-day event shows on its first day only. */
-export function eventItem(e: CalendarEvent, colorOf: ColorOf): CalendarItem<CalendarEvent> {
+export function eventItem<E extends EventFields>(e: E, colorOf: ColorOf): CalendarItem<E> {
   const start = !e.allDay ? clockOf(e.startAt) : null;
   return {
     type: "event",
@@ -29,7 +34,7 @@ export function eventItem(e: CalendarEvent, colorOf: ColorOf): CalendarItem<Cale
   };
 }
 
-export function assignmentItem(a: Assignment & { dueDate: string }, colorOf: ColorOf): CalendarItem<Assignment> {
+export function assignmentItem<A extends AssignmentFields>(a: A & { dueDate: string }, colorOf: ColorOf): CalendarItem<A> {
   return {
     type: "assignment",
     id: a.id,
@@ -43,7 +48,7 @@ export function assignmentItem(a: Assignment & { dueDate: string }, colorOf: Col
   };
 }
 
-export function sessionItem(s: StudySession & { plannedDate: string }, colorOf: ColorOf): CalendarItem<StudySession> {
+export function sessionItem<S extends SessionFields>(s: S & { plannedDate: string }, colorOf: ColorOf): CalendarItem<S> {
   const start = s.plannedStart ? timeToMinutes(s.plannedStart) : null;
   return {
     type: "session",
@@ -59,16 +64,16 @@ export function sessionItem(s: StudySession & { plannedDate: string }, colorOf: 
 }
 
 export interface CalendarSources {
-  events?: readonly CalendarEvent[];
-  assignments?: readonly Assignment[];
-  sessions?: readonly StudySession[];
+  events?: readonly EventFields[];
+  assignments?: readonly AssignmentFields[];
+  sessions?: readonly SessionFields[];
 }
 
 export function buildCalendarItems({ events = [], assignments = [], sessions = [] }: CalendarSources, colorOf: ColorOf): CalendarItem[] {
   const items: CalendarItem[] = [];
   for (const e of events) items.push(eventItem(e, colorOf));
-  for (const a of assignments) if (a.dueDate) items.push(assignmentItem(a as Assignment & { dueDate: string }, colorOf));
-  for (const s of sessions) if (s.plannedDate) items.push(sessionItem(s as StudySession & { plannedDate: string }, colorOf));
+  for (const a of assignments) if (a.dueDate) items.push(assignmentItem(a as AssignmentFields & { dueDate: string }, colorOf));
+  for (const s of sessions) if (s.plannedDate) items.push(sessionItem(s as SessionFields & { plannedDate: string }, colorOf));
   return sortItems(items);
 }
 

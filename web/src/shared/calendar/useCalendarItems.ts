@@ -2,7 +2,7 @@
 import { useMemo } from "react";
 import { useCourses } from "../../context";
 import { useQuery } from "../../data";
-import { listAssignments, listEvents, listStudySessions } from "../../data/entities";
+import { calendarAssignments, calendarEvents, calendarSessions } from "./calendarRows";
 import { buildCalendarItems } from "./itemRules";
 import type { CalendarItem } from "./items";
 
@@ -22,9 +22,9 @@ export function useCalendarItems(from: string, to: string, options: CalendarItem
     async () => {
       // Three reads at once, one per source, whatever the number of days or rows.
       const [events, assignments, sessions] = await Promise.all([
-        withEvents ? listEvents(from, to) : [],
-        listAssignments({ from, to }),
-        withSessions ? listStudySessions(from, to) : [],
+        withEvents ? calendarEvents(from, to) : [],
+        calendarAssignments(from, to),
+        withSessions ? calendarSessions(from, to) : [],
       ]);
       return { events, assignments, sessions };
     },
