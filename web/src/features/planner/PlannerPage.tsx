@@ -2,11 +2,13 @@
 // their exam topics, and the suggested plan that fills free hours before each deadline.
 import { Check, ChevronLeft, ChevronRight, Play, SkipForward, Trash2, WandSparkles } from "lucide-react";
 import { AnimatePresence, motion } from "motion/react";
-import { useMemo, useState, type CSSProperties } from "react";
+import { useMemo, useRef, useState, type CSSProperties } from "react";
 import { useCourses, useSettings } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import {
+  listAssignmentStudy,
   listAssignments,
+  listPlanningSessions,
   listStudySessions,
   listStudyTopics,
   updateStudySession,
@@ -27,6 +29,9 @@ import "./planner.css";
 const DRAG_TYPE = "text/plain";
 const DEADLINE_DAYS = 42;
 const NO_SESSIONS: StudySession[] = [];
+/** The days before and after today whose sessions count as work already given to a deadline. */
+const AROUND_BEFORE = 60;
+const AROUND_AFTER = 120;
 /** A deadline's height before it is measured: one row, without the topics an exam adds below it. */
 const DEADLINE_ROW_HEIGHT = 45;
 
@@ -106,13 +111,15 @@ export default function PlannerPage() {
   const query = useQuery(
     ["study_sessions", "assignments", "study_topics", "courses"],
     async () => {
-      const [weekSessions, open, topics, around] = await Promise.all([
+      // The deadlines' progress lines need only each assignment's sums over the sessions around
+      // today, not the sessions themselves; the proposal reads those when it is asked for.
+      const [weekSessions, open, topics, study] = await Promise.all([
         listStudySessions(week, addDays(week, 6)),
         listAssignments({ status: "open" }),
         listStudyTopics(),
-        listStudySessions(addDays(today, -60), addDays(today, 120)),
+        listAssignmentStudy(addDays(today, -AROUND_BEFORE), addDays(today, AROUND_AFTER)),
       ]);
-      return { weekSessions, open, topics, around };
+      return { weekSessions, open, topics, study };
     },
     [week, today],
   );
@@ -135,7 +142,7 @@ export default function PlannerPage() {
   );
 
   const topicsOf = useMemo(() => byAssignment(data?.topics ?? []), [data]);
-  const sessionsOf = useMemo(() => byAssignment(data?.around ?? []), [data]);
+  const studyOf = useMemo(() => new Map((data?.study ?? []).map((row) => [row.assignmentId, row])), [data]);
 
   const drop = async (id: number, date: string) => {
     const session = weekSessions.find((s) => s.id === id);
@@ -145,6 +152,23 @@ export default function PlannerPage() {
       toast.show(`Moved “${session.title}” to ${relativeDay(date, today)}`);
     } catch (e) {
       toast.show(errorMessage(e), { tone: "error" });
+    }
+  };
+
+  // The plan is made from the sessions as they are at the click; the time of day is the click's too.
+  const suggesting = useRef(false);
+  const suggest = async () => {
+    if (suggesting.current) return;
+    suggesting.current = true;
+    const now = new Date();
+    const day = todayString(now);
+    try {
+      const sessions = await listPlanningSessions(addDays(day, -AROUND_BEFORE), addDays(day, AROUND_AFTER));
+      setProposal({ today: day, nowMinutes: now.getHours() * 60 + now.getMinutes(), sessions });
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+    } finally {
+      suggesting.current = false;
     }
   };
 
@@ -164,10 +188,7 @@ export default function PlannerPage() {
               variant="primary"
               icon={<WandSparkles size={15} />}
               disabled={!data}
-              onClick={() => {
-                const now = new Date();
-                setProposal({ today: todayString(now), nowMinutes: now.getHours() * 60 + now.getMinutes() });
-              }}
+              onClick={() => void suggest()}
             >
               Suggest a plan
             </Button>
@@ -266,7 +287,7 @@ export default function PlannerPage() {
                         <span className="grow deadline-title">{a.title}</span>
                         {course && <span className="faint">{courseLabel(course)}</span>}
                         <span className="muted">{dueLabel(a.dueDate, today)}</span>
-                        <span className="faint deadline-progress">{progressLine(a, topics, sessionsOf.get(a.id) ?? [])}</span>
+                        <span className="faint deadline-progress">{progressLine(a, topics, studyOf.get(a.id))}</span>
                       </div>
                       {(a.kind === "exam" || a.kind === "quiz") && <TopicList courseId={a.courseId} assignmentId={a.id} topics={topics} />}
                     </div>
@@ -298,7 +319,6 @@ export default function PlannerPage() {
         onClose={() => setProposal(null)}
         assignments={data?.open ?? []}
         topics={data?.topics ?? []}
-        sessions={data?.around ?? []}
       />
     </>
   );
