@@ -153,11 +153,12 @@ export default function PlannerPage() {
   const query = useQuery(
     ["study_sessions", "assignments", "study_topics", "courses"],
     async () => {
-      // The deadlines' progress lines need only each assignment's sums over the sessions around
-      // today, not the sessions themselves; the proposal reads those when it is asked for.
+      // The screen shows only the open work due in the coming six weeks, and of the sessions around
+      // today only each assignment's sums; the proposal reads all open work and the sessions
+      // themselves when it is asked for.
       const [weekSessions, open, topics, study] = await Promise.all([
         listStudySessions(week, addDays(week, 6)),
-        listAssignments({ status: "open" }),
+        listAssignments({ status: "open", from: today, to: addDays(today, DEADLINE_DAYS) }),
         listStudyTopics(),
         listAssignmentStudy(addDays(today, -AROUND_BEFORE), addDays(today, AROUND_AFTER)),
       ]);
@@ -214,7 +215,8 @@ export default function PlannerPage() {
     }
   };
 
-  // The plan is made from the sessions as they are at the click; the time of day is the click's too.
+  // The plan is made from the open work and the sessions as they are at the click; the time of day
+  // is the click's too.
   const suggesting = useRef(false);
   const suggest = async () => {
     if (suggesting.current) return;
@@ -222,8 +224,11 @@ export default function PlannerPage() {
     const now = new Date();
     const day = todayString(now);
     try {
-      const sessions = await listPlanningSessions(addDays(day, -AROUND_BEFORE), addDays(day, AROUND_AFTER));
-      setProposal({ today: day, nowMinutes: now.getHours() * 60 + now.getMinutes(), sessions });
+      const [assignments, sessions] = await Promise.all([
+        listAssignments({ status: "open" }),
+        listPlanningSessions(addDays(day, -AROUND_BEFORE), addDays(day, AROUND_AFTER)),
+      ]);
+      setProposal({ today: day, nowMinutes: now.getHours() * 60 + now.getMinutes(), assignments, sessions });
     } catch (e) {
       toast.show(errorMessage(e), { tone: "error" });
     } finally {
@@ -390,7 +395,6 @@ export default function PlannerPage() {
       <ProposalDialog
         request={proposal}
         onClose={() => setProposal(null)}
-        assignments={data?.open ?? []}
         topics={data?.topics ?? []}
       />
     </>

@@ -13,6 +13,8 @@ import { proposalDayHeading } from "./plannerView";
 export interface ProposalRequest {
   today: string;
   nowMinutes: number;
+  /** The open assignments, read when the plan was asked for. */
+  assignments: readonly Assignment[];
   /** The sessions from today − 60 to today + 120, read when the plan was asked for. */
   sessions: readonly PlanningSession[];
 }
@@ -20,11 +22,10 @@ export interface ProposalRequest {
 export interface ProposalDialogProps {
   request: ProposalRequest | null;
   onClose: () => void;
-  assignments: readonly Assignment[];
   topics: readonly StudyTopic[];
 }
 
-export function ProposalDialog({ request, onClose, assignments, topics }: ProposalDialogProps) {
+export function ProposalDialog({ request, onClose, topics }: ProposalDialogProps) {
   const { settings } = useSettings();
   const { courseById } = useCourses();
   const toast = useToast();
@@ -43,7 +44,7 @@ export function ProposalDialog({ request, onClose, assignments, topics }: Propos
     () =>
       request
         ? proposePlan({
-            assignments,
+            assignments: request.assignments,
             topics,
             sessions: request.sessions,
             availability: settings.planner,
