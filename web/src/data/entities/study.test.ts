@@ -4,11 +4,14 @@ import { createMemoryDatabase, type MemoryDatabase } from "../memoryDatabase";
 import {
   deleteCourse,
   deleteStudyTopic,
+  insertAssignment,
   insertCourse,
   insertEventSeries,
+  listAssignmentStudy,
   insertPlannedSessions,
   insertStudyTopic,
   listStudySessions,
+  listPlanningSessions,
   listStudyTopics,
   logStudySession,
   markSessionDone,
@@ -138,6 +141,114 @@ describe("study sessions", () => {
     await insertPlannedSessions([{ title: "D", plannedDate: "2026-10-14", plannedMinutes: 50 }]);
     expect((await listStudySessions("2026-10-14", "2026-10-14")).map((s) => s.title)).toEqual(["A", "B", "C", "D"]);
     expect(await studyMinutesByDay("2026-10-13", "2026-10-15")).toEqual({ "2026-10-14": 50 });
+  });
+});
+
+describe("study per assignment", () => {
+  // One session each: its assignment ("A", "B" or none), status, minutes and day, and whether it
+  // was removed or belongs to a course that was deleted. The range is 2026-10-14 to 2026-10-20.
+  interface Row {
+    of: "A" | "B" | null;
+    status: "planned" | "done" | "skipped";
+    planned?: number;
+    actual?: number;
+    date?: string | null;
+    completedAt?: string;
+    removed?: boolean;
+    deletedCourse?: boolean;
+  }
+  const DAY = "2026-10-15";
+  it.each<[string, Row[], Record<string, [number, number]>]>([
+    [
+      "done sessions count their actual minutes, planned ones their planned minutes, skipped ones nothing",
+      [
+        { of: "A", status: "done", planned: 50, actual: 40 },
+        { of: "A", status: "done", planned: 30 },
+        { of: "A", status: "planned", planned: 50 },
+        { of: "A", status: "planned" },
+        { of: "A", status: "skipped", planned: 30, actual: 20 },
+      ],
+      { A: [40, 50] },
+    ],
+    ["an assignment with only skipped sessions reads nothing either way", [{ of: "A", status: "skipped", planned: 30 }], { A: [0, 0] }],
+    [
+      "each assignment has its own figures; sessions of none are left out",
+      [
+        { of: "A", status: "planned", planned: 20 },
+        { of: "B", status: "done", actual: 15 },
+        { of: null, status: "done", actual: 60 },
+      ],
+      { A: [0, 20], B: [15, 0] },
+    ],
+    [
+      "a session counts on its planned day, else on the day it was completed, within the range",
+      [
+        { of: "A", status: "planned", planned: 50, date: "2026-10-13" },
+        { of: "A", status: "planned", planned: 25, date: "2026-10-20" },
+        { of: "A", status: "planned", planned: 50, date: "2026-10-21" },
+        { of: "A", status: "done", actual: 35, date: null, completedAt: "2026-10-14T12:00:00Z" },
+        { of: "A", status: "done", actual: 45, date: null, completedAt: "2026-10-21T12:00:00Z" },
+      ],
+      { A: [35, 25] },
+    ],
+    [
+      "removed sessions and those of a deleted course are left out",
+      [
+        { of: "A", status: "planned", planned: 50, removed: true },
+        { of: "A", status: "done", actual: 30, deletedCourse: true },
+        { of: "A", status: "planned", planned: 15 },
+      ],
+      { A: [0, 15] },
+    ],
+  ])("%s", async (_case, sessions, expected) => {
+    const live = await course("LIVE");
+    const gone = await course("GONE");
+    const ids = {
+      A: await insertAssignment({ title: "A", courseId: live, dueDate: "2026-10-30", kind: "exam" }),
+      B: await insertAssignment({ title: "B", courseId: live, dueDate: "2026-10-30", kind: "project" }),
+    };
+    await insertPlannedSessions(
+      sessions.map((r) => ({
+        title: "S",
+        courseId: r.deletedCourse ? gone : live,
+        assignmentId: r.of === null ? null : ids[r.of],
+        status: r.status,
+        plannedDate: r.date === undefined ? DAY : r.date,
+        plannedMinutes: r.planned ?? null,
+        actualMinutes: r.actual ?? null,
+        completedAt: r.completedAt ?? null,
+      })),
+    );
+    for (const [i, r] of sessions.entries()) if (r.removed) await removeStudySession({ id: i + 1, title: "S" });
+    await deleteCourse({ id: gone, code: "GONE", name: "GONE" } as never);
+    const names = new Map(Object.entries(ids).map(([name, id]) => [id, name]));
+    const got = Object.fromEntries(
+      (await listAssignmentStudy("2026-10-14", "2026-10-20")).map((r) => [names.get(r.assignmentId), [r.studiedMinutes, r.plannedMinutes]]),
+    );
+    expect(got).toEqual(expected);
+  });
+
+  it("planning reads the same sessions as the full list, with the columns planning needs", async () => {
+    const c = await course("BIO");
+    await insertPlannedSessions([
+      { title: "Late", courseId: c, plannedDate: "2026-10-15", plannedStart: "19:00", plannedMinutes: 50, source: "planner" },
+      { title: "Untimed", plannedDate: "2026-10-15" },
+      { title: "Early", courseId: c, plannedDate: "2026-10-15", plannedStart: "18:00", plannedMinutes: 50, status: "done", actualMinutes: 45 },
+      { title: "Outside", plannedDate: "2026-10-20" },
+    ]);
+    const full = await listStudySessions("2026-10-14", "2026-10-16");
+    expect(await listPlanningSessions("2026-10-14", "2026-10-16")).toEqual(
+      full.map(({ id, topicId, assignmentId, status, plannedDate, plannedMinutes, actualMinutes, source }) => ({
+        id,
+        topicId,
+        assignmentId,
+        status,
+        plannedDate,
+        plannedMinutes,
+        actualMinutes,
+        source,
+      })),
+    );
   });
 });
 

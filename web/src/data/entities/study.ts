@@ -264,3 +264,48 @@ export function listSessionWork(from: string, to: string): Promise<SessionWork[]
     [from, to],
   );
 }
+
+export interface AssignmentStudy {
+  assignmentId: number;
+  /** Actual minutes of the done sessions. */
+  studiedMinutes: number;
+  /** Planned minutes of the sessions still planned. */
+  plannedMinutes: number;
+}
+
+/**
+ * Per assignment, the minutes studied and still planned over the sessions in the range: the two
+ * figures a deadline's progress line shows, summed where the rows are, so a page that shows them
+ * does not read every session of a busy term to add them up.
+ */
+export function listAssignmentStudy(from: string, to: string): Promise<AssignmentStudy[]> {
+  return select<AssignmentStudy>(
+    `SELECT s.assignment_id,
+            COALESCE(SUM(CASE WHEN s.status = 'done' THEN s.actual_minutes END), 0) AS studied_minutes,
+            COALESCE(SUM(CASE WHEN s.status = 'planned' THEN s.planned_minutes END), 0) AS planned_minutes
+     FROM study_sessions s
+     WHERE s.deleted_at IS NULL AND s.assignment_id IS NOT NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2
+     GROUP BY s.assignment_id`,
+    [from, to],
+  );
+}
+
+export interface PlanningSession extends SessionWork {
+  id: number;
+  plannedDate: string | null;
+  source: SessionSource;
+}
+
+/**
+ * The sessions in the range with only what planning around them reads: the time they give to a
+ * topic or an assignment, the day they book, and whether they are the planner's own suggestions.
+ */
+export function listPlanningSessions(from: string, to: string): Promise<PlanningSession[]> {
+  return select<PlanningSession>(
+    `SELECT s.id, s.topic_id, s.assignment_id, s.status, s.planned_date, s.planned_minutes, s.actual_minutes, s.source
+     FROM study_sessions s
+     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2
+     ORDER BY ${SESSION_DAY}, s.planned_start IS NULL, s.planned_start, s.id`,
+    [from, to],
+  );
+}

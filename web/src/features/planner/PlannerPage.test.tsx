@@ -39,6 +39,18 @@ describe("Planner page", () => {
     expect(document.querySelectorAll(".plan-day.today .session-card")).toHaveLength(2);
   });
 
+  it("plans open work due after the six weeks the deadlines list shows", async () => {
+    const c = await course();
+    await insertAssignment({ title: "Thesis", courseId: c, dueDate: "2026-12-10", estimatedMinutes: 100, kind: "project" });
+    await renderApp(db, <PlannerPage />);
+    await settle();
+    expect(document.body.textContent).toContain("Nothing due in the next six weeks");
+    await click(button("Suggest a plan"));
+    await settle();
+    expect(dialog().textContent).toContain("2 sessions, 1 h 40 min in total.");
+    expect(dialog().textContent).toContain("Thesis");
+  });
+
   it("with Replace ticked, plans again without the earlier suggestions and swaps them in one write", async () => {
     const c = await course();
     const a = await insertAssignment({ title: "Essay", courseId: c, dueDate: "2026-10-16", estimatedMinutes: 100, kind: "project" });

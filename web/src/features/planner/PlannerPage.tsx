@@ -2,15 +2,18 @@
 // their exam topics, and the suggested plan that fills free hours before each deadline.
 import { Check, ChevronLeft, ChevronRight, Play, SkipForward, Trash2, WandSparkles } from "lucide-react";
 import { AnimatePresence, motion } from "motion/react";
-import { useMemo, useState, type CSSProperties } from "react";
+import { useEffect, useId, useMemo, useRef, useState, type CSSProperties } from "react";
 import { useCourses, useSettings } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import {
+  listAssignmentStudy,
   listAssignments,
+  listPlanningSessions,
   listStudySessions,
   listStudyTopics,
   updateStudySession,
   type Assignment,
+  type Course,
   type StudySession,
 } from "../../data/entities";
 import { addDays, dateFormats, formatMinutes, relativeDay, todayString, weekStart } from "../../lib/dates";
@@ -27,23 +30,66 @@ import "./planner.css";
 const DRAG_TYPE = "text/plain";
 const DEADLINE_DAYS = 42;
 const NO_SESSIONS: StudySession[] = [];
+/** The days before and after today whose sessions count as work already given to a deadline. */
+const AROUND_BEFORE = 60;
+const AROUND_AFTER = 120;
 /** A deadline's height before it is measured: one row, without the topics an exam adds below it. */
 const DEADLINE_ROW_HEIGHT = 45;
 
-function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog: (s: StudySession) => void; onStart: (s: StudySession) => void }) {
-  const { courseById } = useCourses();
-  const toast = useToast();
-  const course = session.courseId !== null ? courseById.get(session.courseId) : undefined;
+/** The icons of a card's actions. */
+const CARD_ICONS = { start: Play, done: Check, skip: SkipForward, remove: Trash2 } as const;
+type CardIconName = keyof typeof CARD_ICONS;
+
+/**
+ * Each card icon drawn once for the page: a busy week shows hundreds of action buttons, and each
+ * refers to these instead of building an icon of its own.
+ */
+function CardIconSheet({ prefix }: { prefix: string }) {
+  return (
+    <svg className="card-icon-sheet" width="0" height="0" aria-hidden="true" focusable="false">
+      <defs>
+        {Object.entries(CARD_ICONS).map(([name, Icon]) => (
+          <Icon key={name} id={`${prefix}-${name}`} size={13} />
+        ))}
+      </defs>
+    </svg>
+  );
+}
+
+function CardIcon({ prefix, name }: { prefix: string; name: CardIconName }) {
+  return (
+    <svg width="13" height="13" aria-hidden="true" focusable="false">
+      <use href={`#${prefix}-${name}`} />
+    </svg>
+  );
+}
+
+interface SessionCardProps {
+  session: StudySession;
+  course: Course | undefined;
+  actions: CardActions;
+  /** Whether the card animates its moves; off for the cards of the first screen until it is painted. */
+  animateLayout: boolean;
+  icons: string;
+}
+
+/** What a card's buttons do; one set for the whole week rather than hooks in every card. */
+interface CardActions {
+  start: (s: StudySession) => void;
+  log: (s: StudySession) => void;
+  skip: (s: StudySession) => void;
+  remove: (s: StudySession) => void;
+}
+
+function SessionCard({ session, course, actions, animateLayout, icons }: SessionCardProps) {
   const done = session.status === "done";
-  const fail = (e: unknown) => toast.show(errorMessage(e), { tone: "error" });
-  const remove = useRemoveStudySession();
   const detail = done
     ? `${session.actualMinutes ?? 0} min done`
     : [session.plannedStart ? dateFormats.time(session.plannedStart) : null, formatMinutes(session.plannedMinutes ?? 30)].filter(Boolean).join(", ");
   return (
     // The animation wraps the card: motion's own drag handlers would take over the element's HTML drag.
     <motion.div
-      layout
+      layout={animateLayout}
       initial={{ opacity: 0, scale: 0.96 }}
       animate={{ opacity: 1, scale: 1 }}
       exit={{ opacity: 0, scale: 0.96 }}
@@ -70,17 +116,17 @@ function SessionCard({ session, onLog, onStart }: { session: StudySession; onLog
         </div>
         {!done && (
           <div className="session-actions hstack gap-4">
-            <IconButton label="Start timer" size="sm" onClick={() => onStart(session)}>
-              <Play size={13} />
+            <IconButton label="Start timer" size="sm" onClick={() => actions.start(session)}>
+              <CardIcon prefix={icons} name="start" />
             </IconButton>
-            <IconButton label="Mark done" size="sm" onClick={() => onLog(session)}>
-              <Check size={13} />
+            <IconButton label="Mark done" size="sm" onClick={() => actions.log(session)}>
+              <CardIcon prefix={icons} name="done" />
             </IconButton>
-            <IconButton label="Skip" size="sm" onClick={() => void updateStudySession(session.id, { status: "skipped" }).catch(fail)}>
-              <SkipForward size={13} />
+            <IconButton label="Skip" size="sm" onClick={() => actions.skip(session)}>
+              <CardIcon prefix={icons} name="skip" />
             </IconButton>
-            <IconButton label="Remove" size="sm" onClick={() => void remove(session)}>
-              <Trash2 size={13} />
+            <IconButton label="Remove" size="sm" onClick={() => actions.remove(session)}>
+              <CardIcon prefix={icons} name="remove" />
             </IconButton>
           </div>
         )}
@@ -102,21 +148,42 @@ export default function PlannerPage() {
   const { openLogger } = useStudyLog();
   const [proposal, setProposal] = useState<ProposalRequest | null>(null);
   const minutesByWeekday = settings.planner.minutesByWeekday;
+  const icons = `card-icon${useId().replace(/[^A-Za-z0-9_-]/g, "")}`;
 
   const query = useQuery(
     ["study_sessions", "assignments", "study_topics", "courses"],
     async () => {
-      const [weekSessions, open, topics, around] = await Promise.all([
+      // The screen shows only the open work due in the coming six weeks, and of the sessions around
+      // today only each assignment's sums; the proposal reads all open work and the sessions
+      // themselves when it is asked for.
+      const [weekSessions, open, topics, study] = await Promise.all([
         listStudySessions(week, addDays(week, 6)),
-        listAssignments({ status: "open" }),
+        listAssignments({ status: "open", from: today, to: addDays(today, DEADLINE_DAYS) }),
         listStudyTopics(),
-        listStudySessions(addDays(today, -60), addDays(today, 120)),
+        listAssignmentStudy(addDays(today, -AROUND_BEFORE), addDays(today, AROUND_AFTER)),
       ]);
-      return { weekSessions, open, topics, around };
+      return { weekSessions, open, topics, study };
     },
     [week, today],
   );
   const data = query.data;
+
+  // Measuring every card for layout animations costs the first screen of a busy week dearly and
+  // animates nothing there, so the cards take part in them from the frame after it was painted on;
+  // every move, addition and removal after that animates.
+  const [animateLayout, setAnimateLayout] = useState(false);
+  const loaded = data !== undefined;
+  useEffect(() => {
+    if (!loaded || animateLayout) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setAnimateLayout(true));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [loaded, animateLayout]);
   const days = Array.from({ length: 7 }, (_, i) => addDays(week, i));
   const weekSessions = data?.weekSessions ?? NO_SESSIONS;
   const byDay = useMemo(() => {
@@ -135,7 +202,7 @@ export default function PlannerPage() {
   );
 
   const topicsOf = useMemo(() => byAssignment(data?.topics ?? []), [data]);
-  const sessionsOf = useMemo(() => byAssignment(data?.around ?? []), [data]);
+  const studyOf = useMemo(() => new Map((data?.study ?? []).map((row) => [row.assignmentId, row])), [data]);
 
   const drop = async (id: number, date: string) => {
     const session = weekSessions.find((s) => s.id === id);
@@ -148,8 +215,35 @@ export default function PlannerPage() {
     }
   };
 
-  // A planned session's timer is linked to it, so finishing the focus session marks it done.
-  const startTimer = (s: StudySession) => void quickStart({ title: s.title, courseId: s.courseId, plannedSessionId: s.id });
+  // The plan is made from the open work and the sessions as they are at the click; the time of day
+  // is the click's too.
+  const suggesting = useRef(false);
+  const suggest = async () => {
+    if (suggesting.current) return;
+    suggesting.current = true;
+    const now = new Date();
+    const day = todayString(now);
+    try {
+      const [assignments, sessions] = await Promise.all([
+        listAssignments({ status: "open" }),
+        listPlanningSessions(addDays(day, -AROUND_BEFORE), addDays(day, AROUND_AFTER)),
+      ]);
+      setProposal({ today: day, nowMinutes: now.getHours() * 60 + now.getMinutes(), assignments, sessions });
+    } catch (e) {
+      toast.show(errorMessage(e), { tone: "error" });
+    } finally {
+      suggesting.current = false;
+    }
+  };
+
+  const remove = useRemoveStudySession();
+  const actions: CardActions = {
+    // A planned session's timer is linked to it, so finishing the focus session marks it done.
+    start: (s) => void quickStart({ title: s.title, courseId: s.courseId, plannedSessionId: s.id }),
+    log: openLogger,
+    skip: (s) => void updateStudySession(s.id, { status: "skipped" }).catch((e: unknown) => toast.show(errorMessage(e), { tone: "error" })),
+    remove: (s) => void remove(s),
+  };
 
   return (
     <>
@@ -164,10 +258,7 @@ export default function PlannerPage() {
               variant="primary"
               icon={<WandSparkles size={15} />}
               disabled={!data}
-              onClick={() => {
-                const now = new Date();
-                setProposal({ today: todayString(now), nowMinutes: now.getHours() * 60 + now.getMinutes() });
-              }}
+              onClick={() => void suggest()}
             >
               Suggest a plan
             </Button>
@@ -175,6 +266,7 @@ export default function PlannerPage() {
         }
       />
       <div className="page-body">
+        <CardIconSheet prefix={icons} />
         {query.error && <ErrorBanner error={query.error} onRetry={query.reload} />}
         <div className="hstack gap-8 week-bar">
           <h2 className="h2">{weekTitle(week, currentWeek)}</h2>
@@ -229,7 +321,14 @@ export default function PlannerPage() {
                     <div className="stack gap-6">
                       <AnimatePresence initial={false}>
                         {list.map((s) => (
-                          <SessionCard key={s.id} session={s} onLog={openLogger} onStart={startTimer} />
+                          <SessionCard
+                            key={s.id}
+                            session={s}
+                            course={s.courseId !== null ? courseById.get(s.courseId) : undefined}
+                            actions={actions}
+                            animateLayout={animateLayout}
+                            icons={icons}
+                          />
                         ))}
                       </AnimatePresence>
                     </div>
@@ -266,7 +365,7 @@ export default function PlannerPage() {
                         <span className="grow deadline-title">{a.title}</span>
                         {course && <span className="faint">{courseLabel(course)}</span>}
                         <span className="muted">{dueLabel(a.dueDate, today)}</span>
-                        <span className="faint deadline-progress">{progressLine(a, topics, sessionsOf.get(a.id) ?? [])}</span>
+                        <span className="faint deadline-progress">{progressLine(a, topics, studyOf.get(a.id))}</span>
                       </div>
                       {(a.kind === "exam" || a.kind === "quiz") && <TopicList courseId={a.courseId} assignmentId={a.id} topics={topics} />}
                     </div>
@@ -296,9 +395,7 @@ export default function PlannerPage() {
       <ProposalDialog
         request={proposal}
         onClose={() => setProposal(null)}
-        assignments={data?.open ?? []}
         topics={data?.topics ?? []}
-        sessions={data?.around ?? []}
       />
     </>
   );

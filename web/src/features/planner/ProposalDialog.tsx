@@ -3,7 +3,7 @@ import { TriangleAlert } from "lucide-react";
 import { useEffect, useMemo, useState, type CSSProperties } from "react";
 import { useCourses, useSettings } from "../../context";
 import { errorMessage } from "../../data";
-import { insertPlannedSessions, type Assignment, type StudySession, type StudyTopic } from "../../data/entities";
+import { insertPlannedSessions, type Assignment, type PlanningSession, type StudyTopic } from "../../data/entities";
 import { earlierSuggestions, proposePlan } from "../../engines/planner/proposal";
 import type { PlannedBlock } from "../../engines/planner/plannerEngine";
 import { dateFormats, formatMinutes } from "../../lib/dates";
@@ -13,18 +13,19 @@ import { proposalDayHeading } from "./plannerView";
 export interface ProposalRequest {
   today: string;
   nowMinutes: number;
+  /** The open assignments, read when the plan was asked for. */
+  assignments: readonly Assignment[];
+  /** The sessions from today − 60 to today + 120, read when the plan was asked for. */
+  sessions: readonly PlanningSession[];
 }
 
 export interface ProposalDialogProps {
   request: ProposalRequest | null;
   onClose: () => void;
-  assignments: readonly Assignment[];
   topics: readonly StudyTopic[];
-  /** The sessions from today − 60 to today + 120. */
-  sessions: readonly StudySession[];
 }
 
-export function ProposalDialog({ request, onClose, assignments, topics, sessions }: ProposalDialogProps) {
+export function ProposalDialog({ request, onClose, topics }: ProposalDialogProps) {
   const { settings } = useSettings();
   const { courseById } = useCourses();
   const toast = useToast();
@@ -38,14 +39,14 @@ export function ProposalDialog({ request, onClose, assignments, topics, sessions
     setSaving(false);
   }, [request]);
 
-  const earlier = useMemo(() => (request ? earlierSuggestions(sessions, request.today) : []), [sessions, request]);
+  const earlier = useMemo(() => (request ? earlierSuggestions(request.sessions, request.today) : []), [request]);
   const result = useMemo(
     () =>
       request
         ? proposePlan({
-            assignments,
+            assignments: request.assignments,
             topics,
-            sessions,
+            sessions: request.sessions,
             availability: settings.planner,
             today: request.today,
             nowMinutes: request.nowMinutes,

@@ -34,8 +34,10 @@ describe("planner page figures", () => {
     expect(assignmentEstimate({ id: 1, kind: "exam", estimatedMinutes: 100 }, [])).toBe(100);
     expect(assignmentEstimate({ id: 1, kind: "exam", estimatedMinutes: null }, [])).toBe(240);
     expect(assignmentEstimate({ id: 1, kind: "quiz", estimatedMinutes: null }, [])).toBe(90);
-    expect(progressLine({ id: 1, kind: "project", estimatedMinutes: null }, [], [s({ status: "done", actualMinutes: 40 }), s({}), s({ status: "skipped" })])).toBe(
+    expect(progressLine({ id: 1, kind: "project", estimatedMinutes: null }, [], { studiedMinutes: 40, plannedMinutes: 50 })).toBe(
       "40 min studied, 50 min planned of ~1 h 30 min",
     );
+    // an assignment no session has touched yet
+    expect(progressLine({ id: 1, kind: "exam", estimatedMinutes: null }, [], undefined)).toBe("0 min studied, 0 min planned of ~4 h");
   });
 });

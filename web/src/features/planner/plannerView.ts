@@ -1,7 +1,7 @@
 // The Planner page's figures and texts apart from the screen. Pure; minutes are whole minutes.
 import { dateFormats, formatMinutes, relativeDay, weekdayOf } from "../../lib/dates";
 import { topicEstimate, type PlannerTopic } from "../../engines/planner/plannerEngine";
-import type { Assignment, StudySession } from "../../data/entities";
+import type { Assignment, AssignmentStudy, StudySession } from "../../data/entities";
 
 /** The minutes a session counts for: what was studied when done, what is planned otherwise. */
 export function sessionMinutes(s: Pick<StudySession, "status" | "actualMinutes" | "plannedMinutes">): number {
@@ -62,11 +62,14 @@ export function byAssignment<T extends { assignmentId: number | null }>(rows: re
   return map;
 }
 
-/** "{studied} studied, {planned} planned of ~{estimate}" from the assignment's own topics and sessions. */
-export function progressLine(a: Pick<Assignment, "id" | "kind" | "estimatedMinutes">, topics: readonly PlannerTopic[], sessions: readonly StudySession[]): string {
-  const mine = sessions.filter((s) => s.assignmentId === a.id);
-  const studied = mine.filter((s) => s.status === "done").reduce((n, s) => n + (s.actualMinutes ?? 0), 0);
-  const planned = mine.filter((s) => s.status === "planned").reduce((n, s) => n + (s.plannedMinutes ?? 0), 0);
+/** "{studied} studied, {planned} planned of ~{estimate}" from the assignment's own topics and its study figures (none: nothing yet). */
+export function progressLine(
+  a: Pick<Assignment, "id" | "kind" | "estimatedMinutes">,
+  topics: readonly PlannerTopic[],
+  study: Pick<AssignmentStudy, "studiedMinutes" | "plannedMinutes"> | undefined,
+): string {
+  const studied = study?.studiedMinutes ?? 0;
+  const planned = study?.plannedMinutes ?? 0;
   return `${formatMinutes(studied)} studied, ${formatMinutes(planned)} planned of ~${formatMinutes(assignmentEstimate(a, topics))}`;
 }
 
