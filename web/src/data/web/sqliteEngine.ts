@@ -1,16 +1,21 @@
 // SQLite compiled to WebAssembly: the one engine of the page, and the conversions between its values
 // and the data layer's. The web edition's stored database and the tests' in-memory one both run on it.
 
-import sqlite3InitModule, { type Database, type Sqlite3Static } from "@sqlite.org/sqlite-wasm";
+import type { Database, Sqlite3Static } from "@sqlite.org/sqlite-wasm";
 import type { Row, SqlValue } from "../statements";
 
 export type { Database, Sqlite3Static };
 
 let engine: Promise<Sqlite3Static> | null = null;
 
-/** One engine per page: each initialisation would instantiate the WebAssembly module again. */
+/**
+ * One engine per page: each initialisation would instantiate the WebAssembly module again. The
+ * engine's script is a chunk of its own, loaded on the first call: whoever needs it soon calls this
+ * early, so that the script's download and the module's compilation run beside other waits (the
+ * worker reads the stored file meanwhile).
+ */
 export function sqliteEngine(): Promise<Sqlite3Static> {
-  engine ??= sqlite3InitModule().then((sqlite3) => {
+  engine ??= import("@sqlite.org/sqlite-wasm").then(({ default: init }) => init()).then((sqlite3) => {
     // A failing statement rejects with its text already; the engine's own console line would repeat it.
     const warn = sqlite3.config.warn;
     try {
@@ -51,26 +56,41 @@ export function errorText(e: unknown): string {
 }
 
 /**
- * An in-memory database holding a copy of the file's bytes (or empty without bytes). A file saved in
- * write-ahead-log mode (the desktop's) is marked as a rollback-journal file first: an in-memory
- * database cannot keep a log beside it, and the bytes of a checkpointed file are otherwise the same.
+ * Room the in-memory file has beyond the stored bytes before the engine must move it: without it,
+ * the first page a write adds (a migration's new table) makes the engine copy the whole file into a
+ * buffer twice its size. Memory that is never written costs nothing.
+ */
+export function roomFor(size: number): number {
+  return size + Math.max(1 << 20, Math.ceil(size / 8));
+}
+
+/**
+ * An in-memory database holding a copy of the file's bytes (or empty without bytes); the caller's
+ * bytes are left as they were. A file saved in write-ahead-log mode (the desktop's) is marked as a
+ * rollback-journal file in the copy: an in-memory database cannot keep a log beside it, and the
+ * bytes of a checkpointed file are otherwise the same.
  */
 export function openFromBytes(sqlite3: Sqlite3Static, bytes: Uint8Array | null): Database {
   const db = new sqlite3.oo1.DB(":memory:", "c");
   if (!bytes || bytes.length === 0) return db;
-  const copy = new Uint8Array(bytes);
-  if (copy.length > 19 && copy[18] === 2 && copy[19] === 2) {
-    copy[18] = 1;
-    copy[19] = 1;
-  }
   const { capi, wasm } = sqlite3;
-  const pointer = wasm.allocFromTypedArray(copy);
+  // The bytes go straight into the engine's memory: each extra copy of a large file costs as much
+  // as the copy itself again, since fresh memory is slow to touch the first time.
+  const size = bytes.length;
+  const room = roomFor(size);
+  const pointer = wasm.alloc(room) as number;
+  const heap = wasm.heap8u();
+  heap.set(bytes, pointer);
+  if (size > 19 && heap[pointer + 18] === 2 && heap[pointer + 19] === 2) {
+    heap[pointer + 18] = 1;
+    heap[pointer + 19] = 1;
+  }
   const rc = capi.sqlite3_deserialize(
     db,
     "main",
     pointer,
-    copy.length,
-    copy.length,
+    size,
+    room,
     capi.SQLITE_DESERIALIZE_FREEONCLOSE | capi.SQLITE_DESERIALIZE_RESIZEABLE,
   );
   if (rc !== 0) {
@@ -78,6 +98,24 @@ export function openFromBytes(sqlite3: Sqlite3Static, bytes: Uint8Array | null):
     throw new Error(capi.sqlite3_js_rc_str(rc) ?? `SQLite error ${rc}`);
   }
   return db;
+}
+
+/**
+ * The schema version a file's header names (the four bytes at offset 60), or null when the bytes do
+ * not begin as a database file the engine would open: read before the engine is there, to start
+ * the copy of an older file while the engine loads.
+ */
+export function headerUserVersion(bytes: Uint8Array): number | null {
+  if (bytes.length < 100) return null;
+  const header = new DataView(bytes.buffer, bytes.byteOffset, 100);
+  const magic = "SQLite format 3\0";
+  for (let i = 0; i < magic.length; i++) if (header.getUint8(i) !== magic.charCodeAt(i)) return null;
+  const pageSize = header.getUint16(16);
+  const sizeOk = pageSize === 1 || (pageSize >= 512 && pageSize <= 32768 && (pageSize & (pageSize - 1)) === 0);
+  const journalOk = [1, 2].includes(header.getUint8(18)) && [1, 2].includes(header.getUint8(19));
+  const formatOk = header.getUint8(21) === 64 && header.getUint8(22) === 32 && header.getUint8(23) === 32;
+  if (!sizeOk || !journalOk || !formatOk) return null;
+  return header.getInt32(60);
 }
 
 /** The database as the bytes of a file. */
