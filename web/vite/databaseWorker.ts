@@ -25,7 +25,7 @@ export function databaseWorkerPlugin(entry: string): Plugin {
       if (id !== RESOLVED) return null;
       // The development server serves each module as it is: the worker loads its source file.
       if (serving) return `export default new URL(${JSON.stringify(`/@fs${resolve(entry)}`)}, import.meta.url).href;`;
-      const ref = this.emitFile({ type: "chunk", id: resolve(entry), name: "databaseWorker" });
+      const ref = this.emitFile({ type: "chunk", id: resolve(entry), name: "databaseWorkerEntry" });
       return `export default import.meta.ROLLUP_FILE_URL_${ref};`;
     },
     generateBundle(_options, bundle) {

@@ -118,9 +118,29 @@ export function headerUserVersion(bytes: Uint8Array): number | null {
   return header.getInt32(60);
 }
 
-/** The database as the bytes of a file. */
+/** SQLite's flag that asks for the in-memory file's own bytes rather than a copy of them. */
+const SERIALIZE_NOCOPY = 1;
+
+/**
+ * The database as the bytes of a file. A database opened from bytes keeps its file in one buffer
+ * of the engine's memory: its bytes are copied out once, straight from there. (The engine's own
+ * export first copies the file into new engine memory, which for a large file costs as much again.)
+ * A database that began empty keeps its pages elsewhere and is exported the engine's way.
+ */
 export function exportDatabase(sqlite3: Sqlite3Static, db: Database): Uint8Array {
-  return sqlite3.capi.sqlite3_js_db_export(db);
+  const { capi, wasm } = sqlite3;
+  const stack = wasm.pstack.pointer;
+  try {
+    const pSize = wasm.pstack.alloc(8) as number;
+    const pData = capi.sqlite3_serialize(db, "main", pSize, SERIALIZE_NOCOPY) as unknown as number;
+    if (pData) {
+      const size = Number(wasm.peek(pSize, "i64"));
+      return wasm.heap8u().slice(pData, pData + size);
+    }
+  } finally {
+    wasm.pstack.restore(stack);
+  }
+  return capi.sqlite3_js_db_export(db);
 }
 
 /** PRAGMA user_version of the database. */

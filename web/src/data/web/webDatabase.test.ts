@@ -197,6 +197,20 @@ describe("opening the web database", () => {
     db.close();
   });
 
+  it.each([
+    ["opened from a file's bytes", () => fileAt(3)],
+    ["begun empty", () => null],
+  ])("exports a database %s as the engine's own export does, after writes too", (_case, bytes) => {
+    const db = openFromBytes(sqlite3, bytes());
+    runWebMigrations(db);
+    db.exec("INSERT INTO notes (title, body) SELECT 'Note', hex(randomblob(3000)) FROM (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3)");
+    const exported = exportDatabase(sqlite3, db);
+    expect(exported).toEqual(sqlite3.capi.sqlite3_js_db_export(db));
+    expect(exported.byteOffset === 0 && exported.byteLength === exported.buffer.byteLength).toBe(true);
+    db.close();
+    expect(versionOf(exported)).toBe(5);
+  });
+
   it("opens a file saved in write-ahead-log mode without changing the caller's bytes", () => {
     const wal = fileAt(5).slice();
     wal[18] = 2;
