@@ -49,6 +49,61 @@ export function readRow(row: Row): Row {
   return out;
 }
 
+/** The engine's column readers, called without the argument and result conversions of its wrappers. */
+interface ColumnExports {
+  sqlite3_column_type(stmt: number, column: number): number;
+  sqlite3_column_int64(stmt: number, column: number): bigint;
+  sqlite3_column_double(stmt: number, column: number): number;
+  sqlite3_column_text(stmt: number, column: number): number;
+  sqlite3_column_bytes(stmt: number, column: number): number;
+}
+
+const INTEGER = 1;
+const FLOAT = 2;
+const TEXT = 3;
+const utf8 = new TextDecoder();
+
+/**
+ * The rows of one prepared statement as objects keyed by column name, with the values `readRow`
+ * gives. The engine's own row objects read each value through wrappers that check and convert every
+ * argument, which for a list of a thousand rows costs several times the query itself; the values
+ * are read here from the engine's exports directly.
+ */
+export function readStatementRows(sqlite3: Sqlite3Static, stmt: ReturnType<Database["prepare"]>): Row[] {
+  const { wasm } = sqlite3;
+  const columns = wasm.exports as unknown as ColumnExports;
+  const pointer = stmt.pointer as unknown as number;
+  const names: string[] = [];
+  for (let i = 0; i < stmt.columnCount; i++) names.push(stmt.getColumnName(i) ?? "");
+  const rows: Row[] = [];
+  while (stmt.step()) {
+    const row: Row = {};
+    names.forEach((name, i) => {
+      switch (columns.sqlite3_column_type(pointer, i)) {
+        case INTEGER:
+          row[name] = Number(columns.sqlite3_column_int64(pointer, i));
+          break;
+        case FLOAT: {
+          const value = columns.sqlite3_column_double(pointer, i);
+          row[name] = Number.isFinite(value) ? value : null;
+          break;
+        }
+        case TEXT: {
+          const start = columns.sqlite3_column_text(pointer, i);
+          const length = columns.sqlite3_column_bytes(pointer, i);
+          row[name] = utf8.decode(wasm.heap8u().subarray(start, start + length));
+          break;
+        }
+        default:
+          // NULL, and blobs, which the desktop's rows carry as null too
+          row[name] = null;
+      }
+    });
+    rows.push(row);
+  }
+  return rows;
+}
+
 /** The engine's message without the result-code name it puts in front ("SQLITE_CONSTRAINT_CHECK: sqlite3 result code 275: …"). */
 export function errorText(e: unknown): string {
   const message = e instanceof Error ? e.message : typeof e === "string" ? e : String(e);

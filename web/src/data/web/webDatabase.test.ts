@@ -5,7 +5,7 @@ import { LATER_REFERENCE, ref } from "../db";
 import { MIGRATIONS, type Migration } from "../migrations";
 import { FILE_DAMAGED, inspectDatabaseBytes, NEWER_BACKUP, NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { clearLocalUserData, requestPersistentStorage } from "./localUserData";
-import { exportDatabase, headerUserVersion, openFromBytes, sqliteEngine, userVersion, type Sqlite3Static } from "./sqliteEngine";
+import { exportDatabase, headerUserVersion, openFromBytes, readRow, sqliteEngine, userVersion, type Sqlite3Static } from "./sqliteEngine";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
 import { openWebDatabase, SAVE_DELAY_MS, type WebDatabase } from "./webDatabase";
 import { NEWER_DATA, runWebMigrations } from "./webMigrations";
@@ -258,6 +258,30 @@ describe("the web database's statements", () => {
     expect(await db.select("SELECT count(*) AS n FROM sqlite_master WHERE name = 'courses'")).toEqual([{ n: 1 }]);
     // a closing semicolon or comment is not a second statement
     await expect(db.execute("DELETE FROM courses; -- done")).resolves.toMatchObject({ changes: 0 });
+  });
+
+  it.each([
+    ["integers, large ones too", "SELECT 1 AS a, -7 AS b, 9007199254740993 AS c, 0 AS d", []],
+    ["reals, and the non-finite ones as null", "SELECT 1.5 AS a, 1e999 AS b, -1e999 AS c, 0.1 + 0.2 AS d", []],
+    ["null and blobs as null", "SELECT NULL AS a, x'00ff' AS b, zeroblob(3) AS c", []],
+    ["text in any script, empty text too", "SELECT 'Zoë 📚 日本' AS a, '' AS b, ?1 AS c", ["Ω\u0000x"]],
+    ["a name twice (the later value wins)", "SELECT 1 AS a, 2 AS a", []],
+    ["bound parameters, booleans as 1 and 0", "SELECT ?1 AS a, ?2 AS b, ?3 AS c, ?4 AS d", [true, false, null, 2.25]],
+    ["rows of a table", "SELECT id, name, code FROM courses ORDER BY id", []],
+    ["no rows", "SELECT * FROM courses WHERE id < 0", []],
+    ["several statements", "SELECT 1 AS a; SELECT 2 AS b", []],
+    ["no statement at all", "  -- nothing\n", []],
+  ] as const)("reads %s as the engine's own row objects give them", async (_case, sql, bind) => {
+    const db = await open();
+    await db.execute("INSERT INTO courses (name, code) VALUES ('Zoë', ''), ('Second', 'SEC 2')");
+    const raw = (db as unknown as { raw(): import("./sqliteEngine").Database }).raw();
+    const expected = (raw.exec({ sql, bind: bind.length ? bind.map((v) => (typeof v === "boolean" ? Number(v) : v)) : undefined, rowMode: "object", returnValue: "resultRows" }) as Record<string, unknown>[]).map(readRow);
+    expect(await db.select(sql, [...bind])).toEqual(expected);
+  });
+
+  it("fails a broken query with the engine's message", async () => {
+    const db = await open();
+    await expect(db.select("SELECT * FROM no_such_table")).rejects.toBe("no such table: no_such_table");
   });
 
   it("binds booleans as 1 and 0 and answers changes and the last row id", async () => {

@@ -12,6 +12,7 @@ import {
   headerUserVersion,
   openFromBytes,
   readRow,
+  readStatementRows,
   sqliteEngine,
   userVersion,
   type Database,
@@ -161,8 +162,25 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     key: options.key,
     async select(sql, list = []) {
       try {
-        const rows = db.exec({ sql, bind: list.length ? params(list) : undefined, rowMode: "object", returnValue: "resultRows" }) as Row[];
-        return rows.map(readRow);
+        const bind = list.length ? params(list) : undefined;
+        // A text of several statements runs them all, as it always has.
+        if (hasSecondStatement(sqlite3, db, sql)) {
+          const rows = db.exec({ sql, bind, rowMode: "object", returnValue: "resultRows" }) as Row[];
+          return rows.map(readRow);
+        }
+        let stmt: ReturnType<Database["prepare"]>;
+        try {
+          stmt = db.prepare(sql);
+        } catch {
+          // Text without a statement answers no rows, and a failing one fails as it always has.
+          return (db.exec({ sql, bind, rowMode: "object", returnValue: "resultRows" }) as Row[]).map(readRow);
+        }
+        try {
+          if (bind) stmt.bind(bind);
+          return readStatementRows(sqlite3, stmt);
+        } finally {
+          stmt.finalize();
+        }
       } catch (e) {
         throw errorText(e);
       }
