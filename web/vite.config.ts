@@ -2,6 +2,7 @@ import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { loadEnv, type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { databaseWorkerPlugin, withoutOpfsProxy } from "./vite/databaseWorker.ts";
 import { desktopOnlyPlugin, siteLinksPlugin, webEditionPlugins } from "./vite/webEdition.ts";
 
 const root = import.meta.dirname;
@@ -71,14 +72,18 @@ export default defineConfig(({ mode }) => {
   return {
   root,
   base: "/",
-  plugins: [react(), preloadScreens(), siteLinksPlugin(env), ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()])],
+  plugins: [
+    react(),
+    preloadScreens(),
+    siteLinksPlugin(env),
+    databaseWorkerPlugin(resolve(root, "src/data/web/databaseWorkerEntry.ts")),
+    withoutOpfsProxy(),     ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()]),
+  ],
   server: {
     // The desktop window points at this port while the interface is developed.
     port: 1420,
     strictPort: true,
   },
-  // The web edition's database worker imports the engine as a module, as the page does.
-  worker: { format: "es" },
   build: {
     outDir: web ? "dist-web" : "dist",
     emptyOutDir: true,

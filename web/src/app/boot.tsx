@@ -7,7 +7,9 @@ import { trackSaves } from "../data/saves";
 import { hasBackend, loadBackendClient } from "../cloud/client";
 import { notifyOnWrite } from "../cloud/vault";
 import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
+import { databaseWorker } from "../data/web/workerDatabase";
 import { startFrameShown } from "./startFrame";
+import { startLocalOpening } from "./web/localUser";
 
 /**
  * Resolves once the window has drawn the frame the page painted before this script (at once when it
@@ -27,7 +29,19 @@ export interface BootOptions {
    * by default). With a backend nothing opens here: the sign-in gate opens the signed-in user's
    * database once there is a session, and starts the sync around it.
    */
-  webDatabase?: () => Promise<DbAdapter>;
+  webDatabase?: () => Promise<DbAdapter & { copied?: Promise<void> }>;
+}
+
+const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/**
+ * The page that says the data could not be opened, in place of an application already shown: the
+ * application's tree goes with the element it was drawn into.
+ */
+function replaceWithFailure(element: HTMLElement, render: (element: HTMLElement, message: string) => void, e: unknown): void {
+  const fresh = element.cloneNode(false) as HTMLElement;
+  element.replaceWith(fresh);
+  render(fresh, messageOf(e));
 }
 
 export async function boot(options: BootOptions = {}): Promise<void> {
@@ -37,6 +51,8 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   const screens = afterFramePainted().then(() => import("./screens"));
 
   if (!desktop) {
+    // The database worker loads its engine while the page loads its screens (and the sign-in).
+    databaseWorker();
     document.documentElement.classList.add("no-vibrancy", "web");
     // Offline support belongs to the built web edition; the development server has no worker to register.
     const offline = () => {
@@ -55,18 +71,28 @@ export async function boot(options: BootOptions = {}): Promise<void> {
     const open =
       options.webDatabase ??
       (async () => {
+        // The worker reads the stored file while the rest of the edition's start-up arrives.
+        const started = startLocalOpening();
         const { openLocalDatabase } = await import("./web/startWebEdition");
-        return openLocalDatabase();
+        return openLocalDatabase(window, started);
       });
     let failure: string | null = null;
+    let copied: Promise<void> | undefined;
     try {
-      setDatabase(trackSaves(await open()));
+      const opened = await open();
+      copied = opened.copied;
+      setDatabase(trackSaves(opened));
     } catch (e) {
-      failure = e instanceof Error ? e.message : String(e);
+      failure = messageOf(e);
     }
     const { renderApp, renderOpenFailure } = await screens;
     if (failure !== null) renderOpenFailure(element, failure);
-    else renderApp(element, false);
+    else {
+      renderApp(element, false);
+      // The copy of an older file may still be on its way: no save runs before it has landed, and
+      // had it failed, nothing was saved and the page says so as it does when the opening fails.
+      copied?.catch((e: unknown) => replaceWithFailure(element, renderOpenFailure, e));
+    }
     offline();
     return;
   }

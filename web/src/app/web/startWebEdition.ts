@@ -12,9 +12,9 @@ import { setWebVault } from "../../data/web/webExport";
 import { webStore } from "../../data/web/webStore";
 import { databaseWorker } from "../../data/web/workerDatabase";
 import { configureWebEdition, createWebFiles, setFileOwner } from "../../platform";
+import { LOCAL_USER_ID } from "./localUser";
 
-/** The user id of the browser's own data in a build without an account. */
-export const LOCAL_USER_ID = "local";
+export { LOCAL_USER_ID };
 
 /**
  * The user's database from the browser store ("db:<uid>"); Settings' exports read it too. It lives
@@ -24,6 +24,16 @@ export const LOCAL_USER_ID = "local";
 export async function openUserDatabase(uid: string): Promise<WebDatabase> {
   const worker = databaseWorker();
   const db = worker ? await worker.open(`db:${uid}`) : await (await import("../../data/web/webDatabase")).openWebDatabase(`db:${uid}`);
+  setWebVault(db);
+  return db;
+}
+
+/** A database whose copy of an older file may still be on its way (`copied` settles with it). */
+export type StartedDatabase = WebDatabase & { copied?: Promise<void> };
+
+async function localUserDatabase(started: Promise<StartedDatabase> | null): Promise<StartedDatabase> {
+  if (!started) return openUserDatabase(LOCAL_USER_ID);
+  const db = await started;
   setWebVault(db);
   return db;
 }
@@ -39,10 +49,13 @@ async function inspectBytes(bytes: Uint8Array): Promise<Inspection> {
   return inspectDatabaseBytes(await sqliteEngine(), bytes);
 }
 
-/** The browser's own data, in a build without an account: nothing else saves it when the page goes. */
-export async function openLocalDatabase(win: Window = window): Promise<WebDatabase> {
+/**
+ * The browser's own data, in a build without an account (an opening already started, or a new
+ * one): nothing else saves it when the page goes.
+ */
+export async function openLocalDatabase(win: Window = window, started: Promise<StartedDatabase> | null = null): Promise<StartedDatabase> {
   void requestPersistentStorage();
-  const db = await openUserDatabase(LOCAL_USER_ID);
+  const db = await localUserDatabase(started);
   flushWhenLeaving(db, win);
   return db;
 }

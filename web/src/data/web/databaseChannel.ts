@@ -7,7 +7,7 @@ import type { ExecResult, Row, SqlParam, Statement } from "../statements";
 import type { Inspection } from "./inspectDatabaseBytes";
 
 export type Request =
-  | { op: "open"; key: string; saveDelayMs?: number }
+  | { op: "open"; key: string; saveDelayMs?: number; beforeCopy?: boolean }
   | { op: "select"; handle: number; sql: string; params: SqlParam[] }
   | { op: "execute"; handle: number; sql: string; params: SqlParam[] }
   | { op: "transaction"; handle: number; statements: Statement[] }
@@ -29,7 +29,9 @@ export type Failure = { text: string } | { message: string };
 export type ToPage =
   | { id: number; ok: true; value: Answer }
   | { id: number; ok: false; failure: Failure }
-  | { change: number };
+  | { change: number }
+  /** How the copy of an older file went, for a database opened before its copy was stored. */
+  | { copied: number; failure?: Failure };
 
 export type ToWorker = { id: number; request: Request };
 

@@ -24,10 +24,14 @@ export function serveDatabases(end: ChannelEnd, options: Pick<OpenOptions, "stor
   const answer = async (request: Request): Promise<Answer> => {
     switch (request.op) {
       case "open": {
-        const db = await openWebDatabase(request.key, { ...options, saveDelayMs: request.saveDelayMs });
+        const db = await openWebDatabase(request.key, { ...options, saveDelayMs: request.saveDelayMs, beforeCopy: request.beforeCopy });
         const handle = nextHandle++;
         const stop = db.onChange(() => end.postMessage({ change: handle } satisfies ToPage));
         open.set(handle, { db, stop });
+        db.copied.then(
+          () => end.postMessage({ copied: handle } satisfies ToPage),
+          (e: unknown) => end.postMessage({ copied: handle, failure: encodeFailure(e) } satisfies ToPage),
+        );
         return handle;
       }
       case "select":

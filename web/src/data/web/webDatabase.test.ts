@@ -5,7 +5,7 @@ import { LATER_REFERENCE, ref } from "../db";
 import { MIGRATIONS, type Migration } from "../migrations";
 import { FILE_DAMAGED, inspectDatabaseBytes, NEWER_BACKUP, NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { clearLocalUserData, requestPersistentStorage } from "./localUserData";
-import { exportDatabase, openFromBytes, sqliteEngine, userVersion, type Sqlite3Static } from "./sqliteEngine";
+import { exportDatabase, headerUserVersion, openFromBytes, readRow, sqliteEngine, userVersion, type Sqlite3Static } from "./sqliteEngine";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
 import { openWebDatabase, SAVE_DELAY_MS, type WebDatabase } from "./webDatabase";
 import { NEWER_DATA, runWebMigrations } from "./webMigrations";
@@ -104,6 +104,133 @@ describe("opening the web database", () => {
     expect(await store.get("db:u1")).toEqual(old);
   });
 
+  it("stores the pre-update copy before the opening answers, and before any save of the key", async () => {
+    const old = fileAt(3);
+    const memory = createMemoryStore({ "db:u1": old });
+    const writes: string[] = [];
+    let landCopy = () => {};
+    const set = memory.set;
+    memory.set = async (key, value) => {
+      writes.push(`${key} started`);
+      // The copy takes as long as the test says: nothing may go ahead of it.
+      if (key.endsWith(":pre-update")) await new Promise<void>((done) => (landCopy = done));
+      await set(key, value);
+      writes.push(`${key} stored`);
+    };
+    let answered = false;
+    const opening = openWebDatabase("db:u1", { store: memory }).then((db) => {
+      answered = true;
+      return db;
+    });
+    await vi.waitFor(() => expect(writes).toEqual(["db:u1:pre-update started"]));
+    await new Promise((done) => setTimeout(done, 20));
+    expect(answered).toBe(false);
+    landCopy();
+    const db = await opening;
+    await db.execute("INSERT INTO courses (name) VALUES ('New')");
+    await db.flush();
+    expect(writes).toEqual(["db:u1:pre-update started", "db:u1:pre-update stored", "db:u1 started", "db:u1 stored"]);
+    expect(memory.data.get("db:u1:pre-update")).toEqual(old);
+    expect(versionOf(memory.data.get("db:u1"))).toBe(6);
+  });
+
+  it.each([
+    ["the copy fails", false],
+    ["the copy and the migration both fail", true],
+  ])("fails the opening and leaves the stored file as it was when %s", async (_case, migrationFails) => {
+    const old = fileAt(3);
+    const memory = createMemoryStore({ "db:u1": old, "db:u1:pre-update": "an earlier copy" });
+    const set = memory.set;
+    const written: string[] = [];
+    memory.set = async (key, value) => {
+      written.push(key);
+      if (key.endsWith(":pre-update")) throw new Error("The quota was exceeded.");
+      await set(key, value);
+    };
+    const migrations = migrationFails ? MIGRATIONS.map((m) => (m.version === 4 ? { ...m, sql: "INSERT INTO no_such_table VALUES (1);" } : m)) : MIGRATIONS;
+    await expect(openWebDatabase("db:u1", { store: memory, migrations })).rejects.toThrow("The quota was exceeded.");
+    expect(written).toEqual(["db:u1:pre-update"]);
+    expect(memory.data.get("db:u1")).toBe(old);
+    expect(memory.data.get("db:u1:pre-update")).toBe("an earlier copy");
+  });
+
+  it("answers before the copy when asked, and holds every save of the key until the copy has landed", async () => {
+    const old = fileAt(3);
+    const memory = createMemoryStore({ "db:u1": old });
+    const writes: string[] = [];
+    let landCopy = () => {};
+    const set = memory.set;
+    memory.set = async (key, value) => {
+      if (key.endsWith(":pre-update")) await new Promise<void>((done) => (landCopy = done));
+      await set(key, value);
+      writes.push(key);
+    };
+    const db = await openWebDatabase("db:u1", { store: memory, beforeCopy: true });
+    await db.execute("INSERT INTO courses (name) VALUES ('New')");
+    const flushed = db.flush();
+    await new Promise((done) => setTimeout(done, 20));
+    expect(writes).toEqual([]);
+    expect(memory.data.get("db:u1")).toBe(old);
+    landCopy();
+    await db.copied;
+    await flushed;
+    expect(writes).toEqual(["db:u1:pre-update", "db:u1"]);
+    expect(memory.data.get("db:u1:pre-update")).toBe(old);
+  });
+
+  it("saves nothing ever after a copy that failed, when it answered before the copy", async () => {
+    const old = fileAt(3);
+    const memory = createMemoryStore({ "db:u1": old });
+    const set = memory.set;
+    memory.set = async (key, value) => {
+      if (key.endsWith(":pre-update")) throw new Error("The quota was exceeded.");
+      await set(key, value);
+    };
+    const db = await openWebDatabase("db:u1", { store: memory, beforeCopy: true });
+    await expect(db.copied).rejects.toThrow("The quota was exceeded.");
+    await db.execute("INSERT INTO courses (name) VALUES ('New')");
+    await expect(db.flush()).rejects.toThrow("The quota was exceeded.");
+    await db.execute("INSERT INTO courses (name) VALUES ('Newer')");
+    await expect(db.flush()).rejects.toThrow("The quota was exceeded.");
+    expect(memory.data.get("db:u1")).toBe(old);
+    expect(memory.data.has("db:u1:pre-update")).toBe(false);
+    db.close();
+  });
+
+  it.each([
+    ["opened from a file's bytes", () => fileAt(3)],
+    ["begun empty", () => null],
+  ])("exports a database %s as the engine's own export does, after writes too", (_case, bytes) => {
+    const db = openFromBytes(sqlite3, bytes());
+    runWebMigrations(db);
+    db.exec("INSERT INTO notes (title, body) SELECT 'Note', hex(randomblob(3000)) FROM (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3)");
+    const exported = exportDatabase(sqlite3, db);
+    expect(exported).toEqual(sqlite3.capi.sqlite3_js_db_export(db));
+    expect(exported.byteOffset === 0 && exported.byteLength === exported.buffer.byteLength).toBe(true);
+    db.close();
+    expect(versionOf(exported)).toBe(6);
+  });
+
+  it("opens a file saved in write-ahead-log mode without changing the caller's bytes", () => {
+    const wal = fileAt(5).slice();
+    wal[18] = 2;
+    wal[19] = 2;
+    const db = openFromBytes(sqlite3, wal);
+    expect(db.selectValue("SELECT name FROM courses")).toBe("Kept");
+    db.close();
+    expect([wal[18], wal[19]]).toEqual([2, 2]);
+  });
+
+  it.each([
+    ["a file at version 3", () => fileAt(3), 3],
+    ["a file at version 5 in write-ahead-log mode", () => Object.assign(fileAt(5).slice(), { 18: 2, 19: 2 }), 5],
+    ["text", () => new TextEncoder().encode("SQLite format 2\0".padEnd(120, "x")), null],
+    ["a file cut short", () => fileAt(3).slice(0, 60), null],
+    ["a header with a page size the engine refuses", () => Object.assign(fileAt(3).slice(), { 16: 3, 17: 0 }), null],
+  ])("reads the schema version from the header of %s", (_case, bytes, version) => {
+    expect(headerUserVersion(bytes())).toBe(version);
+  });
+
   it("refuses a version-7 file, in the runner and in the check", async () => {
     const db = openFromBytes(sqlite3, fileAt(6));
     db.exec("PRAGMA user_version = 7");
@@ -131,6 +258,30 @@ describe("the web database's statements", () => {
     expect(await db.select("SELECT count(*) AS n FROM sqlite_master WHERE name = 'courses'")).toEqual([{ n: 1 }]);
     // a closing semicolon or comment is not a second statement
     await expect(db.execute("DELETE FROM courses; -- done")).resolves.toMatchObject({ changes: 0 });
+  });
+
+  it.each([
+    ["integers, large ones too", "SELECT 1 AS a, -7 AS b, 9007199254740993 AS c, 0 AS d", []],
+    ["reals, and the non-finite ones as null", "SELECT 1.5 AS a, 1e999 AS b, -1e999 AS c, 0.1 + 0.2 AS d", []],
+    ["null and blobs as null", "SELECT NULL AS a, x'00ff' AS b, zeroblob(3) AS c", []],
+    ["text in any script, empty text too", "SELECT 'Zoë 📚 日本' AS a, '' AS b, ?1 AS c", ["Ω\u0000x"]],
+    ["a name twice (the later value wins)", "SELECT 1 AS a, 2 AS a", []],
+    ["bound parameters, booleans as 1 and 0", "SELECT ?1 AS a, ?2 AS b, ?3 AS c, ?4 AS d", [true, false, null, 2.25]],
+    ["rows of a table", "SELECT id, name, code FROM courses ORDER BY id", []],
+    ["no rows", "SELECT * FROM courses WHERE id < 0", []],
+    ["several statements", "SELECT 1 AS a; SELECT 2 AS b", []],
+    ["no statement at all", "  -- nothing\n", []],
+  ] as const)("reads %s as the engine's own row objects give them", async (_case, sql, bind) => {
+    const db = await open();
+    await db.execute("INSERT INTO courses (name, code) VALUES ('Zoë', ''), ('Second', 'SEC 2')");
+    const raw = (db as unknown as { raw(): import("./sqliteEngine").Database }).raw();
+    const expected = (raw.exec({ sql, bind: bind.length ? bind.map((v) => (typeof v === "boolean" ? Number(v) : v)) : undefined, rowMode: "object", returnValue: "resultRows" }) as Record<string, unknown>[]).map(readRow);
+    expect(await db.select(sql, [...bind])).toEqual(expected);
+  });
+
+  it("fails a broken query with the engine's message", async () => {
+    const db = await open();
+    await expect(db.select("SELECT * FROM no_such_table")).rejects.toBe("no such table: no_such_table");
   });
 
   it("binds booleans as 1 and 0 and answers changes and the last row id", async () => {

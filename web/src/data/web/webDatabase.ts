@@ -9,8 +9,10 @@ import {
   bindValue,
   errorText,
   exportDatabase,
+  headerUserVersion,
   openFromBytes,
   readRow,
+  readStatementRows,
   sqliteEngine,
   userVersion,
   type Database,
@@ -45,6 +47,11 @@ interface Options {
   save?: (bytes: Uint8Array) => Promise<void>;
   migrations?: readonly Migration[];
   saveDelayMs?: number;
+  /**
+   * What must be stored before the first save (the copy of the file as it was before an update):
+   * every save waits for it, and after its failure no save ever runs.
+   */
+  savesAfter?: Promise<void>;
 }
 
 /**
@@ -98,12 +105,23 @@ export interface OwnedWebDatabase extends WebDatabase {
   close(): void;
 }
 
+/** A database as `openWebDatabase` answers it. */
+export interface OpenedWebDatabase extends OwnedWebDatabase {
+  /**
+   * Settles once the file as it was before an update is stored under "<key>:pre-update" (at once
+   * when there was nothing to copy); a failure here is the opening's failure.
+   */
+  copied: Promise<void>;
+}
+
 export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, options: Options): OwnedWebDatabase {
   let db = initial;
   const listeners = new Set<ChangeListener>();
   const delay = options.saveDelayMs ?? SAVE_DELAY_MS;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let saving: Promise<void> = Promise.resolve();
+  const savesAfter = options.savesAfter ?? Promise.resolve();
+  savesAfter.catch(() => undefined);
 
   const exec = (sql: string, bind: SqlValue[]): ExecResult => {
     runOne(sqlite3, db, sql, bind);
@@ -119,7 +137,11 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     // An export leaves the connection's foreign keys as they were only on some engine builds.
     db.exec("PRAGMA foreign_keys = ON");
     // A failed save must not hold up the next one: each starts after the previous has settled.
-    saving = saving.catch(() => undefined).then(() => store(bytes));
+    // The copy a save must follow is waited for again each time: its failure fails every save.
+    saving = saving
+      .catch(() => undefined)
+      .then(() => savesAfter)
+      .then(() => store(bytes));
     return saving;
   };
 
@@ -140,8 +162,25 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     key: options.key,
     async select(sql, list = []) {
       try {
-        const rows = db.exec({ sql, bind: list.length ? params(list) : undefined, rowMode: "object", returnValue: "resultRows" }) as Row[];
-        return rows.map(readRow);
+        const bind = list.length ? params(list) : undefined;
+        // A text of several statements runs them all, as it always has.
+        if (hasSecondStatement(sqlite3, db, sql)) {
+          const rows = db.exec({ sql, bind, rowMode: "object", returnValue: "resultRows" }) as Row[];
+          return rows.map(readRow);
+        }
+        let stmt: ReturnType<Database["prepare"]>;
+        try {
+          stmt = db.prepare(sql);
+        } catch {
+          // Text without a statement answers no rows, and a failing one fails as it always has.
+          return (db.exec({ sql, bind, rowMode: "object", returnValue: "resultRows" }) as Row[]).map(readRow);
+        }
+        try {
+          if (bind) stmt.bind(bind);
+          return readStatementRows(sqlite3, stmt);
+        } finally {
+          stmt.finalize();
+        }
       } catch (e) {
         throw errorText(e);
       }
@@ -221,21 +260,69 @@ export interface OpenOptions {
   store?: KeyValueStore;
   migrations?: readonly Migration[];
   saveDelayMs?: number;
+  /**
+   * Answer as soon as the database can be used, before the copy of an older file is stored: its
+   * `copied` tells how the copy went, and no save of the key runs before it has landed (none at all
+   * after a failed copy). Otherwise the opening answers after the copy, and fails with it.
+   */
+  beforeCopy?: boolean;
 }
 
-/** Opens the database stored under the key (or a new one), migrated to the newest schema. */
-export async function openWebDatabase(key: string, options: OpenOptions = {}): Promise<OwnedWebDatabase> {
-  const sqlite3 = await sqliteEngine();
+/** Bytes as the store gives them back (a Uint8Array, or an ArrayBuffer from an older save). */
+function storedBytes(stored: unknown): Uint8Array | null {
+  return stored instanceof Uint8Array ? stored : stored instanceof ArrayBuffer ? new Uint8Array(stored) : null;
+}
+
+/**
+ * Opens the database stored under the key (or a new one), migrated to the newest schema.
+ *
+ * A file older than the newest schema is first copied to "<key>:pre-update". The copy is written
+ * while the engine loads and the migrations run, which touch only the database in memory. Every
+ * save of the key waits for the copy, so the copy always lands first, and none runs after a failed
+ * copy: the stored file stays as it was. The opening answers once the copy is stored and fails
+ * with it, or, with `beforeCopy`, as soon as the database can be used, `copied` telling the rest.
+ */
+export async function openWebDatabase(key: string, options: OpenOptions = {}): Promise<OpenedWebDatabase> {
   const store = options.store ?? webStore;
   const migrations = options.migrations ?? MIGRATIONS;
-  const stored = await store.get(key);
-  const bytes = stored instanceof Uint8Array ? stored : stored instanceof ArrayBuffer ? new Uint8Array(stored) : null;
-  const db = openFromBytes(sqlite3, bytes);
+  const engine = sqliteEngine();
+  // Neither wait holds up the other: reading a large file takes as long as loading the engine.
+  engine.catch(() => undefined);
+  const bytes = storedBytes(await store.get(key));
+  const keepCopy = (): Promise<void> => {
+    const copy = store.set(`${key}:pre-update`, bytes);
+    // Its failure is answered once the migrations have run, as the opening's failure.
+    copy.catch(() => undefined);
+    return copy;
+  };
+  const headerVersion = bytes ? headerUserVersion(bytes) : null;
+  let copy = bytes && headerVersion !== null && headerVersion < SCHEMA_VERSION ? keepCopy() : null;
+  // Whatever fails, the opening answers only after the copy has settled.
+  const settled = () => copy?.catch(() => undefined);
+  let sqlite3: Sqlite3Static;
+  let db: Database;
+  try {
+    sqlite3 = await engine;
+    db = openFromBytes(sqlite3, bytes);
+  } catch (e) {
+    await settled();
+    throw e;
+  }
   try {
     db.exec("PRAGMA foreign_keys = ON");
-    if (bytes && userVersion(db) < SCHEMA_VERSION) await store.set(`${key}:pre-update`, bytes);
-    runWebMigrations(db, migrations);
+    // A header the quick look did not recognise: the engine has read it now.
+    if (bytes && headerVersion === null && userVersion(db) < SCHEMA_VERSION) copy = keepCopy();
+    let failure: { reason: unknown } | null = null;
+    try {
+      runWebMigrations(db, migrations);
+    } catch (e) {
+      failure = { reason: e };
+    }
+    // A failed copy is the first failure, as when it was stored before the migrations ran.
+    if (failure || !options.beforeCopy) await copy;
+    if (failure) throw failure.reason;
   } catch (e) {
+    await settled();
     db.close();
     throw e;
   }
@@ -244,8 +331,9 @@ export async function openWebDatabase(key: string, options: OpenOptions = {}): P
     save: (file) => store.set(key, file),
     migrations,
     saveDelayMs: options.saveDelayMs,
+    savesAfter: copy ?? undefined,
   });
   // A first visit stores the new database at once, so the user's key exists from the start.
   if (!bytes) await database.saveNow();
-  return database;
+  return Object.assign(database, { copied: copy ?? Promise.resolve() });
 }

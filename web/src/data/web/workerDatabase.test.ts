@@ -4,7 +4,10 @@ import type { ChannelEnd } from "./databaseChannel";
 import { NO_SUCH_DATABASE, serveDatabases } from "./databaseServer";
 import { NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
-import { createWebStore, type KeyValueStore } from "./webStore";
+import { MIGRATIONS } from "../migrations";
+import { exportDatabase, openFromBytes, sqliteEngine } from "./sqliteEngine";
+import { runWebMigrations } from "./webMigrations";
+import { createMemoryStore, createWebStore, type KeyValueStore } from "./webStore";
 import { databaseClient, WORKER_STOPPED, type DatabaseWorker } from "./workerDatabase";
 
 // The worker's server and the page's client joined by a real message channel: every request,
@@ -98,6 +101,28 @@ describe("a database in the worker", () => {
     expect(bytes.length).toBeGreaterThan(0);
     expect(await client.inspect(bytes)).toMatchObject({ ok: true });
     expect(await client.inspect(new TextEncoder().encode("not a database"))).toEqual({ ok: false, reason: NOT_A_BACKUP });
+  });
+
+  it("tells the page how the copy of an older file went, when it opened before the copy", async () => {
+    const sqlite3 = await sqliteEngine();
+    const db = openFromBytes(sqlite3, null);
+    runWebMigrations(db, MIGRATIONS.slice(0, 3));
+    const old = exportDatabase(sqlite3, db);
+    db.close();
+    for (const fails of [false, true]) {
+      const store = createMemoryStore({ "db:u1": old });
+      const set = store.set;
+      store.set = async (key, value) => {
+        if (fails && key.endsWith(":pre-update")) throw new Error("The quota was exceeded.");
+        await set(key, value);
+      };
+      const { client } = connect(store);
+      const opened = await client.open("db:u1", { beforeCopy: true });
+      if (fails) await expect(opened.copied).rejects.toThrow("The quota was exceeded.");
+      else await opened.copied;
+      expect(store.data.has("db:u1:pre-update")).toBe(!fails);
+      expect(await opened.select("PRAGMA user_version")).toEqual([{ user_version: 6 }]);
+    }
   });
 
   it("saves a pending change when it closes, and answers nothing after", async () => {

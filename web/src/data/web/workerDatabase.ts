@@ -7,23 +7,42 @@ import type { Answer, ChannelEnd, Request, ToPage } from "./databaseChannel";
 import { decodeFailure } from "./databaseChannel";
 import type { Inspection } from "./inspectDatabaseBytes";
 import type { ChangeListener, WebDatabase } from "./webDatabase";
+import workerUrl from "virtual:database-worker-url";
 
 export const WORKER_STOPPED = "The database stopped working. Reload the page.";
 
+export interface OpenRequest {
+  saveDelayMs?: number;
+  /**
+   * Answer once the database can be used, before the copy of an older file is stored; the
+   * database's `copied` then tells how the copy went (no save of the key runs before it lands).
+   */
+  beforeCopy?: boolean;
+}
+
 export interface DatabaseWorker {
-  open(key: string, options?: { saveDelayMs?: number }): Promise<WorkerDatabase>;
+  open(key: string, options?: OpenRequest): Promise<WorkerDatabase>;
   inspect(bytes: Uint8Array): Promise<Inspection>;
 }
 
 export interface WorkerDatabase extends WebDatabase {
   /** Saves what is pending and closes the database in the worker; the handle answers nothing after. */
   close(): Promise<void>;
+  /** Settles once the copy of an older file is stored; its failure is the opening's failure. */
+  copied: Promise<void>;
 }
 
 /** The page's client over one end of the channel (a Worker, or a MessagePort in tests). */
 export function databaseClient(end: ChannelEnd, watchFailure?: (fail: () => void) => void): DatabaseWorker {
   const pending = new Map<number, { resolve: (value: Answer) => void; reject: (e: unknown) => void }>();
   const listeners = new Map<number, Set<ChangeListener>>();
+  // The copy's outcome can arrive before the opening's answer has been taken in.
+  const copies = new Map<number, { settle?: (failure: unknown) => void; outcome?: { failure: unknown } }>();
+  const copyOf = (handle: number) => {
+    let entry = copies.get(handle);
+    if (!entry) copies.set(handle, (entry = {}));
+    return entry;
+  };
   let nextId = 1;
   let broken = false;
 
@@ -31,6 +50,13 @@ export function databaseClient(end: ChannelEnd, watchFailure?: (fail: () => void
     const message = event.data as ToPage;
     if ("change" in message) {
       for (const listener of [...(listeners.get(message.change) ?? [])]) listener();
+      return;
+    }
+    if ("copied" in message) {
+      const entry = copyOf(message.copied);
+      const failure = message.failure ? decodeFailure(message.failure) : null;
+      if (entry.settle) entry.settle(failure);
+      else entry.outcome = { failure };
       return;
     }
     const waiting = pending.get(message.id);
@@ -45,6 +71,7 @@ export function databaseClient(end: ChannelEnd, watchFailure?: (fail: () => void
     broken = true;
     for (const waiting of pending.values()) waiting.reject(new Error(WORKER_STOPPED));
     pending.clear();
+    for (const entry of copies.values()) entry.settle?.(new Error(WORKER_STOPPED));
   });
 
   function call<T extends Answer>(request: Request): Promise<T> {
@@ -56,10 +83,26 @@ export function databaseClient(end: ChannelEnd, watchFailure?: (fail: () => void
     });
   }
 
+  const copiedPromise = (handle: number): Promise<void> => {
+    const copied = new Promise<void>((resolve, reject) => {
+      const entry = copyOf(handle);
+      const settle = (failure: unknown) => {
+        copies.delete(handle);
+        if (failure === null) resolve();
+        else reject(failure);
+      };
+      if (entry.outcome) settle(entry.outcome.failure);
+      else entry.settle = settle;
+    });
+    copied.catch(() => undefined);
+    return copied;
+  };
+
   const handleFor = (handle: number, key: string): WorkerDatabase => {
     const own = new Set<ChangeListener>();
     listeners.set(handle, own);
     return {
+      copied: copiedPromise(handle),
       kind: "web",
       key,
       select: (sql, params = []) => call<Row[]>({ op: "select", handle, sql, params }),
@@ -84,7 +127,7 @@ export function databaseClient(end: ChannelEnd, watchFailure?: (fail: () => void
 
   return {
     async open(key, options = {}) {
-      const handle = await call<number>({ op: "open", key, saveDelayMs: options.saveDelayMs });
+      const handle = await call<number>({ op: "open", key, saveDelayMs: options.saveDelayMs, beforeCopy: options.beforeCopy });
       return handleFor(handle, key);
     },
     inspect: (bytes) => call<Inspection>({ op: "inspect", bytes }),
@@ -102,7 +145,7 @@ export function databaseWorker(): DatabaseWorker | null {
   if (typeof Worker === "undefined") return null;
   let worker: Worker;
   try {
-    worker = new Worker(new URL("./databaseWorkerEntry.ts", import.meta.url), { type: "module", name: "quillbee-database" });
+    worker = new Worker(workerUrl, { type: "module", name: "quillbee-database" });
   } catch {
     return null;
   }

@@ -1,0 +1,19 @@
+// The browser's own data in a build without an account. Start-up's first script holds this, so that
+// the database worker starts reading the stored file at once, while the page loads the rest.
+
+import { databaseWorker, type WorkerDatabase } from "../../data/web/workerDatabase";
+
+/** The user id of the browser's own data in a build without an account. */
+export const LOCAL_USER_ID = "local";
+
+/**
+ * Opens the local user's database in the database worker; null without module workers. It answers
+ * before the copy of an older file is stored, so that the application starts while the copy is
+ * written: its `copied` tells how the copy went, and no save runs before the copy has landed.
+ */
+export function startLocalOpening(): Promise<WorkerDatabase> | null {
+  const opening = databaseWorker()?.open(`db:${LOCAL_USER_ID}`, { beforeCopy: true }) ?? null;
+  // Its failure is answered where the opening is awaited.
+  opening?.catch(() => undefined);
+  return opening;
+}

@@ -1,0 +1,80 @@
+// How the web edition's database worker is built. Vite builds a worker found as
+// `new Worker(new URL(...))` as a program of its own, with its own copy of every module it uses:
+// the engine's script would ship twice, once for the worker and once for the page's fallback
+// (browsers without module workers). Built instead as one more entry of the application's own
+// build, the worker shares the application's chunks, the engine's among them.
+
+import { resolve } from "node:path";
+import type { Plugin } from "vite";
+
+/** The import that answers the worker script's address (`import url from "virtual:database-worker-url"`). */
+export const WORKER_URL_MODULE = "virtual:database-worker-url";
+const RESOLVED = `\0${WORKER_URL_MODULE}`;
+
+export function databaseWorkerPlugin(entry: string): Plugin {
+  let serving = false;
+  return {
+    name: "quillbee-database-worker",
+    configResolved(config) {
+      serving = config.command === "serve";
+    },
+    resolveId(id) {
+      return id === WORKER_URL_MODULE ? RESOLVED : null;
+    },
+    load(id) {
+      if (id !== RESOLVED) return null;
+      // The development server serves each module as it is: the worker loads its source file.
+      if (serving) return `export default new URL(${JSON.stringify(`/@fs${resolve(entry)}`)}, import.meta.url).href;`;
+      const ref = this.emitFile({ type: "chunk", id: resolve(entry), name: "databaseWorkerEntry" });
+      return `export default import.meta.ROLLUP_FILE_URL_${ref};`;
+    },
+    generateBundle(_options, bundle) {
+      const worker = Object.values(bundle).find((c) => c.type === "chunk" && c.facadeModuleId === resolve(entry));
+      if (!worker || worker.type !== "chunk") return;
+      const pages = workerLoadsPageEntry(bundle, worker.fileName);
+      if (pages) this.error(`The database worker would run the page's start-up script ${pages}: it has no document.`);
+    },
+  };
+}
+
+type Bundle = Parameters<NonNullable<Extract<Plugin["generateBundle"], (...args: never[]) => unknown>>>[1];
+
+/** The first entry chunk of a page among what the worker's script loads, or null. */
+export function workerLoadsPageEntry(bundle: Bundle, start: string): string | null {
+  const seen = new Set<string>();
+  const visit = (file: string): string | null => {
+    if (seen.has(file)) return null;
+    seen.add(file);
+    const chunk = bundle[file];
+    if (!chunk || chunk.type !== "chunk") return null;
+    if (file !== start && chunk.isEntry) return file;
+    for (const next of [...chunk.imports, ...chunk.dynamicImports]) {
+      const found = visit(next);
+      if (found) return found;
+    }
+    return null;
+  };
+  return visit(start);
+}
+
+/** The text in SQLite's script that starts the helper worker of its origin-private file system. */
+export const OPFS_PROXY_URL = 'new URL("sqlite3-opfs-async-proxy.js", import.meta.url)';
+
+/**
+ * SQLite's script names the helper worker of its origin-private file system storage, so every build
+ * ships that worker's script. The web edition never uses that storage (the database lives in memory
+ * and is saved to IndexedDB), and the engine never starts it: it needs a cross-origin-isolated page,
+ * which this one is not. The helper's address is replaced by a failure, which the engine meets only
+ * where it would have failed to install that storage anyway.
+ */
+export function withoutOpfsProxy(): Plugin {
+  return {
+    name: "quillbee-without-opfs-proxy",
+    apply: "build",
+    transform(code, id) {
+      if (!/@sqlite\.org[\\/]sqlite-wasm[\\/]dist[\\/]sqlite3-bundler-friendly/.test(id)) return null;
+      if (!code.includes(OPFS_PROXY_URL)) this.error(`SQLite's script no longer starts its storage helper as ${OPFS_PROXY_URL}: check what it ships now.`);
+      return { code: code.split(OPFS_PROXY_URL).join('(() => { throw new Error("This page keeps no origin-private file system storage."); })()'), map: null };
+    },
+  };
+}
