@@ -34,16 +34,6 @@ export interface BootOptions {
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-/**
- * The page that says the data could not be opened, in place of an application already shown: the
- * application's tree goes with the element it was drawn into.
- */
-function replaceWithFailure(element: HTMLElement, render: (element: HTMLElement, message: string) => void, e: unknown): void {
-  const fresh = element.cloneNode(false) as HTMLElement;
-  element.replaceWith(fresh);
-  render(fresh, messageOf(e));
-}
-
 export async function boot(options: BootOptions = {}): Promise<void> {
   const element = document.getElementById("root");
   if (!element) return;
@@ -88,10 +78,14 @@ export async function boot(options: BootOptions = {}): Promise<void> {
     const { renderApp, renderOpenFailure } = await screens;
     if (failure !== null) renderOpenFailure(element, failure);
     else {
-      renderApp(element, false);
+      const takeDown = renderApp(element, false);
       // The copy of an older file may still be on its way: no save runs before it has landed, and
       // had it failed, nothing was saved and the page says so as it does when the opening fails.
-      copied?.catch((e: unknown) => replaceWithFailure(element, renderOpenFailure, e));
+      // The application stops first, so none of its timers or reads outlives it.
+      copied?.catch((e: unknown) => {
+        takeDown();
+        renderOpenFailure(element, messageOf(e));
+      });
     }
     offline();
     return;

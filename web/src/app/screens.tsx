@@ -14,7 +14,8 @@ import { OpenFailure } from "./web/OpenFailure";
 import { preloadPagesWhenIdle } from "./pages";
 
 /** The web edition hands in its backend client: its sign-in gate then decides whose data opens. */
-export function renderApp(element: HTMLElement, isDesktop: boolean, client: SupabaseClient | null = null): void {
+/** Answers the way to take the application down again (the page then shows nothing of it). */
+export function renderApp(element: HTMLElement, isDesktop: boolean, client: SupabaseClient | null = null): () => void {
   // Both editions reach the backend's status and AI requests through the account.
   configureWebEdition({
     backend: {
@@ -25,12 +26,17 @@ export function renderApp(element: HTMLElement, isDesktop: boolean, client: Supa
   // The Google Calendar mirror takes its token from the account in both editions.
   configureGoogleSync(accountGoogleSources());
   takeOverStartFrame(element);
-  createRoot(element).render(
+  const root = createRoot(element);
+  root.render(
     <StrictMode>
       <App isDesktop={isDesktop} client={client} />
     </StrictMode>,
   );
-  preloadPagesWhenIdle();
+  const stopPreloading = preloadPagesWhenIdle();
+  return () => {
+    stopPreloading();
+    root.unmount();
+  };
 }
 
 /** The web edition's page when the browser's data could not be opened. */
