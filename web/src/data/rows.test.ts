@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { ref } from "./db";
+import { createMemoryDatabase } from "./memoryDatabase";
 import {
   activityRow,
   buildUpdate,
@@ -105,9 +106,32 @@ describe("statement pieces", () => {
     ]);
   });
 
-  it("filters out rows of deleted courses", () => {
-    expect(liveCourseFilter("a")).toBe(
-      "(a.course_id IS NULL OR a.course_id IN (SELECT id FROM courses WHERE deleted_at IS NULL))",
-    );
+  it("keeps the rows without a course and those of live courses, and drops those of deleted ones", async () => {
+    const db = await createMemoryDatabase();
+    try {
+      await db.execute("INSERT INTO courses (id, name) VALUES (1, 'Live'), (2, 'Gone')");
+      await db.execute("UPDATE courses SET deleted_at = '2026-01-01T00:00:00Z' WHERE id = 2");
+      await db.execute("INSERT INTO notes (title, course_id) VALUES ('none', NULL), ('live', 1), ('gone', 2)");
+      expect(await db.select(`SELECT a.title FROM notes a WHERE ${liveCourseFilter("a")} ORDER BY a.title`)).toEqual([{ title: "live" }, { title: "none" }]);
+    } finally {
+      db.close();
+    }
+  });
+
+  it("leaves a query its own index rather than leading it through the course's", async () => {
+    const db = await createMemoryDatabase();
+    try {
+      // A deck's new cards in order: read in id order and stopped at the limit, not gathered
+      // deck by deck through the decks' course index and sorted.
+      const plan = await db.select(
+        `EXPLAIN QUERY PLAN SELECT f.id FROM flashcards f JOIN flashcard_decks d ON d.id = f.deck_id
+          WHERE f.phase = 'new' AND d.deleted_at IS NULL AND ${liveCourseFilter("d")} ORDER BY f.id LIMIT 20`,
+      );
+      const steps = plan.map((row) => String(row.detail));
+      expect(steps.some((step) => step.includes("idx_decks_course"))).toBe(false);
+      expect(steps.some((step) => step.includes("TEMP B-TREE"))).toBe(false);
+    } finally {
+      db.close();
+    }
   });
 });

@@ -44,9 +44,14 @@ export function toSqlValue(v: unknown): SqlValue {
 /** The database clock's "now" in the stored moment format. */
 export const NOW_SQL = "strftime('%Y-%m-%dT%H:%M:%SZ','now')";
 
-/** Keeps rows without a course and rows whose course is not soft-deleted. */
+/**
+ * Keeps rows without a course and rows whose course is not soft-deleted. The unary plus keeps the
+ * filter from choosing the course_id index: nearly every row passes it, and a read led through
+ * that index would give up the index that serves the query's own range or order (a deck's due
+ * cards, a week's sessions) for a sort of every row the course filter let through.
+ */
 export function liveCourseFilter(alias: string): string {
-  return `(${alias}.course_id IS NULL OR ${alias}.course_id IN (SELECT id FROM courses WHERE deleted_at IS NULL))`;
+  return `(+${alias}.course_id IS NULL OR +${alias}.course_id IN (SELECT id FROM courses WHERE deleted_at IS NULL))`;
 }
 
 /** The patch keys each table's editors may change. */
