@@ -39,6 +39,25 @@ describe("Planner page", () => {
     expect(document.querySelectorAll(".plan-day.today .session-card")).toHaveLength(2);
   });
 
+  it("draws every card of a busy day, the ones below the first screen a frame later", async () => {
+    const c = await course();
+    await insertPlannedSessions(
+      Array.from({ length: 13 }, (_, i) => ({
+        title: `Block ${i + 1}`,
+        courseId: c,
+        assignmentId: null,
+        plannedDate: "2026-10-14",
+        plannedStart: `${String(8 + i).padStart(2, "0")}:00`,
+        plannedMinutes: 30,
+        source: "planner",
+      })),
+    );
+    await renderApp(db, <PlannerPage />);
+    await settle();
+    const titles = [...document.querySelectorAll(".plan-day.today .session-title")].map((e) => e.textContent);
+    expect(titles).toEqual(Array.from({ length: 13 }, (_, i) => `Block ${i + 1}`));
+  });
+
   it("plans open work due after the six weeks the deadlines list shows", async () => {
     const c = await course();
     await insertAssignment({ title: "Thesis", courseId: c, dueDate: "2026-12-10", estimatedMinutes: 100, kind: "project" });

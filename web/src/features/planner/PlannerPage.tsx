@@ -33,6 +33,11 @@ const NO_SESSIONS: StudySession[] = [];
 /** The days before and after today whose sessions count as work already given to a deadline. */
 const AROUND_BEFORE = 60;
 const AROUND_AFTER = 120;
+/**
+ * The cards of a day drawn for the first screen (about what a day's column shows); the rest of a
+ * busy day follow in the frame after it was painted.
+ */
+const FIRST_SCREEN_CARDS = 8;
 /** A deadline's height before it is measured: one row, without the topics an exam adds below it. */
 const DEADLINE_ROW_HEIGHT = 45;
 
@@ -70,6 +75,8 @@ interface SessionCardProps {
   actions: CardActions;
   /** Whether the card animates its moves; off for the cards of the first screen until it is painted. */
   animateLayout: boolean;
+  /** Whether the card fades in as it appears: not for the rest of the first screen's days. */
+  enter: boolean;
   icons: string;
 }
 
@@ -81,7 +88,7 @@ interface CardActions {
   remove: (s: StudySession) => void;
 }
 
-function SessionCard({ session, course, actions, animateLayout, icons }: SessionCardProps) {
+function SessionCard({ session, course, actions, animateLayout, enter, icons }: SessionCardProps) {
   const done = session.status === "done";
   const detail = done
     ? `${session.actualMinutes ?? 0} min done`
@@ -90,7 +97,7 @@ function SessionCard({ session, course, actions, animateLayout, icons }: Session
     // The animation wraps the card: motion's own drag handlers would take over the element's HTML drag.
     <motion.div
       layout={animateLayout}
-      initial={{ opacity: 0, scale: 0.96 }}
+      initial={enter ? { opacity: 0, scale: 0.96 } : false}
       animate={{ opacity: 1, scale: 1 }}
       exit={{ opacity: 0, scale: 0.96 }}
       transition={{ duration: 0.18 }}
@@ -171,19 +178,22 @@ export default function PlannerPage() {
   // Measuring every card for layout animations costs the first screen of a busy week dearly and
   // animates nothing there, so the cards take part in them from the frame after it was painted on;
   // every move, addition and removal after that animates.
+  // The same frame brings the rest of a busy day's cards, without fading them in; the cards added
+  // after that (a plan accepted, a session logged) fade in as before.
   const [animateLayout, setAnimateLayout] = useState(false);
+  const [caughtUp, setCaughtUp] = useState(false);
   const loaded = data !== undefined;
   useEffect(() => {
-    if (!loaded || animateLayout) return;
+    if (!loaded || caughtUp) return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setAnimateLayout(true));
+      timer = setTimeout(() => (animateLayout ? setCaughtUp(true) : setAnimateLayout(true)));
     });
     return () => {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [loaded, animateLayout]);
+  }, [loaded, animateLayout, caughtUp]);
   const days = Array.from({ length: 7 }, (_, i) => addDays(week, i));
   const weekSessions = data?.weekSessions ?? NO_SESSIONS;
   const byDay = useMemo(() => {
@@ -320,13 +330,14 @@ export default function PlannerPage() {
                     </div>
                     <div className="stack gap-6">
                       <AnimatePresence initial={false}>
-                        {list.map((s) => (
+                        {(animateLayout ? list : list.slice(0, FIRST_SCREEN_CARDS)).map((s) => (
                           <SessionCard
                             key={s.id}
                             session={s}
                             course={s.courseId !== null ? courseById.get(s.courseId) : undefined}
                             actions={actions}
                             animateLayout={animateLayout}
+                            enter={caughtUp}
                             icons={icons}
                           />
                         ))}
