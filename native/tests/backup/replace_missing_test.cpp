@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "backup_fixtures.h"
+#include "lib/database.h"
 
 namespace quillbee::backup {
 namespace {
@@ -63,7 +64,7 @@ class ReplaceMissing : public ::testing::Test {
     auto db = state.current_database();
     ASSERT_TRUE(db.ok());
     auto conn = (*db)->lock();
-    EXPECT_EQ(*schema_version(conn), 5);
+    EXPECT_EQ(*schema_version(conn), kSchemaVersion);  // migrated as it is installed
     EXPECT_EQ(**sql::query_text(conn, "SELECT group_concat(name) FROM courses"), "Saved");
     EXPECT_EQ(*sql::query_int(conn, "SELECT COUNT(*) FROM notes"), kNotes);
     EXPECT_EQ(testing::read_file(paths_.data_dir / aside_), kDamaged);
