@@ -32,7 +32,9 @@ export function renderApp(element: HTMLElement, isDesktop: boolean, client: Supa
       <App isDesktop={isDesktop} client={client} />
     </StrictMode>,
   );
-  const stopPreloading = preloadPagesWhenIdle();
+  // In the desktop window only: the web edition's pages come from its offline cache, and there the
+  // work of loading them could hold up the save a page being left still has to hand its worker.
+  const stopPreloading = isDesktop ? preloadPagesWhenIdle() : () => {};
   return () => {
     stopPreloading();
     root.unmount();
