@@ -77,7 +77,8 @@ export default defineConfig(({ mode }) => {
     preloadScreens(),
     siteLinksPlugin(env),
     databaseWorkerPlugin(resolve(root, "src/data/web/databaseWorkerEntry.ts")),
-    withoutOpfsProxy(),     ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()]),
+    withoutOpfsProxy(),
+    ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()]),
   ],
   server: {
     // The desktop window points at this port while the interface is developed.

@@ -19,25 +19,31 @@ interface PageChunk<P extends object> {
  */
 export function pageChunk<P extends object>(load: () => Promise<{ default: ComponentType<P> }>): PageChunk<P> {
   let loaded: ComponentType<P> | null = null;
-  let loading: Promise<void> | null = null;
-  const remember = (module: { default: ComponentType<P> }) => {
-    loaded = module.default;
-    return module;
-  };
-  const Lazy = lazy(() => load().then(remember));
+  let loading: Promise<{ default: ComponentType<P> }> | null = null;
+  // One load for the lazy form and the preload both; a failed one is forgotten, to be tried again.
+  const chunk = () =>
+    (loading ??= load().then(
+      (module) => {
+        loaded = module.default;
+        return module;
+      },
+      (e: unknown) => {
+        loading = null;
+        throw e;
+      },
+    ));
+  const Lazy = lazy(chunk);
   function Page(props: P) {
     // A page mounted in its lazy form keeps its state when it renders as the loaded one: React
     // matches a resolved lazy element with the component it resolved to.
     const Loaded = loaded;
     return Loaded ? <Loaded {...props} /> : <Lazy {...props} />;
   }
-  Page.preload = () =>
-    (loading ??= load().then(
-      (module) => void remember(module),
-      () => {
-        loading = null;
-      },
-    ));
+  Page.preload = () => chunk().then(
+    () => undefined,
+    // a failed load is tried again on first use
+    () => undefined,
+  );
   return Page;
 }
 

@@ -13,8 +13,10 @@ import { takeOverStartFrame } from "./startFrame";
 import { OpenFailure } from "./web/OpenFailure";
 import { preloadPagesWhenIdle } from "./pages";
 
-/** The web edition hands in its backend client: its sign-in gate then decides whose data opens. */
-/** Answers the way to take the application down again (the page then shows nothing of it). */
+/**
+ * The web edition hands in its backend client: its sign-in gate then decides whose data opens.
+ * Answers the way to take the application down again (the page then shows nothing of it).
+ */
 export function renderApp(element: HTMLElement, isDesktop: boolean, client: SupabaseClient | null = null): () => void {
   // Both editions reach the backend's status and AI requests through the account.
   configureWebEdition({

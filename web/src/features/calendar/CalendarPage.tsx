@@ -3,11 +3,11 @@
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { errorMessage } from "../../data";
-import type { Assignment, CalendarEvent } from "../../data/entities";
+import { getAssignment, type Assignment, type CalendarEvent } from "../../data/entities";
 import { minutesToTime, monthStart, todayString } from "../../lib/dates";
 import { MonthGrid } from "../../shared/calendar/MonthGrid";
 import type { CalendarItem } from "../../shared/calendar/items";
-import { fullAssignment, fullEvent, fullSession } from "../../shared/calendar/calendarRows";
+import { fullEvent, fullSession } from "../../shared/calendar/calendarRows";
 import { moveCalendarItem } from "../../shared/calendar/moveCalendarItem";
 import { useCalendarItems } from "../../shared/calendar/useCalendarItems";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
@@ -64,7 +64,7 @@ export default function CalendarPage() {
         const event = await fullEvent(item.id);
         if (event) setEventEditor({ event, date: item.date });
       } else if (item.type === "assignment") {
-        const row = await fullAssignment(item.id);
+        const row = await getAssignment(item.id);
         if (row) setAssignment(row);
       } else {
         const session = await fullSession(item.id);

@@ -180,20 +180,21 @@ export default function PlannerPage() {
   // every move, addition and removal after that animates.
   // The same frame brings the rest of a busy day's cards, without fading them in; the cards added
   // after that (a plan accepted, a session logged) fade in as before.
-  const [animateLayout, setAnimateLayout] = useState(false);
-  const [caughtUp, setCaughtUp] = useState(false);
+  // "first": the first screen's cards; "rest": every card, the new ones without a fade; "live".
+  const [stage, setStage] = useState<"first" | "rest" | "live">("first");
+  const animateLayout = stage !== "first";
   const loaded = data !== undefined;
   useEffect(() => {
-    if (!loaded || caughtUp) return;
+    if (!loaded || stage === "live") return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => (animateLayout ? setCaughtUp(true) : setAnimateLayout(true)));
+      timer = setTimeout(() => setStage(stage === "first" ? "rest" : "live"));
     });
     return () => {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [loaded, animateLayout, caughtUp]);
+  }, [loaded, stage]);
   const days = Array.from({ length: 7 }, (_, i) => addDays(week, i));
   const weekSessions = data?.weekSessions ?? NO_SESSIONS;
   const byDay = useMemo(() => {
@@ -337,7 +338,7 @@ export default function PlannerPage() {
                             course={s.courseId !== null ? courseById.get(s.courseId) : undefined}
                             actions={actions}
                             animateLayout={animateLayout}
-                            enter={caughtUp}
+                            enter={stage === "live"}
                             icons={icons}
                           />
                         ))}

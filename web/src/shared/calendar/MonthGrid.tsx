@@ -3,8 +3,8 @@
 import { useMemo, useState, type CSSProperties, type DragEvent, type KeyboardEvent } from "react";
 import { addDays, dateFormats, minutesToTime, todayString } from "../../lib/dates";
 import { cls } from "../../ui/cls";
-import { isDoneItem, monthCellOrder } from "./itemRules";
-import { compactTime, itemKey, sortItems, type CalendarItem } from "./items";
+import { isDoneItem, itemsByDay, monthCellOrder } from "./itemRules";
+import { compactTime, itemKey, type CalendarItem } from "./items";
 import "./monthGrid.css";
 
 export const WEEKDAY_HEADERS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
@@ -60,15 +60,7 @@ export function MonthGrid({ monthOf, from, items, selected, onSelect, onOpen, on
   const days = Array.from({ length: 42 }, (_, i) => addDays(from, i));
   // Read once per list of items, not on every render: a drag re-renders the grid at each cell it
   // crosses, and a full term's month holds a couple of thousand items.
-  const byDay = useMemo(() => {
-    const days = new Map<string, CalendarItem[]>();
-    for (const item of sortItems(items)) {
-      const list = days.get(item.date);
-      if (list) list.push(item);
-      else days.set(item.date, [item]);
-    }
-    return days;
-  }, [items]);
+  const byDay = useMemo(() => itemsByDay(items), [items]);
   const byKey = useMemo(() => new Map(items.map((item) => [itemKey(item), item])), [items]);
 
   const drop = (e: DragEvent, date: string) => {

@@ -3,11 +3,13 @@
 // full term's month holds a couple of thousand items; every column of them made a reply three times
 // the size, whose reading took longer than drawing the month. Opening an item reads its whole row.
 import { liveCourseFilter, one, select } from "../../data";
-import { getAssignment, type Assignment, type CalendarEvent, type StudySession } from "../../data/entities";
+import type { CalendarEvent, StudySession } from "../../data/entities";
+import type { AssignmentFields, EventFields, SessionFields } from "./itemRules";
 
-export type CalendarEventRow = Pick<CalendarEvent, "id" | "courseId" | "title" | "kind" | "startAt" | "endAt" | "allDay">;
-export type CalendarAssignmentRow = Pick<Assignment, "id" | "courseId" | "title" | "dueDate" | "dueTime" | "status">;
-export type CalendarSessionRow = Pick<StudySession, "id" | "courseId" | "title" | "plannedDate" | "plannedStart" | "plannedMinutes" | "status">;
+/** An event's item fields, and its kind for the day panel's line. */
+export type CalendarEventRow = EventFields & Pick<CalendarEvent, "kind">;
+export type CalendarAssignmentRow = AssignmentFields;
+export type CalendarSessionRow = SessionFields;
 
 export function calendarEvents(from: string, to: string): Promise<CalendarEventRow[]> {
   return select<CalendarEventRow>(
@@ -40,13 +42,9 @@ export function calendarSessions(from: string, to: string): Promise<CalendarSess
   );
 }
 
-/** The whole rows behind an opened item, for its editor; null once the row is gone. */
+/** The whole rows behind an opened item, for its editor; null once the row is gone (assignments: `getAssignment`). */
 export function fullEvent(id: number): Promise<CalendarEvent | null> {
   return one<CalendarEvent>("SELECT * FROM events WHERE id = ?1 AND deleted_at IS NULL", [id]);
-}
-
-export function fullAssignment(id: number): Promise<Assignment | null> {
-  return getAssignment(id);
 }
 
 export function fullSession(id: number): Promise<StudySession | null> {
