@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { resetDatabaseForTests } from "../data/db";
 import { createMemoryDatabase } from "../data/memoryDatabase";
 import { boot } from "./boot";
@@ -31,6 +31,17 @@ describe("starting on a database whose copy is still being written", () => {
     // Only the failure is left on the page.
     expect(document.querySelectorAll("#root")).toHaveLength(1);
     expect(document.querySelector("#root nav")).toBeNull();
+    db.close();
+  });
+
+  it("takes the application down before it shows the failure, so no second tree shares the page", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    let fail: (e: unknown) => void = () => {};
+    const db = await started(new Promise<void>((_done, failed) => (fail = failed)));
+    await act(async () => fail(new Error("The quota was exceeded.")));
+    await expect.poll(() => document.querySelector(".open-failure")).not.toBeNull();
+    expect(errors.mock.calls.map((call) => String(call[0])).filter((text) => text.includes("createRoot"))).toEqual([]);
+    errors.mockRestore();
     db.close();
   });
 
