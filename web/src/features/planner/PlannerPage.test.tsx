@@ -58,6 +58,24 @@ describe("Planner page", () => {
     expect(titles).toEqual(Array.from({ length: 13 }, (_, i) => `Block ${i + 1}`));
   });
 
+  it("gives a planned card its four actions by name, in order, each drawing its icon without elements of its own", async () => {
+    const c = await course();
+    await insertPlannedSessions([
+      { title: "Essay", courseId: c, assignmentId: null, plannedDate: "2026-10-14", plannedStart: "18:00", plannedMinutes: 30, source: "planner" },
+    ]);
+    await renderApp(db, <PlannerPage />);
+    await settle();
+    const actions = [...document.querySelectorAll<HTMLButtonElement>(".plan-day.today .session-card button")];
+    expect(actions.map((b) => [b.getAttribute("aria-label"), b.title])).toEqual([
+      ["Start timer", "Start timer"],
+      ["Mark done", "Mark done"],
+      ["Skip", "Skip"],
+      ["Remove", "Remove"],
+    ]);
+    expect(actions.map((b) => b.childElementCount)).toEqual([0, 0, 0, 0]);
+    expect(actions.map((b) => b.className.match(/card-action-\w+/)?.[0])).toEqual(["card-action-start", "card-action-done", "card-action-skip", "card-action-remove"]);
+  });
+
   it("plans open work due after the six weeks the deadlines list shows", async () => {
     const c = await course();
     await insertAssignment({ title: "Thesis", courseId: c, dueDate: "2026-12-10", estimatedMinutes: 100, kind: "project" });
