@@ -47,21 +47,24 @@ const list = (count: number, measureAfterPaint: boolean) => (
 const rowsDrawn = (container: HTMLElement) => [...container.querySelectorAll('[role="listitem"]')].map((row) => row.textContent);
 
 describe("VirtualRows", () => {
-  it.each([
-    ["rows from the start", 0],
-    ["rows that come after the list was drawn empty", 30],
-  ])("measuring after the paint, draws its first %s without reading layout, and reads it in the frame after", async (_, drawnEmpty) => {
+  it("measuring after the paint, draws its first rows without reading layout, and looks for its scroller in the frame after", async () => {
     const reads = layoutReads();
-    const r = await render(list(drawnEmpty === 0 ? 30 : 0, true));
-    if (drawnEmpty) {
-      // The empty list's own frame passes: waiting for its rows, it still measures nothing.
-      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20)));
-      await r.rerender(list(30, true));
-    }
+    const r = await render(list(30, true));
     expect(rowsDrawn(r.container).slice(0, 3)).toEqual(["Row 1", "Row 2", "Row 3"]);
     expect(reads).toEqual([]);
     await waitFor(() => reads.includes("getComputedStyle"), { what: "the scroller looked for after the paint" });
     expect(rowsDrawn(r.container).slice(0, 3)).toEqual(["Row 1", "Row 2", "Row 3"]);
+  });
+
+  it("measuring after the paint, finds its scroller while empty and reads no layout when its rows come", async () => {
+    const reads = layoutReads();
+    const r = await render(list(0, true));
+    expect(reads).toContain("getComputedStyle");
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20)));
+    reads.length = 0;
+    await r.rerender(list(30, true));
+    expect(rowsDrawn(r.container).slice(0, 3)).toEqual(["Row 1", "Row 2", "Row 3"]);
+    expect(reads).toEqual([]);
   });
 
   it("otherwise finds its scroller and measures its rows as it draws them", async () => {

@@ -22,11 +22,11 @@ export interface VirtualRowsProps {
   /** Rows drawn beyond each edge of the screen, so a fast scroll or the Tab key finds them there. */
   overscan?: number;
   /**
-   * For a list on the first screen of a page that opens at its top: its first frame is drawn from
-   * the estimates and the window's height, and nothing of it is measured until that frame was
-   * painted (the rows then as the browser lays them out), so the list never makes the page lay
-   * itself out while it is rendered. Drawing assumes the list starts at the scroller's top, which
-   * draws every row the screen can show and at most a screenful more.
+   * For a list that appears with a page's first screen: none of its rows is measured until a frame
+   * with them was painted (they are then measured as the browser lays them out), so drawing them
+   * never makes the page lay itself out while it is rendered. A list drawn with rows from the start
+   * also waits for that frame to look for its scroller, drawing the rows a window's height from its
+   * top until then: a page that opens at its top shows no row that is not drawn.
    */
   measureAfterPaint?: boolean;
 }
@@ -72,9 +72,9 @@ export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan =
   const start = useRef<HTMLDivElement>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   // Whether a frame with rows in it has been painted (from the start, unless the caller asked to
-  // wait for one): until then no scroller is looked for and no row is measured.
+  // wait for one): until then no row is measured.
   const [painted, setPainted] = useState(!measureAfterPaint);
-  const drawing = count > 0;
+  const empty = count === 0;
   const [margin, setMargin] = useState(0);
   // The row holding the focus stays drawn when it scrolls away, so the focus is never dropped.
   const focused = useRef<number | null>(null);
@@ -100,7 +100,7 @@ export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan =
   });
 
   useEffect(() => {
-    if (painted || !drawing) return;
+    if (painted || empty) return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
       timer = setTimeout(() => setPainted(true));
@@ -109,11 +109,13 @@ export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan =
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [painted, drawing]);
-  // Looking for the scroller reads the ancestors' styles, and observing it reads its size.
+  }, [painted, empty]);
+  // Looking for the scroller reads the ancestors' styles, and observing it reads its size: done
+  // at once while the list is empty (the page around it is still small then), otherwise once its
+  // first rows were painted.
   useLayoutEffect(() => {
-    if (painted) setScroller(scrollerOf(start.current));
-  }, [painted]);
+    if (!scroller && (painted || empty)) setScroller(scrollerOf(start.current));
+  }, [scroller, painted, empty]);
   // Whatever stands above the list (a banner, rows read later) moves it: its top is read again once
   // the scroller is known and whenever the scroller or its content changes size.
   useLayoutEffect(() => {
