@@ -58,7 +58,7 @@ describe("Planner page", () => {
     expect(titles).toEqual(Array.from({ length: 13 }, (_, i) => `Block ${i + 1}`));
   });
 
-  it("gives a planned card its four actions by name, in order, each drawing its icon without elements of its own", async () => {
+  it("gives a planned card its four actions by name, in order, in a card of as few elements as it shows", async () => {
     const c = await course();
     await insertPlannedSessions([
       { title: "Essay", courseId: c, assignmentId: null, plannedDate: "2026-10-14", plannedStart: "18:00", plannedMinutes: 30, source: "planner" },
@@ -73,6 +73,10 @@ describe("Planner page", () => {
       ["Remove", "Remove"],
     ]);
     expect(actions.map((b) => b.childElementCount)).toEqual([0, 0, 0, 0]);
+    // The card is the day's own child and holds nothing but its texts and buttons.
+    const card = document.querySelector(".plan-day.today .session-card")!;
+    expect(card.parentElement!.closest(".plan-day")!.querySelector(".stack")).toBe(card.parentElement);
+    expect([...card.querySelectorAll("*")].map((e) => e.tagName.toLowerCase())).toEqual(["div", "div", "bdi", "button", "button", "button", "button"]);
     expect(actions.map((b) => b.className.match(/card-action-\w+/)?.[0])).toEqual(["card-action-start", "card-action-done", "card-action-skip", "card-action-remove"]);
   });
 
@@ -113,7 +117,10 @@ describe("Planner page", () => {
     ]);
   });
 
-  it("moves a dropped card to another day with a relative toast", async () => {
+  it.each([
+    ["the card", ".session-card"],
+    ["its title", ".session-card .session-title"],
+  ])("moves a card dropped on another day, dragged by %s, with a relative toast", async (_, from) => {
     await insertPlannedSessions([{ title: "Read", plannedDate: "2026-10-14", plannedMinutes: 30 }]);
     const t = await renderApp(db, <PlannerPage />);
     await settle();
@@ -124,7 +131,7 @@ describe("Planner page", () => {
       return e;
     };
     await act(async () => {
-      document.querySelector(".session-card")!.dispatchEvent(drag("dragstart"));
+      document.querySelector(from)!.dispatchEvent(drag("dragstart"));
       document.querySelector('.plan-day[data-date="2026-10-15"]')!.dispatchEvent(drag("drop"));
     });
     await settle();

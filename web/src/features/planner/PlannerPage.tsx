@@ -1,8 +1,8 @@
 // The study planner: the week's sessions by day (drag a card to another day), the deadlines with
 // their exam topics, and the suggested plan that fills free hours before each deadline.
 import { ChevronLeft, ChevronRight, WandSparkles } from "lucide-react";
-import { AnimatePresence, motion } from "motion/react";
-import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { AnimatePresence, motion, type MotionStyle } from "motion/react";
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type DragEvent } from "react";
 import { useCourses, useSettings } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import {
@@ -66,44 +66,47 @@ function SessionCard({ session, course, actions, animateLayout, enter }: Session
     ? `${session.actualMinutes ?? 0} min done`
     : [session.plannedStart ? dateFormats.time(session.plannedStart) : null, formatMinutes(session.plannedMinutes ?? 30)].filter(Boolean).join(", ");
   return (
-    // The animation wraps the card: motion's own drag handlers would take over the element's HTML drag.
+    // The card is its own animated element; its HTML drag is started by its day's column (see
+    // startCardDrag), as motion keeps drag handlers on the element for its own drag gestures.
     <motion.div
       layout={animateLayout}
       initial={enter ? { opacity: 0, scale: 0.96 } : false}
       animate={{ opacity: 1, scale: 1 }}
       exit={{ opacity: 0, scale: 0.96 }}
       transition={{ duration: 0.18 }}
+      className={cls("session-card", done && "done")}
+      style={{ "--item": course?.color ?? "var(--accent)" } as MotionStyle}
+      draggable={!done}
+      data-session={session.id}
     >
-      <div
-        className={cls("session-card", done && "done")}
-        style={{ "--item": course?.color ?? "var(--accent)" } as CSSProperties}
-        draggable={!done}
-        onDragStart={(e) => {
-          e.dataTransfer.setData(DRAG_TYPE, String(session.id));
-          e.dataTransfer.effectAllowed = "move";
-        }}
-        data-session={session.id}
-      >
-        <div className="session-title">{session.title}</div>
-        <div className="faint session-detail">
-          {course && (
-            <>
-              <bdi>{courseLabel(course)}</bdi>,{" "}
-            </>
-          )}
-          {detail}
-        </div>
-        {!done && (
-          <div className="session-actions hstack gap-4">
-            <IconButton label="Start timer" size="sm" className="card-action card-action-start" onClick={() => actions.start(session)} />
-            <IconButton label="Mark done" size="sm" className="card-action card-action-done" onClick={() => actions.log(session)} />
-            <IconButton label="Skip" size="sm" className="card-action card-action-skip" onClick={() => actions.skip(session)} />
-            <IconButton label="Remove" size="sm" className="card-action card-action-remove" onClick={() => actions.remove(session)} />
-          </div>
+      <div className="session-title">{session.title}</div>
+      <div className="faint session-detail">
+        {course && (
+          <>
+            <bdi>{courseLabel(course)}</bdi>,{" "}
+          </>
         )}
+        {detail}
       </div>
+      {!done && (
+        <>
+          <IconButton label="Start timer" size="sm" className="card-action card-action-start" onClick={() => actions.start(session)} />
+          <IconButton label="Mark done" size="sm" className="card-action card-action-done" onClick={() => actions.log(session)} />
+          <IconButton label="Skip" size="sm" className="card-action card-action-skip" onClick={() => actions.skip(session)} />
+          <IconButton label="Remove" size="sm" className="card-action card-action-remove" onClick={() => actions.remove(session)} />
+        </>
+      )}
     </motion.div>
   );
+}
+
+/** A drag that starts on a card (its text included) carries the card's session id. */
+function startCardDrag(e: DragEvent<HTMLElement>) {
+  const target = e.target instanceof Element ? e.target : (e.target as Node).parentElement;
+  const card = target?.closest<HTMLElement>("[data-session]");
+  if (!card || !e.currentTarget.contains(card)) return;
+  e.dataTransfer.setData(DRAG_TYPE, card.dataset.session!);
+  e.dataTransfer.effectAllowed = "move";
 }
 
 export default function PlannerPage() {
@@ -269,6 +272,7 @@ export default function PlannerPage() {
                     className={cls("plan-day", date === today && "today", date < today && "past", dragOver === date && "drag-over")}
                     data-date={date}
                     aria-label={dateFormats.long(date)}
+                    onDragStart={startCardDrag}
                     onDragOver={(e) => {
                       e.preventDefault();
                       e.dataTransfer.dropEffect = "move";
