@@ -58,7 +58,7 @@ describe("Planner page", () => {
     expect(titles).toEqual(Array.from({ length: 13 }, (_, i) => `Block ${i + 1}`));
   });
 
-  it("gives a planned card its four actions by name, in order, in a card of as few elements as it shows", async () => {
+  it("gives a planned card its four actions by name, in order, in a card that is one element of its own", async () => {
     const c = await course();
     await insertPlannedSessions([
       { title: "Essay", courseId: c, assignmentId: null, plannedDate: "2026-10-14", plannedStart: "18:00", plannedMinutes: 30, source: "planner" },
@@ -72,12 +72,11 @@ describe("Planner page", () => {
       ["Skip", "Skip"],
       ["Remove", "Remove"],
     ]);
-    expect(actions.map((b) => b.childElementCount)).toEqual([0, 0, 0, 0]);
-    // The card is the day's own child and holds nothing but its texts and buttons.
+    // The card is the day's own child, holding its texts and buttons, each button an icon drawn once for the page.
     const card = document.querySelector(".plan-day.today .session-card")!;
     expect(card.parentElement!.closest(".plan-day")!.querySelector(".stack")).toBe(card.parentElement);
-    expect([...card.querySelectorAll("*")].map((e) => e.tagName.toLowerCase())).toEqual(["div", "div", "bdi", "button", "button", "button", "button"]);
-    expect(actions.map((b) => b.className.match(/card-action-\w+/)?.[0])).toEqual(["card-action-start", "card-action-done", "card-action-skip", "card-action-remove"]);
+    const icon = ["button", "svg", "use"];
+    expect([...card.querySelectorAll("*")].map((e) => e.tagName.toLowerCase())).toEqual(["div", "div", "bdi", "div", ...icon, ...icon, ...icon, ...icon]);
   });
 
   it("plans open work due after the six weeks the deadlines list shows", async () => {
