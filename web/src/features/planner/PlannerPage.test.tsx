@@ -58,7 +58,7 @@ describe("Planner page", () => {
     expect(titles).toEqual(Array.from({ length: 13 }, (_, i) => `Block ${i + 1}`));
   });
 
-  it("gives a planned card its four actions by name, in order, in a card that is one element of its own", async () => {
+  it("gives a planned card its four actions by name, in order, in a card of no more elements than it shows", async () => {
     const c = await course();
     await insertPlannedSessions([
       { title: "Essay", courseId: c, assignmentId: null, plannedDate: "2026-10-14", plannedStart: "18:00", plannedMinutes: 30, source: "planner" },
@@ -72,11 +72,11 @@ describe("Planner page", () => {
       ["Skip", "Skip"],
       ["Remove", "Remove"],
     ]);
-    // The card is the day's own child, holding its texts and buttons, each button an icon drawn once for the page.
+    // The card is the day's own child, holding its texts and buttons; each button draws its icon's strokes itself.
     const card = document.querySelector(".plan-day.today .session-card")!;
     expect(card.parentElement!.closest(".plan-day")!.querySelector(".stack")).toBe(card.parentElement);
-    const icon = ["button", "svg", "use"];
-    expect([...card.querySelectorAll("*")].map((e) => e.tagName.toLowerCase())).toEqual(["div", "div", "bdi", "div", ...icon, ...icon, ...icon, ...icon]);
+    const icon = (strokes: number) => ["button", "svg", ...Array<string>(strokes).fill("path")];
+    expect([...card.querySelectorAll("*")].map((e) => e.tagName.toLowerCase())).toEqual(["div", "div", "bdi", "div", ...icon(1), ...icon(1), ...icon(2), ...icon(5)]);
   });
 
   it("plans open work due after the six weeks the deadlines list shows", async () => {
