@@ -6,6 +6,7 @@
 //   node bench/pages_bench.mjs [--runs N] [--only NAME]
 //   node bench/pages_bench.mjs --quick [--only NAME]
 //   node bench/pages_bench.mjs --only NAME --profile DIR
+//   node bench/pages_bench.mjs --only NAME --trace DIR
 //
 // Every case gets a data folder of its own; a run leaves the page (to Home) and opens it again, so
 // the section mounts and reads afresh each time. `--quick` runs each case once on small data: a
@@ -15,6 +16,9 @@
 // `--profile DIR` records the page's script over each timed span (Chromium's sampling profiler),
 // writes it to DIR as a .cpuprofile that Chromium's developer tools open, and prints the functions
 // that took the most time themselves. Profiling slows the page: its times are not figures.
+// `--trace DIR` records Chromium's performance trace of each timed span instead (style, layout and
+// paint as well as script), writes it to DIR as a .json trace, and prints the main thread's time by
+// kind of work and the layouts that script forced before the frame that would have done them.
 //
 // Long lists draw only the rows near the screen; their rows carry the list's length in aria-setsize,
 // so a list case waits for the first row of a list of that length and prints how many rows it drew.
@@ -40,6 +44,7 @@ const QUICK = process.argv.includes("--quick");
 const RUNS = QUICK ? 1 : Math.max(5, Number(option("--runs", 5)));
 const ONLY = option("--only", null);
 const PROFILE = option("--profile", null);
+const TRACE = option("--trace", null);
 /** How long one wait may take before the case counts as broken. */
 const WAIT_MS = QUICK ? 60_000 : 120_000;
 
@@ -122,6 +127,7 @@ let profiles = 0;
  */
 async function profiled(page, span) {
   await entranceDone(page);
+  if (TRACE) return traced(page, span);
   if (!PROFILE) return span();
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Profiler.enable");
@@ -160,6 +166,59 @@ async function profiled(page, span) {
     console.log(`    profile ${file}, ${(performance.now() - began).toFixed(0)} ms: ${top.map(([k, ms]) => `\n      ${ms.toFixed(1)} ms ${k}`).join("")}`);
     const timeline = commands.map((c) => `${c.name} at ${c.at.toFixed(0)} for ${c.ms?.toFixed(0) ?? "?"} ms`);
     console.log(`    commands: ${timeline.join(", ") || "none"}`);
+  }
+}
+
+/** The main thread's work in a trace, by kind: what each kind of event took of its own. */
+const TRACE_KINDS = {
+  script: ["FunctionCall", "EvaluateScript", "v8.compile", "RunMicrotasks", "TimerFire", "FireAnimationFrame", "EventDispatch", "V8.GC_SCAVENGER", "MajorGC", "MinorGC"],
+  style: ["UpdateLayoutTree", "RecalculateStyles", "ParseAuthorStyleSheet"],
+  layout: ["Layout"],
+  paint: ["PrePaint", "Paint", "Layerize", "UpdateLayer", "Commit", "PaintImage"],
+};
+
+let traces = 0;
+/**
+ * Runs `span` under Chromium's tracing: writes the trace and prints the renderer main thread's time
+ * by kind (each event's own time, without the events nested in it) and every layout that script
+ * forced, with the function that asked for it.
+ */
+async function traced(page, span) {
+  const browser = page.context().browser();
+  mkdirSync(TRACE, { recursive: true });
+  const file = join(TRACE, `${ONLY ?? "case"}-${++traces}.json`);
+  await browser.startTracing(page, {
+    path: file,
+    categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "disabled-by-default-devtools.timeline.stack", "v8.execute", "blink"],
+  });
+  try {
+    return await span();
+  } finally {
+    // A moment past the span, so that the trace holds the frame that painted what it waited for.
+    await page.waitForTimeout(250);
+    await browser.stopTracing();
+    const events = JSON.parse(readFileSync(file, "utf8")).traceEvents ?? [];
+    const main = events.find((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain" && events.some((x) => x.pid === e.pid && x.name === "Layout"));
+    const onMain = events.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === "X" && typeof e.dur === "number").sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+    const kindOf = new Map(Object.entries(TRACE_KINDS).flatMap(([kind, names]) => names.map((n) => [n, kind])));
+    const own = new Map();
+    const open = [];
+    for (const e of onMain) {
+      while (open.length && open.at(-1).ts + open.at(-1).dur <= e.ts) open.pop();
+      const kind = kindOf.get(e.name);
+      if (!kind) continue;
+      const parent = open.findLast((p) => kindOf.has(p.name));
+      if (parent) own.set(kindOf.get(parent.name), (own.get(kindOf.get(parent.name)) ?? 0) - e.dur / 1000);
+      own.set(kind, (own.get(kind) ?? 0) + e.dur / 1000);
+      open.push(e);
+    }
+    const forced = onMain.filter((e) => e.name === "Layout" && e.args?.beginData?.stackTrace?.length);
+    const sizes = Object.keys(TRACE_KINDS).map((k) => `${k} ${(own.get(k) ?? 0).toFixed(1)} ms`).join(", ");
+    console.log(`    trace ${file}: ${sizes}`);
+    for (const e of forced) {
+      const top = e.args.beginData.stackTrace[0];
+      console.log(`      forced layout ${(e.dur / 1000).toFixed(1)} ms (${e.args.beginData.dirtyObjects ?? "?"} of ${e.args.beginData.totalObjects ?? "?"} objects) by ${top.functionName || "(anonymous)"} ${top.url.split("/").pop()}:${top.lineNumber}`);
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 // element (so its styles and roles still apply); empty blocks stand in for the rows above and below,
 // sized from the rows measured so far. The page's own scroller scrolls them: the list is one part of
 // a page, not a box of its own.
-import { defaultRangeExtractor, observeElementRect, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
+import { defaultRangeExtractor, measureElement, observeElementRect, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 /** What a row spreads onto its outermost element: the measuring ref and its place in the list. */
@@ -21,6 +21,14 @@ export interface VirtualRowsProps {
   renderRow: (index: number, rowProps: VirtualRowProps) => ReactNode;
   /** Rows drawn beyond each edge of the screen, so a fast scroll or the Tab key finds them there. */
   overscan?: number;
+  /**
+   * For a list that appears with a page's first screen: none of its rows is measured until a frame
+   * with them was painted (they are then measured as the browser lays them out), so drawing them
+   * never makes the page lay itself out while it is rendered. A list drawn with rows from the start
+   * also waits for that frame to look for its scroller, drawing the rows a window's height from its
+   * top until then: a page that opens at its top shows no row that is not drawn.
+   */
+  measureAfterPaint?: boolean;
 }
 
 /** The nearest ancestor that scrolls vertically; the document's scroller when none does. */
@@ -42,14 +50,31 @@ function observeRect(instance: Virtualizer<HTMLElement, HTMLElement>, cb: (rect:
   );
 }
 
+/**
+ * A row's size from the browser's own layout (a resize observer's report) only; a row just drawn
+ * keeps the size it had or its estimate until that report comes, rather than being read at once.
+ */
+function measureLaidOut(element: HTMLElement, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLElement, HTMLElement>): number {
+  if (entry) return measureElement(element, entry, instance);
+  const index = instance.indexFromElement(element);
+  return instance.itemSizeCache.get(instance.options.getItemKey(index)) ?? instance.options.estimateSize(index);
+}
+
+/** The window's size, standing in for the scroller's until it is looked for. */
+const windowRect = () => ({ width: window.innerWidth, height: window.innerHeight || 800 });
+
 /** The list's top within the scroller's content: where its first row would start. */
 function offsetIn(scroller: HTMLElement, element: HTMLElement): number {
   return Math.round(element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop);
 }
 
-export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan = 8 }: VirtualRowsProps) {
+export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan = 8, measureAfterPaint = false }: VirtualRowsProps) {
   const start = useRef<HTMLDivElement>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  // Whether a frame with rows in it has been painted (from the start, unless the caller asked to
+  // wait for one): until then no row is measured.
+  const [painted, setPainted] = useState(!measureAfterPaint);
+  const empty = count === 0;
   const [margin, setMargin] = useState(0);
   // The row holding the focus stays drawn when it scrolls away, so the focus is never dropped.
   const focused = useRef<number | null>(null);
@@ -70,9 +95,27 @@ export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan =
     scrollMargin: margin,
     overscan,
     rangeExtractor,
+    ...(measureAfterPaint && { initialRect: windowRect() }),
+    ...(!painted && { measureElement: measureLaidOut }),
   });
 
-  useLayoutEffect(() => setScroller(scrollerOf(start.current)), []);
+  useEffect(() => {
+    if (painted || empty) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPainted(true));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [painted, empty]);
+  // Looking for the scroller reads the ancestors' styles, and observing it reads its size: done
+  // at once while the list is empty (the page around it is still small then), otherwise once its
+  // first rows were painted.
+  useLayoutEffect(() => {
+    if (!scroller && (painted || empty)) setScroller(scrollerOf(start.current));
+  }, [scroller, painted, empty]);
   // Whatever stands above the list (a banner, rows read later) moves it: its top is read again once
   // the scroller is known and whenever the scroller or its content changes size.
   useLayoutEffect(() => {

@@ -58,6 +58,27 @@ describe("Planner page", () => {
     expect(titles).toEqual(Array.from({ length: 13 }, (_, i) => `Block ${i + 1}`));
   });
 
+  it("gives a planned card its four actions by name, in order, in a card of no more elements than it shows", async () => {
+    const c = await course();
+    await insertPlannedSessions([
+      { title: "Essay", courseId: c, assignmentId: null, plannedDate: "2026-10-14", plannedStart: "18:00", plannedMinutes: 30, source: "planner" },
+    ]);
+    await renderApp(db, <PlannerPage />);
+    await settle();
+    const actions = [...document.querySelectorAll<HTMLButtonElement>(".plan-day.today .session-card button")];
+    expect(actions.map((b) => [b.getAttribute("aria-label"), b.title])).toEqual([
+      ["Start timer", "Start timer"],
+      ["Mark done", "Mark done"],
+      ["Skip", "Skip"],
+      ["Remove", "Remove"],
+    ]);
+    // The card is the day's own child, holding its texts and buttons; each button draws its icon's strokes itself.
+    const card = document.querySelector(".plan-day.today .session-card")!;
+    expect(card.parentElement!.closest(".plan-day")!.querySelector(".stack")).toBe(card.parentElement);
+    const icon = (strokes: number) => ["button", "svg", ...Array<string>(strokes).fill("path")];
+    expect([...card.querySelectorAll("*")].map((e) => e.tagName.toLowerCase())).toEqual(["div", "div", "bdi", "div", ...icon(1), ...icon(1), ...icon(2), ...icon(5)]);
+  });
+
   it("plans open work due after the six weeks the deadlines list shows", async () => {
     const c = await course();
     await insertAssignment({ title: "Thesis", courseId: c, dueDate: "2026-12-10", estimatedMinutes: 100, kind: "project" });
@@ -95,7 +116,10 @@ describe("Planner page", () => {
     ]);
   });
 
-  it("moves a dropped card to another day with a relative toast", async () => {
+  it.each([
+    ["the card", ".session-card"],
+    ["its title", ".session-card .session-title"],
+  ])("moves a card dropped on another day, dragged by %s, with a relative toast", async (_, from) => {
     await insertPlannedSessions([{ title: "Read", plannedDate: "2026-10-14", plannedMinutes: 30 }]);
     const t = await renderApp(db, <PlannerPage />);
     await settle();
@@ -106,7 +130,7 @@ describe("Planner page", () => {
       return e;
     };
     await act(async () => {
-      document.querySelector(".session-card")!.dispatchEvent(drag("dragstart"));
+      document.querySelector(from)!.dispatchEvent(drag("dragstart"));
       document.querySelector('.plan-day[data-date="2026-10-15"]')!.dispatchEvent(drag("drop"));
     });
     await settle();

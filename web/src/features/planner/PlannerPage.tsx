@@ -1,8 +1,8 @@
 // The study planner: the week's sessions by day (drag a card to another day), the deadlines with
 // their exam topics, and the suggested plan that fills free hours before each deadline.
-import { Check, ChevronLeft, ChevronRight, Play, SkipForward, Trash2, WandSparkles } from "lucide-react";
-import { AnimatePresence, motion } from "motion/react";
-import { useEffect, useId, useMemo, useRef, useState, type CSSProperties } from "react";
+import { ChevronLeft, ChevronRight, WandSparkles } from "lucide-react";
+import { AnimatePresence, motion, type MotionStyle } from "motion/react";
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type DragEvent } from "react";
 import { useCourses, useSettings } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import {
@@ -23,6 +23,7 @@ import { TopicList } from "../../shared/study/TopicList";
 import { useRemoveStudySession } from "../../shared/study/useRemoveStudySession";
 import { Button, cls, EmptyState, ErrorBanner, IconButton, PageHeader, SectionHead, Skeleton, useToast, VirtualRows } from "../../ui";
 import { AvailabilityDialog } from "./AvailabilityDialog";
+import { CardIcon } from "./cardIcons";
 import { availableOn, byAssignment, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, sessionMinutes, weekTitle } from "./plannerView";
 import { ProposalDialog, type ProposalRequest } from "./ProposalDialog";
 import "./planner.css";
@@ -41,34 +42,6 @@ const FIRST_SCREEN_CARDS = 8;
 /** A deadline's height before it is measured: one row, without the topics an exam adds below it. */
 const DEADLINE_ROW_HEIGHT = 45;
 
-/** The icons of a card's actions. */
-const CARD_ICONS = { start: Play, done: Check, skip: SkipForward, remove: Trash2 } as const;
-type CardIconName = keyof typeof CARD_ICONS;
-
-/**
- * Each card icon drawn once for the page: a busy week shows hundreds of action buttons, and each
- * refers to these instead of building an icon of its own.
- */
-function CardIconSheet({ prefix }: { prefix: string }) {
-  return (
-    <svg className="card-icon-sheet" width="0" height="0" aria-hidden="true" focusable="false">
-      <defs>
-        {Object.entries(CARD_ICONS).map(([name, Icon]) => (
-          <Icon key={name} id={`${prefix}-${name}`} size={13} />
-        ))}
-      </defs>
-    </svg>
-  );
-}
-
-function CardIcon({ prefix, name }: { prefix: string; name: CardIconName }) {
-  return (
-    <svg width="13" height="13" aria-hidden="true" focusable="false">
-      <use href={`#${prefix}-${name}`} />
-    </svg>
-  );
-}
-
 interface SessionCardProps {
   session: StudySession;
   course: Course | undefined;
@@ -77,7 +50,6 @@ interface SessionCardProps {
   animateLayout: boolean;
   /** Whether the card fades in as it appears: not for the rest of the first screen's days. */
   enter: boolean;
-  icons: string;
 }
 
 /** What a card's buttons do; one set for the whole week rather than hooks in every card. */
@@ -88,58 +60,61 @@ interface CardActions {
   remove: (s: StudySession) => void;
 }
 
-function SessionCard({ session, course, actions, animateLayout, enter, icons }: SessionCardProps) {
+function SessionCard({ session, course, actions, animateLayout, enter }: SessionCardProps) {
   const done = session.status === "done";
   const detail = done
     ? `${session.actualMinutes ?? 0} min done`
     : [session.plannedStart ? dateFormats.time(session.plannedStart) : null, formatMinutes(session.plannedMinutes ?? 30)].filter(Boolean).join(", ");
   return (
-    // The animation wraps the card: motion's own drag handlers would take over the element's HTML drag.
+    // The card is its own animated element; its HTML drag is started by its day's column (see
+    // startCardDrag), as motion keeps drag handlers on the element for its own drag gestures.
     <motion.div
       layout={animateLayout}
       initial={enter ? { opacity: 0, scale: 0.96 } : false}
       animate={{ opacity: 1, scale: 1 }}
       exit={{ opacity: 0, scale: 0.96 }}
       transition={{ duration: 0.18 }}
+      className={cls("session-card", done && "done")}
+      style={{ "--item": course?.color ?? "var(--accent)" } as MotionStyle}
+      draggable={!done}
+      data-session={session.id}
     >
-      <div
-        className={cls("session-card", done && "done")}
-        style={{ "--item": course?.color ?? "var(--accent)" } as CSSProperties}
-        draggable={!done}
-        onDragStart={(e) => {
-          e.dataTransfer.setData(DRAG_TYPE, String(session.id));
-          e.dataTransfer.effectAllowed = "move";
-        }}
-        data-session={session.id}
-      >
-        <div className="session-title">{session.title}</div>
-        <div className="faint session-detail">
-          {course && (
-            <>
-              <bdi>{courseLabel(course)}</bdi>,{" "}
-            </>
-          )}
-          {detail}
-        </div>
-        {!done && (
-          <div className="session-actions hstack gap-4">
-            <IconButton label="Start timer" size="sm" onClick={() => actions.start(session)}>
-              <CardIcon prefix={icons} name="start" />
-            </IconButton>
-            <IconButton label="Mark done" size="sm" onClick={() => actions.log(session)}>
-              <CardIcon prefix={icons} name="done" />
-            </IconButton>
-            <IconButton label="Skip" size="sm" onClick={() => actions.skip(session)}>
-              <CardIcon prefix={icons} name="skip" />
-            </IconButton>
-            <IconButton label="Remove" size="sm" onClick={() => actions.remove(session)}>
-              <CardIcon prefix={icons} name="remove" />
-            </IconButton>
-          </div>
+      <div className="session-title">{session.title}</div>
+      <div className="faint session-detail">
+        {course && (
+          <>
+            <bdi>{courseLabel(course)}</bdi>,{" "}
+          </>
         )}
+        {detail}
       </div>
+      {!done && (
+        <div className="session-actions hstack gap-4">
+          <IconButton label="Start timer" size="sm" onClick={() => actions.start(session)}>
+            <CardIcon name="start" />
+          </IconButton>
+          <IconButton label="Mark done" size="sm" onClick={() => actions.log(session)}>
+            <CardIcon name="done" />
+          </IconButton>
+          <IconButton label="Skip" size="sm" onClick={() => actions.skip(session)}>
+            <CardIcon name="skip" />
+          </IconButton>
+          <IconButton label="Remove" size="sm" onClick={() => actions.remove(session)}>
+            <CardIcon name="remove" />
+          </IconButton>
+        </div>
+      )}
     </motion.div>
   );
+}
+
+/** A drag that starts on a card (its text included) carries the card's session id. */
+function startCardDrag(e: DragEvent<HTMLElement>) {
+  const target = e.target instanceof Element ? e.target : (e.target as Node).parentElement;
+  const card = target?.closest<HTMLElement>("[data-session]");
+  if (!card || !e.currentTarget.contains(card)) return;
+  e.dataTransfer.setData(DRAG_TYPE, card.dataset.session!);
+  e.dataTransfer.effectAllowed = "move";
 }
 
 export default function PlannerPage() {
@@ -155,7 +130,6 @@ export default function PlannerPage() {
   const { openLogger } = useStudyLog();
   const [proposal, setProposal] = useState<ProposalRequest | null>(null);
   const minutesByWeekday = settings.planner.minutesByWeekday;
-  const icons = `card-icon${useId().replace(/[^A-Za-z0-9_-]/g, "")}`;
 
   const query = useQuery(
     ["study_sessions", "assignments", "study_topics", "courses"],
@@ -277,7 +251,6 @@ export default function PlannerPage() {
         }
       />
       <div className="page-body">
-        <CardIconSheet prefix={icons} />
         {query.error && <ErrorBanner error={query.error} onRetry={query.reload} />}
         <div className="hstack gap-8 week-bar">
           <h2 className="h2">{weekTitle(week, currentWeek)}</h2>
@@ -307,6 +280,7 @@ export default function PlannerPage() {
                     className={cls("plan-day", date === today && "today", date < today && "past", dragOver === date && "drag-over")}
                     data-date={date}
                     aria-label={dateFormats.long(date)}
+                    onDragStart={startCardDrag}
                     onDragOver={(e) => {
                       e.preventDefault();
                       e.dataTransfer.dropEffect = "move";
@@ -339,7 +313,6 @@ export default function PlannerPage() {
                             actions={actions}
                             animateLayout={animateLayout}
                             enter={stage === "live"}
-                            icons={icons}
                           />
                         ))}
                       </AnimatePresence>
@@ -363,6 +336,7 @@ export default function PlannerPage() {
             // A busy term has hundreds of deadlines: only the rows near the screen are drawn.
             <div className="group" role="list" aria-label="Exams and deadlines">
               <VirtualRows
+                measureAfterPaint
                 count={deadlines.length}
                 estimateSize={DEADLINE_ROW_HEIGHT}
                 rowKey={(i) => deadlines[i]!.id}
