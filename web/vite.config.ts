@@ -9,12 +9,15 @@ const root = import.meta.dirname;
 
 /**
  * The app page's first script is small and loads the screens beside its first question to the
- * native side (src/app/boot.tsx). Preloading the screens' chunk from the page itself starts its
- * download while the first script still runs. It is preloaded as a plain script download, not as a
- * module: a module preload is parsed the moment it arrives, which holds the page's first paint (the
- * frame app.html draws) back by that long; the download alone waits in the cache for the import.
+ * native side (src/app/boot.tsx). The screens' style sheets come with the page. In the web
+ * edition, whose files come over the network, the page also starts the screens' download while the
+ * first script still runs. It is preloaded as a plain script download, not as a module: a module
+ * preload is parsed the moment it arrives, which would hold the first paint back by that long; the
+ * download alone waits in the cache for the import. The desktop window serves its files from memory
+ * in a millisecond, and there a preload only holds the frame app.html paints back: the native side
+ * unpacks the large chunk while the style sheets behind it wait, and the page's load waits for it.
  */
-function preloadScreens(): Plugin {
+function preloadScreens(options: { scripts: boolean }): Plugin {
   const screens = resolve(root, "src/app/screens.tsx");
   return {
     name: "quillbee-preload-screens",
@@ -28,7 +31,7 @@ function preloadScreens(): Plugin {
         const chunk = Object.values(bundle).find((c) => c.type === "chunk" && c.facadeModuleId === screens);
         if (!chunk || chunk.type !== "chunk") return html;
         const fresh = (file: string) => !html.includes(`/${file}"`);
-        const scripts = [chunk.fileName, ...chunk.imports]
+        const scripts = (options.scripts ? [chunk.fileName, ...chunk.imports] : [])
           .filter(fresh)
           .map((file) => `<link rel="preload" as="script" crossorigin href="/${file}">`);
         // Its styles come with the page, and before the page's own, in the order they had when the
@@ -74,12 +77,15 @@ export default defineConfig(({ mode }) => {
   base: "/",
   plugins: [
     react(),
-    preloadScreens(),
+    preloadScreens({ scripts: web }),
     siteLinksPlugin(env),
     databaseWorkerPlugin(resolve(root, "src/data/web/databaseWorkerEntry.ts")),
     withoutOpfsProxy(),
     ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()]),
   ],
+  resolve: {
+    alias: web ? [] : [{ find: /^\.\/systemFonts\.css$/, replacement: resolve(root, "src/styles/systemFonts.linux.css") }],
+  },
   server: {
     // The desktop window points at this port while the interface is developed.
     port: 1420,
