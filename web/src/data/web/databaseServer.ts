@@ -8,12 +8,35 @@ import { encodeFailure } from "./databaseChannel";
 import { inspectDatabaseBytes } from "./inspectDatabaseBytes";
 import { sqliteEngine } from "./sqliteEngine";
 import { openWebDatabase, type OpenOptions, type OwnedWebDatabase } from "./webDatabase";
+import { webStore } from "./webStore";
 
 export const NO_SUCH_DATABASE = "This data is no longer open. Reload the page.";
 
-export function serveDatabases(end: ChannelEnd, options: Pick<OpenOptions, "store" | "migrations"> = {}): void {
+export interface ServeOptions extends Pick<OpenOptions, "store" | "migrations" | "storeCopy"> {
+  /**
+   * The key of the file the page is about to open: its read starts at once, before the page's
+   * request arrives (the first opening of that key takes it).
+   */
+  readAhead?: string | null;
+}
+
+export function serveDatabases(end: ChannelEnd, options: ServeOptions = {}): void {
+  const { readAhead, ...openOptions } = options;
   const open = new Map<number, { db: OwnedWebDatabase; stop: () => void }>();
   let nextHandle = 1;
+  let early: { key: string; value: Promise<unknown> } | null = null;
+  if (readAhead) {
+    early = { key: readAhead, value: (options.store ?? webStore).get(readAhead) };
+    // Its failure is the opening's, once the page asks.
+    early.value.catch(() => undefined);
+  }
+  /** The read already under way for the key, taken once. */
+  const readFor = (key: string): Promise<unknown> | undefined => {
+    if (early?.key !== key) return undefined;
+    const { value } = early;
+    early = null;
+    return value;
+  };
 
   const database = (handle: number): OwnedWebDatabase => {
     const entry = open.get(handle);
@@ -24,7 +47,12 @@ export function serveDatabases(end: ChannelEnd, options: Pick<OpenOptions, "stor
   const answer = async (request: Request): Promise<Answer> => {
     switch (request.op) {
       case "open": {
-        const db = await openWebDatabase(request.key, { ...options, saveDelayMs: request.saveDelayMs, beforeCopy: request.beforeCopy });
+        const db = await openWebDatabase(request.key, {
+          ...openOptions,
+          saveDelayMs: request.saveDelayMs,
+          beforeCopy: request.beforeCopy,
+          stored: readFor(request.key),
+        });
         const handle = nextHandle++;
         const stop = db.onChange(() => end.postMessage({ change: handle } satisfies ToPage));
         open.set(handle, { db, stop });
