@@ -12,12 +12,31 @@ export const WORKER_URL_MODULE = "virtual:database-worker-url";
 /** The import that answers the address of the helper that stores the copy of an older file. */
 export const COPY_WORKER_URL_MODULE = "virtual:store-copy-worker-url";
 
+/** The name the build gives a worker's script: its file's name, without the extension. */
+const chunkNameOf = (entry: string) => entry.slice(entry.lastIndexOf("/") + 1).replace(/\.ts$/, "");
+
+/** Whether a built file is one of the workers' scripts (named `<chunk name>-<hash>.js`). */
+export function isWorkerScript(fileName: string, chunkNames: readonly string[]): boolean {
+  const base = fileName.slice(fileName.lastIndexOf("/") + 1);
+  return chunkNames.some((name) => base.startsWith(`${name}-`));
+}
+
 /** Each worker's script, by the import that answers its address. */
 export function databaseWorkerPlugin(entries: Record<string, string>): Plugin {
   let serving = false;
   const resolved = new Map(Object.entries(entries).map(([id, entry]) => [`\0${id}`, resolve(entry)]));
+  const chunkNames = [...resolved.values()].map(chunkNameOf);
   return {
     name: "quillbee-database-worker",
+    config: () => ({
+      build: {
+        modulePreload: {
+          // The build preloads what a script's later imports need by adding links to the document;
+          // a worker has none, so its imports fetch their own.
+          resolveDependencies: (_file, deps, { hostId }) => (isWorkerScript(hostId, chunkNames) ? [] : deps),
+        },
+      },
+    }),
     configResolved(config) {
       serving = config.command === "serve";
     },
@@ -29,7 +48,7 @@ export function databaseWorkerPlugin(entries: Record<string, string>): Plugin {
       if (!entry) return null;
       // The development server serves each module as it is: the worker loads its source file.
       if (serving) return `export default new URL(${JSON.stringify(`/@fs${entry}`)}, import.meta.url).href;`;
-      const ref = this.emitFile({ type: "chunk", id: entry, name: entry.slice(entry.lastIndexOf("/") + 1).replace(/\.ts$/, "") });
+      const ref = this.emitFile({ type: "chunk", id: entry, name: chunkNameOf(entry) });
       return `export default import.meta.ROLLUP_FILE_URL_${ref};`;
     },
     generateBundle(_options, bundle) {

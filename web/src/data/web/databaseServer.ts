@@ -8,28 +8,25 @@ import { encodeFailure } from "./databaseChannel";
 import { inspectDatabaseBytes } from "./inspectDatabaseBytes";
 import { sqliteEngine } from "./sqliteEngine";
 import { openWebDatabase, type OpenOptions, type OwnedWebDatabase } from "./webDatabase";
-import { webStore } from "./webStore";
 
 export const NO_SUCH_DATABASE = "This data is no longer open. Reload the page.";
 
+/** A read of a key already under way when the server starts (the worker's script begins it). */
+export interface EarlyRead {
+  key: string;
+  value: Promise<unknown>;
+}
+
 export interface ServeOptions extends Pick<OpenOptions, "store" | "migrations" | "storeCopy"> {
-  /**
-   * The key of the file the page is about to open: its read starts at once, before the page's
-   * request arrives (the first opening of that key takes it).
-   */
-  readAhead?: string | null;
+  /** The read of the file the page is about to open, begun before its request arrives: the first opening of that key takes it. */
+  early?: EarlyRead | null;
 }
 
 export function serveDatabases(end: ChannelEnd, options: ServeOptions = {}): void {
-  const { readAhead, ...openOptions } = options;
+  const { early: begun, ...openOptions } = options;
   const open = new Map<number, { db: OwnedWebDatabase; stop: () => void }>();
   let nextHandle = 1;
-  let early: { key: string; value: Promise<unknown> } | null = null;
-  if (readAhead) {
-    early = { key: readAhead, value: (options.store ?? webStore).get(readAhead) };
-    // Its failure is the opening's, once the page asks.
-    early.value.catch(() => undefined);
-  }
+  let early = begun ?? null;
   /** The read already under way for the key, taken once. */
   const readFor = (key: string): Promise<unknown> | undefined => {
     if (early?.key !== key) return undefined;

@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it } from "vitest";
 import { readAheadOf, workerNameFor, type ChannelEnd } from "./databaseChannel";
-import { NO_SUCH_DATABASE, serveDatabases } from "./databaseServer";
+import { NO_SUCH_DATABASE, serveDatabases, type EarlyRead } from "./databaseServer";
 import { NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
 import { MIGRATIONS } from "../migrations";
@@ -32,10 +32,10 @@ function started(port: MessagePort): ChannelEnd {
 
 function connect(
   store: KeyValueStore = createWebStore(() => new IDBFactory()),
-  readAhead: string | null = null,
+  early: EarlyRead | null = null,
 ): { client: DatabaseWorker; store: KeyValueStore } {
   const channel = new MessageChannel();
-  serveDatabases(started(channel.port1), { store, readAhead });
+  serveDatabases(started(channel.port1), { store, early });
   return { client: databaseClient(started(channel.port2)), store };
 }
 
@@ -128,7 +128,7 @@ describe("a database in the worker", () => {
     }
   });
 
-  it("starts reading the file it was named for before the page asks, and reads it once", async () => {
+  it("opens the file from the read begun before the page asked, and reads it once", async () => {
     const sqlite3 = await sqliteEngine();
     const file = openFromBytes(sqlite3, null);
     runWebMigrations(file);
@@ -141,7 +141,7 @@ describe("a database in the worker", () => {
       reads.push(key);
       return get(key);
     };
-    const { client } = connect(store, "db:u1");
+    const { client } = connect(store, { key: "db:u1", value: store.get("db:u1") });
     expect(reads).toEqual(["db:u1"]);
     const db = await client.open("db:u1");
     expect(await db.select("SELECT name FROM courses")).toEqual([{ name: "Read ahead" }]);
