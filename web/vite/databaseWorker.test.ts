@@ -8,7 +8,7 @@ describe("the workers' scripts in the build", () => {
     ["assets/databaseWorkerServer-Cc5oA1m0.js", false],
     ["assets/app-DBpfStzT.js", false],
     ["app.html", false],
-  ])("tells %s %s", (file, worker) => {
+  ])("knows whether %s is a worker's script (%s)", (file, worker) => {
     expect(isWorkerScript(file, ["databaseWorkerEntry", "storeCopyWorkerEntry"])).toBe(worker);
   });
 });
