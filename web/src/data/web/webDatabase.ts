@@ -312,9 +312,11 @@ export async function openWebDatabase(key: string, options: OpenOptions = {}): P
   let copy: Promise<void> | null = null;
   try {
     db.exec("PRAGMA foreign_keys = ON");
-    // The engine holds the file in its own memory now: the copy may take the bytes over.
+    // The engine holds the file in its own memory now: the copy may take the bytes over. It is
+    // handed over in the next task (starting its writer takes a moment), while the update runs
+    // only on the database in memory and the answer goes out.
     if (bytes && userVersion(db) < SCHEMA_VERSION) {
-      copy = storeCopy(`${key}:pre-update`, bytes);
+      copy = new Promise<void>((handed) => setTimeout(handed, 0)).then(() => storeCopy(`${key}:pre-update`, bytes));
       // Its failure is answered once the migrations have run, as the opening's failure.
       copy.catch(() => undefined);
     }
