@@ -602,9 +602,17 @@ const PAGES = [
         console.log(`    ${path}: ${n}`);
       }
       const open = [];
+      const firstCourses = [];
+      const firstAssignments = [];
       const courses = [];
       const assignments = [];
+      const coursesButton = (page) => mainNav(page).getByRole("button", { name: /^Courses\b/ });
+      const assignmentsButton = (page) => mainNav(page).getByRole("button", { name: /^Assignments\b/ });
       try {
+        // Each run opens the file in a fresh browser context and visits each page once there: the
+        // open, and a first visit with its page's script still to load and the onboarding's save
+        // of the whole file on its way.
+        let loaded = null;
         for (let r = 0; r < RUNS; r++) {
           const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
           const page = await context.newPage();
@@ -614,11 +622,21 @@ const PAGES = [
           open.push(await timed(page, () => page.goto(`${site.origin}/app`), ".onboarding-flow, nav[aria-label='Main']", 1));
           if (await page.locator(".onboarding-flow").count()) await finishOnboarding(page);
           await mainNav(page).waitFor();
-          courses.push(await timed(page, mainNav(page).getByRole("button", { name: /^Courses\b/ }), ".course-row", HEAVY_COURSES));
+          firstCourses.push(await timed(page, coursesButton(page), ".course-row", HEAVY_COURSES));
           await goHome(page);
-          assignments.push(await timedFirst(page, mainNav(page).getByRole("button", { name: /^Assignments\b/ }), ".assignment-row"));
-          await context.close();
+          firstAssignments.push(await timedFirst(page, assignmentsButton(page), ".assignment-row"));
+          if (r < RUNS - 1) await context.close();
+          else loaded = { context, page };
         }
+        // Then, as the desktop's figures are taken, repeated visits in the one loaded page.
+        const { page } = loaded;
+        for (let r = 0; r < RUNS; r++) {
+          await goHome(page);
+          courses.push(await timed(page, coursesButton(page), ".course-row", HEAVY_COURSES));
+          await goHome(page);
+          assignments.push(await timedFirst(page, assignmentsButton(page), ".assignment-row"));
+        }
+        await loaded.context.close();
       } finally {
         await site.stop();
         build.remove();
@@ -639,10 +657,12 @@ const PAGES = [
       });
       return [
         ["web: open and migrate from IndexedDB (version 3 to 6) until the app shows", open],
-        ["web: Courses page", courses],
-        ["desktop core: Courses page", desktopCourses],
-        ["web: Assignments page (first rows)", assignments],
-        ["desktop core: Assignments page (first rows)", desktopAssignments],
+        ["web: Courses page, first visit in a fresh browser context", firstCourses],
+        ["web: Courses page, repeated visits in one loaded page", courses],
+        ["desktop core: Courses page, repeated visits in one loaded page", desktopCourses],
+        ["web: Assignments page (first rows), first visit in a fresh browser context", firstAssignments],
+        ["web: Assignments page (first rows), repeated visits in one loaded page", assignments],
+        ["desktop core: Assignments page (first rows), repeated visits in one loaded page", desktopAssignments],
       ];
     },
   },

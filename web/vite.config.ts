@@ -2,7 +2,7 @@ import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { loadEnv, type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
-import { databaseWorkerPlugin, withoutOpfsProxy } from "./vite/databaseWorker.ts";
+import { COPY_WORKER_URL_MODULE, databaseWorkerPlugin, WORKER_URL_MODULE, withoutOpfsProxy } from "./vite/databaseWorker.ts";
 import { desktopOnlyPlugin, siteLinksPlugin, webEditionPlugins } from "./vite/webEdition.ts";
 
 const root = import.meta.dirname;
@@ -79,7 +79,10 @@ export default defineConfig(({ mode }) => {
     react(),
     preloadScreens({ scripts: web }),
     siteLinksPlugin(env),
-    databaseWorkerPlugin(resolve(root, "src/data/web/databaseWorkerEntry.ts")),
+    databaseWorkerPlugin({
+      [WORKER_URL_MODULE]: resolve(root, "src/data/web/databaseWorkerEntry.ts"),
+      [COPY_WORKER_URL_MODULE]: resolve(root, "src/data/web/storeCopyWorkerEntry.ts"),
+    }),
     withoutOpfsProxy(),
     ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()]),
   ],

@@ -1,38 +1,63 @@
-// How the web edition's database worker is built. Vite builds a worker found as
+// How the web edition's database workers are built. Vite builds a worker found as
 // `new Worker(new URL(...))` as a program of its own, with its own copy of every module it uses:
 // the engine's script would ship twice, once for the worker and once for the page's fallback
-// (browsers without module workers). Built instead as one more entry of the application's own
-// build, the worker shares the application's chunks, the engine's among them.
+// (browsers without module workers). Built instead as more entries of the application's own
+// build, the workers share the application's chunks, the engine's among them.
 
 import { resolve } from "node:path";
 import type { Plugin } from "vite";
 
-/** The import that answers the worker script's address (`import url from "virtual:database-worker-url"`). */
+/** The import that answers the database worker script's address (`import url from "virtual:database-worker-url"`). */
 export const WORKER_URL_MODULE = "virtual:database-worker-url";
-const RESOLVED = `\0${WORKER_URL_MODULE}`;
+/** The import that answers the address of the helper that stores the copy of an older file. */
+export const COPY_WORKER_URL_MODULE = "virtual:store-copy-worker-url";
 
-export function databaseWorkerPlugin(entry: string): Plugin {
+/** The name the build gives a worker's script: its file's name, without the extension. */
+const chunkNameOf = (entry: string) => entry.slice(entry.lastIndexOf("/") + 1).replace(/\.ts$/, "");
+
+/** Whether a built file is one of the workers' scripts (named `<chunk name>-<hash>.js`). */
+export function isWorkerScript(fileName: string, chunkNames: readonly string[]): boolean {
+  const base = fileName.slice(fileName.lastIndexOf("/") + 1);
+  return chunkNames.some((name) => base.startsWith(`${name}-`));
+}
+
+/** Each worker's script, by the import that answers its address. */
+export function databaseWorkerPlugin(entries: Record<string, string>): Plugin {
   let serving = false;
+  const resolved = new Map(Object.entries(entries).map(([id, entry]) => [`\0${id}`, resolve(entry)]));
+  const chunkNames = [...resolved.values()].map(chunkNameOf);
   return {
     name: "quillbee-database-worker",
+    config: () => ({
+      build: {
+        modulePreload: {
+          // The build preloads what a script's later imports need by adding links to the document;
+          // a worker has none, so its imports fetch their own.
+          resolveDependencies: (_file, deps, { hostId }) => (isWorkerScript(hostId, chunkNames) ? [] : deps),
+        },
+      },
+    }),
     configResolved(config) {
       serving = config.command === "serve";
     },
     resolveId(id) {
-      return id === WORKER_URL_MODULE ? RESOLVED : null;
+      return id in entries ? `\0${id}` : null;
     },
     load(id) {
-      if (id !== RESOLVED) return null;
+      const entry = resolved.get(id);
+      if (!entry) return null;
       // The development server serves each module as it is: the worker loads its source file.
-      if (serving) return `export default new URL(${JSON.stringify(`/@fs${resolve(entry)}`)}, import.meta.url).href;`;
-      const ref = this.emitFile({ type: "chunk", id: resolve(entry), name: "databaseWorkerEntry" });
+      if (serving) return `export default new URL(${JSON.stringify(`/@fs${entry}`)}, import.meta.url).href;`;
+      const ref = this.emitFile({ type: "chunk", id: entry, name: chunkNameOf(entry) });
       return `export default import.meta.ROLLUP_FILE_URL_${ref};`;
     },
     generateBundle(_options, bundle) {
-      const worker = Object.values(bundle).find((c) => c.type === "chunk" && c.facadeModuleId === resolve(entry));
-      if (!worker || worker.type !== "chunk") return;
-      const pages = workerLoadsPageEntry(bundle, worker.fileName);
-      if (pages) this.error(`The database worker would run the page's start-up script ${pages}: it has no document.`);
+      for (const entry of resolved.values()) {
+        const worker = Object.values(bundle).find((c) => c.type === "chunk" && c.facadeModuleId === entry);
+        if (!worker || worker.type !== "chunk") continue;
+        const pages = workerLoadsPageEntry(bundle, worker.fileName);
+        if (pages) this.error(`The worker ${worker.fileName} would run the page's start-up script ${pages}: it has no document.`);
+      }
     },
   };
 }

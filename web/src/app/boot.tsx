@@ -9,7 +9,7 @@ import { notifyOnWrite } from "../cloud/vault";
 import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
 import { databaseWorker } from "../data/web/workerDatabase";
 import { startFrameShown } from "./startFrame";
-import { startLocalOpening } from "./web/localUser";
+import { LOCAL_DATABASE_KEY, startLocalOpening } from "./web/localUser";
 
 /**
  * Resolves once the window has drawn the frame the page painted before this script (at once when it
@@ -41,14 +41,16 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   const screens = afterFramePainted().then(() => import("./screens"));
 
   if (!desktop) {
-    // The database worker loads its engine while the page loads its screens (and the sign-in).
-    databaseWorker();
+    const account = hasBackend();
+    // The database worker loads its engine while the page loads its screens (and the sign-in);
+    // without an account it reads the browser's own data meanwhile too.
+    databaseWorker(account ? null : LOCAL_DATABASE_KEY);
     document.documentElement.classList.add("no-vibrancy", "web");
     // Offline support belongs to the built web edition; the development server has no worker to register.
     const offline = () => {
       if (import.meta.env.PROD) void registerServiceWorker(showUpdateBar);
     };
-    if (hasBackend()) {
+    if (account) {
       const [client, { renderApp, renderOpenFailure }] = await Promise.all([
         loadBackendClient().catch((e: unknown) => (e instanceof Error ? e : new Error(String(e)))),
         screens,

@@ -4,9 +4,13 @@
 // served by the backend's stand-in signs in, syncs between two browsers and keeps material files
 // in the account.
 import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { addCourseOn, finishOnboarding, launchChromium, navButton as mainNav, openPage, signInOnWeb } from "./support/app-page.mjs";
-import { eventually } from "./support/program.mjs";
+import { pathToFileURL } from "node:url";
+import { addCourseOn, finishOnboarding, launchChromium, navButton as mainNav, ONBOARDED_SQL, openPage, signInOnWeb } from "./support/app-page.mjs";
+import { eventually, WEB_DIR } from "./support/program.mjs";
 import { startBackend } from "./support/standin.mjs";
 import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
 
@@ -83,6 +87,95 @@ test("the app keeps its data in the browser and opens offline after the first vi
     await site.restart();
   }
   assert.deepEqual(await storedKeys(page), ["db:local"]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+/** The page's engine in node, for making and reading database files. */
+async function nodeEngine() {
+  const require = createRequire(join(WEB_DIR, "package.json"));
+  const { default: init } = await import(pathToFileURL(require.resolve("@sqlite.org/sqlite-wasm")).href);
+  return init();
+}
+
+/** A database file at schema version 3 with a finished first start and one course. */
+function fileAtVersion3(sqlite3) {
+  const db = new sqlite3.oo1.DB(":memory:", "c");
+  const folder = join(WEB_DIR, "../native/migrations");
+  const scripts = readdirSync(folder).filter((f) => /^\d{4}_.*\.sql$/.test(f)).sort().slice(0, 3);
+  for (const [i, file] of scripts.entries()) {
+    db.exec(readFileSync(join(folder, file), "utf8"));
+    db.exec(`PRAGMA user_version = ${i + 1}`);
+  }
+  db.exec(ONBOARDED_SQL);
+  db.exec("INSERT INTO courses (code, name) VALUES ('HIST 110', 'Modern History')");
+  const bytes = sqlite3.capi.sqlite3_js_db_export(db);
+  db.close();
+  return bytes;
+}
+
+/** The value under the key in the page's browser store, as the page's structured clone gives it to node (bytes as base64). */
+const storedBase64 = (page, key) =>
+  page.evaluate(
+    (key) =>
+      new Promise((done, failed) => {
+        const open = indexedDB.open("quillbee", 1);
+        open.onupgradeneeded = () => open.result.createObjectStore("kv");
+        open.onerror = () => failed(open.error);
+        open.onsuccess = () => {
+          const read = open.result.transaction("kv").objectStore("kv").get(key);
+          read.onsuccess = () => {
+            open.result.close();
+            const value = read.result;
+            done(value instanceof Uint8Array ? btoa(Array.from(value, (b) => String.fromCharCode(b)).join("")) : null);
+          };
+        };
+      }),
+    key,
+  );
+
+const putStored = (page, key, bytes) =>
+  page.evaluate(
+    ({ key, base64 }) =>
+      new Promise((done, failed) => {
+        const open = indexedDB.open("quillbee", 1);
+        open.onupgradeneeded = () => open.result.createObjectStore("kv");
+        open.onerror = () => failed(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction("kv", "readwrite");
+          tx.objectStore("kv").put(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)), key);
+          tx.oncomplete = () => {
+            open.result.close();
+            done();
+          };
+          tx.onerror = () => failed(tx.error);
+        };
+      }),
+    { key, base64: Buffer.from(bytes).toString("base64") },
+  );
+
+test("a file saved by an older version opens updated, its copy beside it, and saves after the copy", async () => {
+  const sqlite3 = await nodeEngine();
+  const old = fileAtVersion3(sqlite3);
+  const { context, page, errors } = await newPage();
+  await page.goto(`${site.origin}/get/`);
+  await putStored(page, "db:local", old);
+  await page.goto(`${site.origin}/app`);
+  await mainNav(page, "HIST 110").waitFor();
+  await addCourseOn(page, "GEO 120", "Landforms");
+  const saved = await eventually(async () => {
+    const base64 = await storedBase64(page, "db:local");
+    if (!base64) return null;
+    const db = new sqlite3.oo1.DB(":memory:", "c");
+    const bytes = new Uint8Array(Buffer.from(base64, "base64"));
+    const pointer = sqlite3.wasm.allocFromTypedArray(bytes);
+    sqlite3.capi.sqlite3_deserialize(db, "main", pointer, bytes.length, bytes.length, sqlite3.capi.SQLITE_DESERIALIZE_FREEONCLOSE);
+    const found = { version: db.selectValue("PRAGMA user_version"), courses: db.selectValues("SELECT code FROM courses ORDER BY id") };
+    db.close();
+    return found.courses.includes("GEO 120") ? found : null;
+  }, 10_000, "the saved change");
+  assert.deepEqual(saved, { version: 6, courses: ["HIST 110", "GEO 120"] });
+  assert.deepEqual(Buffer.from(await storedBase64(page, "db:local:pre-update"), "base64"), Buffer.from(old));
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -6,13 +6,16 @@ import { databaseWorker, type WorkerDatabase } from "../../data/web/workerDataba
 /** The user id of the browser's own data in a build without an account. */
 export const LOCAL_USER_ID = "local";
 
+/** The browser-store key of that user's database. */
+export const LOCAL_DATABASE_KEY = `db:${LOCAL_USER_ID}`;
+
 /**
  * Opens the local user's database in the database worker; null without module workers. It answers
  * before the copy of an older file is stored, so that the application starts while the copy is
  * written: its `copied` tells how the copy went, and no save runs before the copy has landed.
  */
 export function startLocalOpening(): Promise<WorkerDatabase> | null {
-  const opening = databaseWorker()?.open(`db:${LOCAL_USER_ID}`, { beforeCopy: true }) ?? null;
+  const opening = databaseWorker(LOCAL_DATABASE_KEY)?.open(LOCAL_DATABASE_KEY, { beforeCopy: true }) ?? null;
   // Its failure is answered where the opening is awaited.
   opening?.catch(() => undefined);
   return opening;

@@ -11,9 +11,29 @@ import { openWebDatabase, type OpenOptions, type OwnedWebDatabase } from "./webD
 
 export const NO_SUCH_DATABASE = "This data is no longer open. Reload the page.";
 
-export function serveDatabases(end: ChannelEnd, options: Pick<OpenOptions, "store" | "migrations"> = {}): void {
+/** A read of a key already under way when the server starts (the worker's script begins it). */
+export interface EarlyRead {
+  key: string;
+  value: Promise<unknown>;
+}
+
+export interface ServeOptions extends Pick<OpenOptions, "store" | "migrations" | "storeCopy"> {
+  /** The read of the file the page is about to open, begun before its request arrives: the first opening of that key takes it. */
+  early?: EarlyRead | null;
+}
+
+export function serveDatabases(end: ChannelEnd, options: ServeOptions = {}): void {
+  const { early: begun, ...openOptions } = options;
   const open = new Map<number, { db: OwnedWebDatabase; stop: () => void }>();
   let nextHandle = 1;
+  let early = begun ?? null;
+  /** The read already under way for the key, taken once. */
+  const readFor = (key: string): Promise<unknown> | undefined => {
+    if (early?.key !== key) return undefined;
+    const { value } = early;
+    early = null;
+    return value;
+  };
 
   const database = (handle: number): OwnedWebDatabase => {
     const entry = open.get(handle);
@@ -24,7 +44,12 @@ export function serveDatabases(end: ChannelEnd, options: Pick<OpenOptions, "stor
   const answer = async (request: Request): Promise<Answer> => {
     switch (request.op) {
       case "open": {
-        const db = await openWebDatabase(request.key, { ...options, saveDelayMs: request.saveDelayMs, beforeCopy: request.beforeCopy });
+        const db = await openWebDatabase(request.key, {
+          ...openOptions,
+          saveDelayMs: request.saveDelayMs,
+          beforeCopy: request.beforeCopy,
+          stored: readFor(request.key),
+        });
         const handle = nextHandle++;
         const stop = db.onChange(() => end.postMessage({ change: handle } satisfies ToPage));
         open.set(handle, { db, stop });

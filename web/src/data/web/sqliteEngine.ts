@@ -155,24 +155,6 @@ export function openFromBytes(sqlite3: Sqlite3Static, bytes: Uint8Array | null):
   return db;
 }
 
-/**
- * The schema version a file's header names (the four bytes at offset 60), or null when the bytes do
- * not begin as a database file the engine would open: read before the engine is there, to start
- * the copy of an older file while the engine loads.
- */
-export function headerUserVersion(bytes: Uint8Array): number | null {
-  if (bytes.length < 100) return null;
-  const header = new DataView(bytes.buffer, bytes.byteOffset, 100);
-  const magic = "SQLite format 3\0";
-  for (let i = 0; i < magic.length; i++) if (header.getUint8(i) !== magic.charCodeAt(i)) return null;
-  const pageSize = header.getUint16(16);
-  const sizeOk = pageSize === 1 || (pageSize >= 512 && pageSize <= 32768 && (pageSize & (pageSize - 1)) === 0);
-  const journalOk = [1, 2].includes(header.getUint8(18)) && [1, 2].includes(header.getUint8(19));
-  const formatOk = header.getUint8(21) === 64 && header.getUint8(22) === 32 && header.getUint8(23) === 32;
-  if (!sizeOk || !journalOk || !formatOk) return null;
-  return header.getInt32(60);
-}
-
 /** SQLite's flag that asks for the in-memory file's own bytes rather than a copy of them. */
 const SERIALIZE_NOCOPY = 1;
 

@@ -5,7 +5,7 @@ import { LATER_REFERENCE, ref } from "../db";
 import { MIGRATIONS, type Migration } from "../migrations";
 import { FILE_DAMAGED, inspectDatabaseBytes, NEWER_BACKUP, NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { clearLocalUserData, requestPersistentStorage } from "./localUserData";
-import { exportDatabase, headerUserVersion, openFromBytes, readRow, sqliteEngine, userVersion, type Sqlite3Static } from "./sqliteEngine";
+import { exportDatabase, openFromBytes, readRow, sqliteEngine, userVersion, type Sqlite3Static } from "./sqliteEngine";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
 import { openWebDatabase, SAVE_DELAY_MS, type WebDatabase } from "./webDatabase";
 import { NEWER_DATA, runWebMigrations } from "./webMigrations";
@@ -197,6 +197,43 @@ describe("opening the web database", () => {
     db.close();
   });
 
+  it("takes a read already under way instead of reading the key again", async () => {
+    const memory = createMemoryStore({ "db:u1": fileAt(6) });
+    const reads: string[] = [];
+    const get = memory.get;
+    memory.get = async (key) => {
+      reads.push(key);
+      return get(key);
+    };
+    const db = await openWebDatabase("db:u1", { store: memory, stored: get("db:u1") });
+    expect(await db.select("SELECT name FROM courses")).toEqual([{ name: "Kept" }]);
+    expect(reads).toEqual([]);
+    db.close();
+  });
+
+  it("hands the copy its bytes once the engine holds the file, so the copy may take them over", async () => {
+    const old = fileAt(3);
+    const memory = createMemoryStore({ "db:u1": old.slice() });
+    const copies: Uint8Array[] = [];
+    const db = await openWebDatabase("db:u1", {
+      store: memory,
+      // As a copy in another thread does: the bytes move there, and the opening's own buffer is emptied.
+      storeCopy: async (key, bytes) => {
+        expect(key).toBe("db:u1:pre-update");
+        copies.push(bytes.slice());
+        const channel = new MessageChannel();
+        channel.port1.postMessage(null, [bytes.buffer as ArrayBuffer]);
+        channel.port1.close();
+      },
+    });
+    expect(await db.select("SELECT name FROM courses")).toEqual([{ name: "Kept" }]);
+    expect(await db.select("PRAGMA user_version")).toEqual([{ user_version: 6 }]);
+    expect(copies).toEqual([old]);
+    await db.execute("INSERT INTO courses (name) VALUES ('New')");
+    await db.flush();
+    expect(versionOf(memory.data.get("db:u1"))).toBe(6);
+  });
+
   it.each([
     ["opened from a file's bytes", () => fileAt(3)],
     ["begun empty", () => null],
@@ -219,16 +256,6 @@ describe("opening the web database", () => {
     expect(db.selectValue("SELECT name FROM courses")).toBe("Kept");
     db.close();
     expect([wal[18], wal[19]]).toEqual([2, 2]);
-  });
-
-  it.each([
-    ["a file at version 3", () => fileAt(3), 3],
-    ["a file at version 5 in write-ahead-log mode", () => Object.assign(fileAt(5).slice(), { 18: 2, 19: 2 }), 5],
-    ["text", () => new TextEncoder().encode("SQLite format 2\0".padEnd(120, "x")), null],
-    ["a file cut short", () => fileAt(3).slice(0, 60), null],
-    ["a header with a page size the engine refuses", () => Object.assign(fileAt(3).slice(), { 16: 3, 17: 0 }), null],
-  ])("reads the schema version from the header of %s", (_case, bytes, version) => {
-    expect(headerUserVersion(bytes())).toBe(version);
   });
 
   it("refuses a version-7 file, in the runner and in the check", async () => {

@@ -4,12 +4,12 @@
 import type { DbAdapter } from "../db";
 import { resolveRefs, type ExecResult, type Row, type SqlParam, type SqlValue } from "../statements";
 import { MIGRATIONS, SCHEMA_VERSION, type Migration } from "../migrations";
+import { warmEngine } from "./engineWarmup";
 import { inspectDatabaseBytes, type Inspection } from "./inspectDatabaseBytes";
 import {
   bindValue,
   errorText,
   exportDatabase,
-  headerUserVersion,
   openFromBytes,
   readRow,
   readStatementRows,
@@ -19,6 +19,7 @@ import {
   type Sqlite3Static,
 } from "./sqliteEngine";
 import { guardStatement, STATEMENT_NOT_ALLOWED } from "./statementGuard";
+import type { StoreCopy } from "./storeCopies";
 import { runWebMigrations } from "./webMigrations";
 import { webStore, type KeyValueStore } from "./webStore";
 
@@ -266,6 +267,13 @@ export interface OpenOptions {
    * after a failed copy). Otherwise the opening answers after the copy, and fails with it.
    */
   beforeCopy?: boolean;
+  /** The value under the key as a read already under way gives it (one begun before the opening was asked for). */
+  stored?: Promise<unknown>;
+  /**
+   * Stores the copy of an older file under "<key>:pre-update" (the store's own set by default). It
+   * may take the bytes over: it is called once the engine holds the file, which needs them no more.
+   */
+  storeCopy?: StoreCopy;
 }
 
 /** Bytes as the store gives them back (a Uint8Array, or an ArrayBuffer from an older save). */
@@ -277,41 +285,41 @@ function storedBytes(stored: unknown): Uint8Array | null {
  * Opens the database stored under the key (or a new one), migrated to the newest schema.
  *
  * A file older than the newest schema is first copied to "<key>:pre-update". The copy is written
- * while the engine loads and the migrations run, which touch only the database in memory. Every
- * save of the key waits for the copy, so the copy always lands first, and none runs after a failed
- * copy: the stored file stays as it was. The opening answers once the copy is stored and fails
- * with it, or, with `beforeCopy`, as soon as the database can be used, `copied` telling the rest.
+ * while the migrations run, which touch only the database in memory. Every save of the key waits
+ * for the copy, so the copy always lands first, and none runs after a failed copy: the stored file
+ * stays as it was. The opening answers once the copy is stored and fails with it, or, with
+ * `beforeCopy`, as soon as the database can be used, `copied` telling the rest.
  */
 export async function openWebDatabase(key: string, options: OpenOptions = {}): Promise<OpenedWebDatabase> {
   const store = options.store ?? webStore;
   const migrations = options.migrations ?? MIGRATIONS;
+  const storeCopy = options.storeCopy ?? ((copyKey: string, bytes: Uint8Array) => store.set(copyKey, bytes));
   const engine = sqliteEngine();
-  // Neither wait holds up the other: reading a large file takes as long as loading the engine.
+  // Neither wait holds up the other: reading a large file takes as long as loading the engine, and
+  // the engine readies itself for the update meanwhile.
   engine.catch(() => undefined);
-  const bytes = storedBytes(await store.get(key));
-  const keepCopy = (): Promise<void> => {
-    const copy = store.set(`${key}:pre-update`, bytes);
-    // Its failure is answered once the migrations have run, as the opening's failure.
-    copy.catch(() => undefined);
-    return copy;
-  };
-  const headerVersion = bytes ? headerUserVersion(bytes) : null;
-  let copy = bytes && headerVersion !== null && headerVersion < SCHEMA_VERSION ? keepCopy() : null;
-  // Whatever fails, the opening answers only after the copy has settled.
-  const settled = () => copy?.catch(() => undefined);
-  let sqlite3: Sqlite3Static;
-  let db: Database;
-  try {
-    sqlite3 = await engine;
-    db = openFromBytes(sqlite3, bytes);
-  } catch (e) {
-    await settled();
-    throw e;
-  }
+  let arrived = false;
+  const read = (options.stored ?? store.get(key)).finally(() => {
+    arrived = true;
+  });
+  void engine.then(
+    (sqlite3) => warmEngine(sqlite3, migrations, () => arrived),
+    () => 0,
+  );
+  const bytes = storedBytes(await read);
+  const sqlite3 = await engine;
+  const db = openFromBytes(sqlite3, bytes);
+  let copy: Promise<void> | null = null;
   try {
     db.exec("PRAGMA foreign_keys = ON");
-    // A header the quick look did not recognise: the engine has read it now.
-    if (bytes && headerVersion === null && userVersion(db) < SCHEMA_VERSION) copy = keepCopy();
+    // The engine holds the file in its own memory now: the copy may take the bytes over. It is
+    // handed over in the next task (starting its writer takes a moment), while the update runs
+    // only on the database in memory and the answer goes out.
+    if (bytes && userVersion(db) < SCHEMA_VERSION) {
+      copy = new Promise<void>((handed) => setTimeout(handed, 0)).then(() => storeCopy(`${key}:pre-update`, bytes));
+      // Its failure is answered once the migrations have run, as the opening's failure.
+      copy.catch(() => undefined);
+    }
     let failure: { reason: unknown } | null = null;
     try {
       runWebMigrations(db, migrations);
@@ -322,7 +330,8 @@ export async function openWebDatabase(key: string, options: OpenOptions = {}): P
     if (failure || !options.beforeCopy) await copy;
     if (failure) throw failure.reason;
   } catch (e) {
-    await settled();
+    // Whatever fails, the opening answers only after the copy has settled.
+    await copy?.catch(() => undefined);
     db.close();
     throw e;
   }

@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ChannelEnd } from "./databaseChannel";
-import { NO_SUCH_DATABASE, serveDatabases } from "./databaseServer";
+import { readAheadOf, workerNameFor, type ChannelEnd } from "./databaseChannel";
+import { NO_SUCH_DATABASE, serveDatabases, type EarlyRead } from "./databaseServer";
 import { NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
 import { MIGRATIONS } from "../migrations";
@@ -30,9 +30,12 @@ function started(port: MessagePort): ChannelEnd {
   };
 }
 
-function connect(store: KeyValueStore = createWebStore(() => new IDBFactory())): { client: DatabaseWorker; store: KeyValueStore } {
+function connect(
+  store: KeyValueStore = createWebStore(() => new IDBFactory()),
+  early: EarlyRead | null = null,
+): { client: DatabaseWorker; store: KeyValueStore } {
   const channel = new MessageChannel();
-  serveDatabases(started(channel.port1), { store });
+  serveDatabases(started(channel.port1), { store, early });
   return { client: databaseClient(started(channel.port2)), store };
 }
 
@@ -123,6 +126,40 @@ describe("a database in the worker", () => {
       expect(store.data.has("db:u1:pre-update")).toBe(!fails);
       expect(await opened.select("PRAGMA user_version")).toEqual([{ user_version: 6 }]);
     }
+  });
+
+  it("opens the file from the read begun before the page asked, and reads it once", async () => {
+    const sqlite3 = await sqliteEngine();
+    const file = openFromBytes(sqlite3, null);
+    runWebMigrations(file);
+    file.exec("INSERT INTO courses (name) VALUES ('Read ahead')");
+    const store = createMemoryStore({ "db:u1": exportDatabase(sqlite3, file) });
+    file.close();
+    const reads: string[] = [];
+    const get = store.get;
+    store.get = async (key) => {
+      reads.push(key);
+      return get(key);
+    };
+    const { client } = connect(store, { key: "db:u1", value: store.get("db:u1") });
+    expect(reads).toEqual(["db:u1"]);
+    const db = await client.open("db:u1");
+    expect(await db.select("SELECT name FROM courses")).toEqual([{ name: "Read ahead" }]);
+    expect(reads).toEqual(["db:u1"]);
+    // The early read serves the first opening only: a later one reads what is stored then.
+    await db.execute("INSERT INTO courses (name) VALUES ('Saved since')");
+    await db.close();
+    const again = await client.open("db:u1");
+    expect(await again.select("SELECT name FROM courses ORDER BY id")).toEqual([{ name: "Read ahead" }, { name: "Saved since" }]);
+    expect(reads).toEqual(["db:u1", "db:u1"]);
+  });
+
+  it.each([
+    ["db:local", "quillbee-database db:local"],
+    [null, "quillbee-database"],
+  ])("names the worker for the file it reads at once (%s)", (key, name) => {
+    expect(workerNameFor(key)).toBe(name);
+    expect(readAheadOf(name)).toBe(key);
   });
 
   it("saves a pending change when it closes, and answers nothing after", async () => {

@@ -4,7 +4,7 @@
 
 import type { ExecResult, Row } from "../statements";
 import type { Answer, ChannelEnd, Request, ToPage } from "./databaseChannel";
-import { decodeFailure } from "./databaseChannel";
+import { decodeFailure, workerNameFor } from "./databaseChannel";
 import type { Inspection } from "./inspectDatabaseBytes";
 import type { ChangeListener, WebDatabase } from "./webDatabase";
 import workerUrl from "virtual:database-worker-url";
@@ -138,14 +138,15 @@ let shared: DatabaseWorker | null = null;
 
 /**
  * The page's one database worker, started on first use; none where the browser has no module
- * workers (the page then keeps the engine itself).
+ * workers (the page then keeps the engine itself). `readAhead`, given to the call that starts it,
+ * is the key of the file the page will open first: the worker starts reading it at once.
  */
-export function databaseWorker(): DatabaseWorker | null {
+export function databaseWorker(readAhead: string | null = null): DatabaseWorker | null {
   if (shared) return shared;
   if (typeof Worker === "undefined") return null;
   let worker: Worker;
   try {
-    worker = new Worker(workerUrl, { type: "module", name: "quillbee-database" });
+    worker = new Worker(workerUrl, { type: "module", name: workerNameFor(readAhead) });
   } catch {
     return null;
   }
