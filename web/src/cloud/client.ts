@@ -98,6 +98,14 @@ export async function createBackendClient(config: BackendConfig, storage: Storag
   });
 }
 
+/**
+ * The page's address as it was when its first script ran. The client library takes an e-mail link's
+ * tokens out of the address as it starts, and the screens that need the link (the sign-in gate, for
+ * a recovery or invite link) may load after that: they read it from here.
+ */
+export const ADDRESS_AT_START: { hash: string; search: string } | null =
+  typeof location === "undefined" ? null : { hash: location.hash, search: location.search };
+
 let client: Promise<SupabaseClient | null> | undefined;
 
 /** Whether this build (or the developer's override) names a backend; answers without loading the library. */

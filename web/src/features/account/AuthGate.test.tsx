@@ -100,4 +100,27 @@ describe("AuthGate", () => {
     await waitFor(() => byText(view.container, SERVER_NOT_TOLD) !== null, { what: "the notice" });
     expect(sessionStorage.getItem(SIGNED_OUT_NOTICE_KEY)).toBeNull();
   });
+
+  it("opens a recovery link on the new password form even when the library took the link out of the address before the gate loaded", async () => {
+    history.replaceState(null, "", "/login#access_token=t&refresh_token=r&type=recovery");
+    vi.resetModules();
+    // The page's first script, then the library taking the tokens out as it starts.
+    await import("../../cloud/client");
+    history.replaceState(null, "", "/login");
+    const { AuthGate: Gate } = await import("./AuthGate");
+    const { client } = fakeClient(A);
+    const { open } = opener();
+    try {
+      const view = await render(
+        <Gate client={client} open={open}>
+          <p>the application</p>
+        </Gate>,
+      );
+      await waitFor(() => byText(view.container, "Choose a new password") !== null, { what: "the new password form" });
+      expect(open).not.toHaveBeenCalled();
+      expect(byText(view.container, "the application")).toBeNull();
+    } finally {
+      history.replaceState(null, "", "/");
+    }
+  });
 });

@@ -3,7 +3,7 @@
 
 import type { SupabaseClient, User } from "@supabase/supabase-js";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { takeSignedOutNotice, type CloudSession, type CloudUser } from "../../cloud";
+import { ADDRESS_AT_START, takeSignedOutNotice, type CloudSession, type CloudUser } from "../../cloud";
 import { CloudContext } from "../../context";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { Button } from "../../ui";
@@ -18,8 +18,9 @@ type GateState =
   | { kind: "ready"; session: CloudSession }
   | { kind: "error"; message: string };
 
-// Read once, before the client library takes the tokens out of the address.
-const LINK_TYPE = typeof location === "undefined" ? null : linkTypeOf(location.hash, location.search);
+// The address as the page started: by the time this module loads, the client library may already
+// have taken the link's tokens (and its type) out of it.
+const LINK_TYPE = ADDRESS_AT_START ? linkTypeOf(ADDRESS_AT_START.hash, ADDRESS_AT_START.search) : null;
 
 export interface AuthGateProps {
   client: SupabaseClient;
