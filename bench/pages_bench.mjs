@@ -125,6 +125,13 @@ let profiles = 0;
  * Runs `span` (one timed span on `page`) under the sampling profiler when --profile is given: writes
  * the profile and prints the ten functions with the most time of their own.
  */
+/** When the running span's timer started (performance.now()), for the profile's command timeline. */
+let spanStart = null;
+function spanStarts() {
+  spanStart = performance.now();
+  return spanStart;
+}
+
 async function profiled(page, span) {
   await entranceDone(page);
   if (TRACE) return traced(page, span);
@@ -134,6 +141,7 @@ async function profiled(page, span) {
   await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
   await cdp.send("Profiler.start");
   const began = performance.now();
+  spanStart = null;
   const commands = [];
   const sent = (request) => {
     const path = new URL(request.url()).pathname;
@@ -164,8 +172,11 @@ async function profiled(page, span) {
     });
     const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 10);
     console.log(`    profile ${file}, ${(performance.now() - began).toFixed(0)} ms: ${top.map(([k, ms]) => `\n      ${ms.toFixed(1)} ms ${k}`).join("")}`);
-    const timeline = commands.map((c) => `${c.name} at ${c.at.toFixed(0)} for ${c.ms?.toFixed(0) ?? "?"} ms`);
-    console.log(`    commands: ${timeline.join(", ") || "none"}`);
+    // Times from the span's own start (the timed click), not the profile's: the trial click before it
+    // waits for the element and would shift every figure.
+    const zero = spanStart ?? began;
+    const timeline = commands.map((c) => `${c.name} at ${(c.at + began - zero).toFixed(0)} for ${c.ms?.toFixed(0) ?? "?"} ms`);
+    console.log(`    commands (from the span's start): ${timeline.join(", ") || "none"}`);
   }
 }
 
@@ -234,18 +245,49 @@ async function starter(act) {
   return () => act.click();
 }
 
+/**
+ * One timed span, on the page's own clock: from the first input event `act` makes the page receive
+ * (a press of the mouse or a key, or the text a fill puts in) to the frame in which `done(arg)` first
+ * holds. Playwright's click checks its element over several frames before it presses the mouse, and
+ * a span timed from the call would hold those 20 to 60 ms; they are reported beside each case
+ * instead (`driverLead`). An act the page sees no input of (a navigation) is timed from its call.
+ */
+async function spanUntil(page, act, done, arg) {
+  const begin = await starter(act);
+  await page.evaluate(() => {
+    // One listener per document, in the capture phase so that no handler of the page can hide the event.
+    if (!window.__spanInputListening) {
+      window.__spanInputListening = true;
+      const first = (event) => {
+        window.__spanInput ??= event.timeStamp;
+      };
+      for (const type of ["pointerdown", "keydown", "input"]) addEventListener(type, first, { capture: true });
+    }
+    window.__spanInput = null;
+  });
+  const start = spanStarts();
+  await begin();
+  // The page's clock is read in the frame the condition first holds: the condition's own source
+  // wrapped in a function that answers that time (Playwright sends a function's source to the page).
+  const doneAt = new Function("arg", `return (${done.toString()})(arg) ? performance.now() : false;`);
+  const ended = await page.waitForFunction(doneAt, arg, { polling: "raf", timeout: WAIT_MS });
+  const driverMs = performance.now() - start;
+  const pageEnd = await ended.jsonValue();
+  const input = await page.evaluate(() => window.__spanInput ?? null);
+  if (input === null || typeof pageEnd !== "number") return driverMs;
+  const ms = pageEnd - input;
+  driverLead.push(driverMs - ms);
+  return ms;
+}
+
+/** Per case: how much longer each span was from the driver's call than on the page's clock. */
+let driverLead = [];
+
 /** Milliseconds from `act` until the page holds exactly `count` elements matching `selector`. */
 async function timed(page, act, selector, count) {
   return profiled(page, async () => {
-    const begin = await starter(act);
-    const start = performance.now();
-    await begin();
     // A function, not source text: the app page's policy allows no string evaluation.
-    await page.waitForFunction(({ selector, count }) => document.querySelectorAll(selector).length === count, { selector, count }, {
-      polling: "raf",
-      timeout: WAIT_MS,
-    });
-    return performance.now() - start;
+    return spanUntil(page, act, ({ selector, count }) => document.querySelectorAll(selector).length === count, { selector, count });
   });
 }
 
@@ -255,10 +297,9 @@ async function timed(page, act, selector, count) {
  */
 async function timedRows(page, act, selector, total) {
   return profiled(page, async () => {
-    const begin = await starter(act);
-    const start = performance.now();
-    await begin();
-    await page.waitForFunction(
+    const ms = await spanUntil(
+      page,
+      act,
       ({ selector, total }) => {
         if (total === 0) return document.querySelector(selector) === null;
         if (document.querySelector(`${selector}[aria-setsize="${total}"]`) !== null) return true;
@@ -267,9 +308,7 @@ async function timedRows(page, act, selector, total) {
         return rows.length === total && !rows[0].hasAttribute("aria-setsize");
       },
       { selector, total },
-      { polling: "raf", timeout: WAIT_MS },
     );
-    const ms = performance.now() - start;
     return { ms, drawn: await page.locator(selector).count() };
   });
 }
@@ -303,11 +342,7 @@ async function timedContent(page, act, selector) {
     page.on("requestfinished", ended);
     page.on("requestfailed", ended);
     try {
-      const begin = await starter(act);
-      const start = performance.now();
-      await begin();
-      await page.waitForFunction((selector) => document.querySelector(selector) !== null, selector, { polling: "raf", timeout: WAIT_MS });
-      const ms = performance.now() - start;
+      const ms = await spanUntil(page, act, (selector) => document.querySelector(selector) !== null, selector);
       // Commands still answering when the content stood are part of what the page asked for.
       while (pending > 0) await new Promise((resolve) => setTimeout(resolve, 10));
       return { ms, commands };
@@ -450,11 +485,7 @@ async function withApp(browser, body) {
 /** Milliseconds from `act` until the page holds at least one element matching `selector`; and how many. */
 async function timedFirst(page, act, selector) {
   return profiled(page, async () => {
-    const begin = await starter(act);
-    const start = performance.now();
-    await begin();
-    await page.waitForFunction((selector) => document.querySelectorAll(selector).length > 0, selector, { polling: "raf", timeout: WAIT_MS });
-    return performance.now() - start;
+    return spanUntil(page, act, (selector) => document.querySelectorAll(selector).length > 0, selector);
   });
 }
 
@@ -866,7 +897,9 @@ try {
     if (ONLY && p.name !== ONLY) continue;
     console.log(p.title);
     try {
+      driverLead = [];
       for (const [what, values, unit] of await p.run(browser)) console.log(`  ${what}: ${figure(values, unit)}`);
+      if (driverLead.length > 0) console.log(`  not counted above, the driver's lead before the page saw each input: ${figure(driverLead)}`);
     } catch (e) {
       // The other cases still run: one broken case must not hide the state of the rest.
       console.log(`  BROKEN: ${String(e?.message ?? e).split("\n")[0]}`);
