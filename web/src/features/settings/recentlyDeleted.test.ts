@@ -155,6 +155,22 @@ describe("deleting permanently", () => {
     );
   });
 
+  it("tells apart items of different tables whose numbers look alike, large ones too", async () => {
+    const big = 2 ** 45;
+    db.raw.exec(`
+      INSERT INTO notes (id, title, deleted_at) VALUES (${big}, 'Big note', '2026-03-02T10:00:00Z'), (${big + 1}, 'Big note 2', '2026-03-02T10:00:00Z');
+      INSERT INTO goals (id, title, deleted_at) VALUES (${big}, 'Big goal', '2026-03-02T10:00:00Z'), (${big + 1}, 'Kept goal', NULL);
+      INSERT INTO courses (id, name, deleted_at) VALUES (1, 'Course one', '2026-03-02T10:00:00Z');
+      INSERT INTO assignments (id, title, deleted_at) VALUES (10, 'Assignment ten', '2026-03-02T10:00:00Z');
+    `);
+    const items = await listDeleted();
+    expect(items).toHaveLength(5);
+    expect(await purgeItems(items, { removeFile: async () => null })).toEqual({ ok: true, text: "Deleted 5 items" });
+    expect(rows("SELECT id, title FROM goals")).toEqual([{ id: big + 1, title: "Kept goal" }]);
+    expect(count("notes") + count("courses") + count("assignments")).toBe(0);
+    expect(rows("SELECT summary FROM activity ORDER BY id").map((r) => r.summary)).toEqual(items.map((i) => `Permanently deleted “${i.title}”`));
+  });
+
   it("with one failing item deletes nothing, removes no file and says so", async () => {
     seedTen();
     db.raw.exec("CREATE TRIGGER keep_week3 BEFORE DELETE ON notes WHEN old.id = 1 BEGIN SELECT RAISE(ABORT, 'the note is locked'); END");

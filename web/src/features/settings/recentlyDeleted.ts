@@ -65,8 +65,20 @@ export interface PurgeDeps {
 
 export type PurgeOutcome = { ok: true; text: string } | { ok: false; text: string };
 
-/** The table numbers of the chosen-items list: each table's place among the ten. */
+/** The table numbers of the chosen-items list: each table's place among the ten, one decimal digit. */
 const TABLE_NUMBER = new Map(TRASH_TABLES.map((table, i) => [table, i]));
+
+/**
+ * One chosen item as one number: its id with its table's digit after it. A flat list of numbers is
+ * read by json_each as it stands; a list of [table, id] pairs had SQLite render and parse each pair
+ * again, which took as long as all the deletes (5,000 items: about 30 ms against 19).
+ */
+function chosenNumber(table: TrashTable, id: number): number {
+  const n = id * 10 + TABLE_NUMBER.get(table)!;
+  // Far beyond any id SQLite hands out here; checked so that no item is ever taken for another.
+  if (!Number.isSafeInteger(id) || id < 0 || !Number.isSafeInteger(n)) throw `The item “${table} ${id}” can’t be deleted here.`;
+  return n;
+}
 
 /** The `purged` sentence around its title, bound as parameters so that the text stays in one place. */
 const [PURGED_BEFORE, PURGED_AFTER] = activityText.purged("\u0000").split("\u0000");
@@ -82,10 +94,10 @@ const [PURGED_BEFORE, PURGED_AFTER] = activityText.purged("\u0000").split("\u000
  */
 export function purgeStatements(items: readonly DeletedItem[]): Statement[] {
   const idsByTable = new Map<TrashTable, number[]>();
-  const chosen: [number, number][] = [];
+  const chosen: number[] = [];
   for (const item of items) {
     const table = checkedTable(item.table);
-    chosen.push([TABLE_NUMBER.get(table)!, item.id]);
+    chosen.push(chosenNumber(table, item.id));
     const ids = idsByTable.get(table);
     if (ids) ids.push(item.id);
     else idsByTable.set(table, [item.id]);
@@ -104,7 +116,7 @@ export function purgeStatements(items: readonly DeletedItem[]): Statement[] {
     sql: `INSERT INTO activity (kind, entity, entity_id, course_id, summary)
           SELECT 'purged', entity, NULL, NULL, ?2 || title || ?3 FROM (
             SELECT at, CASE tbl ${entity} END AS entity, CASE tbl ${title} END AS title
-              FROM (SELECT key AS at, value ->> 0 AS tbl, value ->> 1 AS item_id FROM json_each(?1)) AS chosen
+              FROM (SELECT key AS at, value % 10 AS tbl, value / 10 AS item_id FROM json_each(?1)) AS chosen
           ) WHERE title IS NOT NULL ORDER BY at`,
     params: [JSON.stringify(chosen), PURGED_BEFORE ?? "", PURGED_AFTER ?? ""],
   };
