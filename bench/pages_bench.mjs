@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Page figures: how long each page takes to show a large amount of data in Chromium against the
-// headless shell, from the click that opens it until the rows are on the page. Prints the median and
-// the spread of several runs; asserts nothing about the times. Each page adds its cases to PAGES.
+// headless shell, from the click that opens it until the rows are on the page, on the page's own
+// clock (from the press the page receives to the frame the rows are in). Prints the median and the
+// spread of several runs; asserts nothing about the times. Each page adds its cases to PAGES.
 //
 //   node bench/pages_bench.mjs [--runs N] [--only NAME]
 //   node bench/pages_bench.mjs --quick [--only NAME]
