@@ -31,7 +31,17 @@ async function signedIn(email) {
   await signInOnWeb(page, backend.origin, email, PASSWORD);
   await finishOnboarding(page);
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Focus\b/ }).click();
-  return { context, page, errors };
+  return { page, errors, close: () => closeRouted(context) };
+}
+
+/**
+ * Closes a context whose page may still be polling the player: a call handed to the stand-in
+ * while the context closes cannot be answered, and its handler's failure would otherwise surface
+ * after the test as an unhandled rejection.
+ */
+async function closeRouted(context) {
+  await context.unrouteAll({ behavior: "ignoreErrors" });
+  await context.close();
 }
 
 const music = (page) => page.locator(".music-panel");
@@ -40,7 +50,7 @@ const playerCalls = (route) => backend.spotify.log.filter((e) => e.route === rou
 test("a focus playlist plays on the first allowed device, pauses and changes volume", async () => {
   backend.spotify.reset();
   backend.spotify.setState({ playlists: [{ uri: "spotify:playlist:mine1", name: "Exam Week", tracks: 12, owner: "Stand-in listener" }] });
-  const { context, page, errors } = await signedIn("music@student.test");
+  const { close, page, errors } = await signedIn("music@student.test");
   await music(page).getByText("Spotify isn’t playing on any of your devices. Pick a playlist below to start.").waitFor();
   // Connected: the panel opens on the student's own playlists.
   await music(page).getByText("Exam Week").waitFor();
@@ -62,13 +72,13 @@ test("a focus playlist plays on the first allowed device, pauses and changes vol
   await eventually(() => backend.spotify.state.volume === 80, 10_000, "the volume to reach the player");
   assert.deepEqual(playerCalls("player.volume").map((e) => e.query), ["?volume_percent=80"]);
   assert.deepEqual(errors, []);
-  await context.close();
+  await close();
 });
 
 test("without Premium the panel switches to previews in the embedded player", async () => {
   backend.spotify.reset();
   backend.spotify.setState({ premium: false, activeDevice: "desk-1" });
-  const { context, page } = await signedIn("free@student.test");
+  const { close, page } = await signedIn("free@student.test");
   await music(page).getByRole("button", { name: "Focus playlists" }).click();
   await music(page).getByTitle("Play Lo-Fi Beats in Spotify").click();
   await music(page).getByText("Full songs on the website need Spotify Premium, so this player plays 30-second previews.").waitFor();
@@ -80,5 +90,5 @@ test("without Premium the panel switches to previews in the embedded player", as
   const asked = playerCalls("player.get").length;
   await page.waitForTimeout(5_500);
   assert.equal(playerCalls("player.get").length, asked);
-  await context.close();
+  await close();
 });
