@@ -1,8 +1,9 @@
 // The smallest WebKitGTK program that does what the window's start-up must do: open a GTK window
 // with a web view, load a page from a custom scheme and answer its first request. It prints the
-// milliseconds from process start (the kernel's start time, 10 ms ticks) until that first request
-// and until the page reports it has loaded, so the window's own start-up can be compared with what
-// the toolkit alone costs on this machine. Built and run by bench/webkit_floor.sh.
+// milliseconds from process start (the kernel's start time, 10 ms ticks) until that first request,
+// until the page reports it has loaded, and until the page's first animation frame (the frame in
+// which the window's trace looks for the application), so the window's own start-up can be compared
+// with what the toolkit alone costs on this machine. Built and run by bench/webkit_floor.sh.
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,11 +40,39 @@ static double process_start_ms(void) {
 
 static void mark(const char *step) { printf("%s %.1f\n", step, boot_ms() - origin_ms); fflush(stdout); }
 
+static double epoch_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+static int loaded = 0;
+static int framed = 0;
+
+static void finish_when_done(void) {
+  if (loaded && framed) gtk_main_quit();
+}
+
+// The page's first animation frame names the title after its time on the wall clock (ms since
+// 1970), as the window's trace script reports its own frames; marked here at that time.
+static void on_title(WebKitWebView *view, GParamSpec *pspec, gpointer data) {
+  (void)pspec; (void)data;
+  const char *title = webkit_web_view_get_title(view);
+  if (framed || !title || strncmp(title, "frame ", 6) != 0) return;
+  double at = strtod(title + 6, NULL);
+  printf("first-frame %.1f\n", boot_ms() - (epoch_ms() - at) - origin_ms);
+  fflush(stdout);
+  framed = 1;
+  finish_when_done();
+}
+
 static void on_request(WebKitURISchemeRequest *request, gpointer data) {
   (void)data;
   static int first = 1;
   if (first) { mark("first-request"); first = 0; }
-  static const char page[] = "<!doctype html><title>floor</title><p>ready</p>";
+  static const char page[] =
+      "<!doctype html><title>floor</title><p>ready</p>"
+      "<script>requestAnimationFrame(() => { document.title = 'frame ' + (performance.timeOrigin + performance.now()); });</script>";
   GInputStream *body = g_memory_input_stream_new_from_data(page, sizeof page - 1, NULL);
   webkit_uri_scheme_request_finish(request, body, sizeof page - 1, "text/html");
   g_object_unref(body);
@@ -51,7 +80,11 @@ static void on_request(WebKitURISchemeRequest *request, gpointer data) {
 
 static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
   (void)view; (void)data;
-  if (event == WEBKIT_LOAD_FINISHED) { mark("load-finished"); gtk_main_quit(); }
+  if (event == WEBKIT_LOAD_FINISHED) {
+    mark("load-finished");
+    loaded = 1;
+    finish_when_done();
+  }
 }
 
 int main(int argc, char **argv) {
@@ -64,6 +97,7 @@ int main(int argc, char **argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   GtkWidget *view = webkit_web_view_new_with_context(context);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load), NULL);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), NULL);
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://app/");
   gtk_widget_show_all(window);
