@@ -11,7 +11,8 @@
 //   (the onboarding's first start).
 // - With --floor: the bare WebKitGTK window of bench/webkit_floor.c launched as many times,
 //   alternating with the program's launches so both see the same machine, its figures, and the
-//   ratio of the application shown (and of its first render) to the floor's page load.
+//   ratio of the application shown (and of its first render) to the floor's page load, and of the
+//   application shown to the floor's first animation frame (the moment the application shows in).
 // - Round trips of a small command from page script (unless --startup-only): the window's command
 //   channel beside the headless shell in Chromium over HTTP, interleaved round by round, and the
 //   window's script message with reply.
@@ -201,6 +202,8 @@ async function startupFigures() {
   console.log(`the bare WebKitGTK window (bench/webkit_floor.c), ${LAUNCHES} launches alternating with the program's:`);
   console.log(`  ${"first request".padEnd(32)} ${spread(floors.map((f) => f["first-request"]))}`);
   console.log(`  ${"page loaded".padEnd(32)} ${spread(floorLoad)}`);
+  const floorFrame = floors.map((f) => f["first-frame"]).filter((v) => v !== undefined);
+  if (floorFrame.length) console.log(`  ${"first animation frame".padEnd(32)} ${spread(floorFrame)}`);
   console.log("ratio to the floor's page load (medians):");
   for (const [step, label] of [
     ["first-asset-served", "first asset served"],
@@ -210,6 +213,12 @@ async function startupFigures() {
   ]) {
     const ratio = median(launches.map((l) => l.steps[step])) / median(floorLoad);
     console.log(`  ${label.padEnd(32)} ${ratio.toFixed(2)}`);
+  }
+  // The application shows in its page's first animation frame, the floor's page in its own: the
+  // same moment of both, for comparison.
+  if (floorFrame.length) {
+    const ratio = median(launches.map((l) => l.steps["app-shown"])) / median(floorFrame);
+    console.log(`ratio of the application shown to the floor's first animation frame (medians): ${ratio.toFixed(2)}`);
   }
 }
 
