@@ -11,11 +11,14 @@ const root = import.meta.dirname;
  * The app page's first script is small and loads the screens beside its first question to the
  * native side (src/app/boot.tsx). The screens' style sheets come with the page. In the web
  * edition, whose files come over the network, the page also starts the screens' download while the
- * first script still runs. It is preloaded as a plain script download, not as a module: a module
- * preload is parsed the moment it arrives, which would hold the first paint back by that long; the
- * download alone waits in the cache for the import. The desktop window serves its files from memory
- * in a millisecond, and there a preload only holds the frame app.html paints back: the native side
- * unpacks the large chunk while the style sheets behind it wait, and the page's load waits for it.
+ * first script still runs. It is preloaded as a module: the browser then compiles it on a thread of
+ * its own as it arrives. A plain script download would leave the compiling to the import, on the
+ * page's thread, in the same task that starts the database worker, and the worker cannot start until
+ * that task has ended (a fifth of a second for the screens). The web edition's page paints no frame
+ * before its script, so there is no first paint for the compiling to hold back. The desktop window
+ * serves its files from memory in a millisecond, and there a preload only holds the frame app.html
+ * paints back: the native side unpacks the large chunk while the style sheets behind it wait, and
+ * the page's load waits for it.
  */
 function preloadScreens(options: { scripts: boolean }): Plugin {
   const screens = resolve(root, "src/app/screens.tsx");
@@ -33,7 +36,7 @@ function preloadScreens(options: { scripts: boolean }): Plugin {
         const fresh = (file: string) => !html.includes(`/${file}"`);
         const scripts = (options.scripts ? [chunk.fileName, ...chunk.imports] : [])
           .filter(fresh)
-          .map((file) => `<link rel="preload" as="script" crossorigin href="/${file}">`);
+          .map((file) => `<link rel="modulepreload" crossorigin href="/${file}">`);
         // Its styles come with the page, and before the page's own, in the order they had when the
         // screens were part of the first script (which imported them ahead of the app's style sheet).
         const styles = [...(chunk.viteMetadata?.importedCss ?? [])]

@@ -2,6 +2,8 @@ import { MotionConfig } from "motion/react";
 import { useEffect, type ReactNode } from "react";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { AppProvider, DesktopCloud, useSettings } from "../context";
+import type { Preread } from "../data/useQuery";
+import type { AppSettings } from "../settings";
 import { dragRegion, setWindowTheme } from "../platform";
 import { EmptyStateCompanion } from "../shared/companion/EmptyStateCompanion";
 import { FocusProvider } from "../shared/focus";
@@ -28,12 +30,12 @@ function Appearance({ children }: { children?: ReactNode }) {
   return <MotionConfig reducedMotion={reducedMotionFor(appearance.motion)}>{children}</MotionConfig>;
 }
 
-/** Every provider the screens need, outermost first. */
-export function AppProviders({ isDesktop, children }: { isDesktop: boolean; children?: ReactNode }) {
+/** Every provider the screens need, outermost first (`settings`: as read before the first render). */
+export function AppProviders({ isDesktop, settings, children }: { isDesktop: boolean; settings?: Preread<AppSettings>; children?: ReactNode }) {
   return (
     <ToastProvider>
       <ConfirmProvider>
-        <AppProvider isDesktop={isDesktop}>
+        <AppProvider isDesktop={isDesktop} settings={settings}>
           <KitProvider slots={KIT_SLOTS}>
             <FocusProvider>
               <Appearance>
@@ -52,9 +54,17 @@ export function AppProviders({ isDesktop, children }: { isDesktop: boolean; chil
  * shows the application only behind its sign-in gate, or, in a build without a backend, over the
  * browser's own local data.
  */
-export function App({ isDesktop, client = null }: { isDesktop: boolean; client?: SupabaseClient | null }) {
+export function App({
+  isDesktop,
+  client = null,
+  settings,
+}: {
+  isDesktop: boolean;
+  client?: SupabaseClient | null;
+  settings?: Preread<AppSettings>;
+}) {
   const app = (
-    <AppProviders isDesktop={isDesktop}>
+    <AppProviders isDesktop={isDesktop} settings={settings}>
       <Shell />
     </AppProviders>
   );

@@ -77,10 +77,10 @@ export async function boot(options: BootOptions = {}): Promise<void> {
     } catch (e) {
       failure = messageOf(e);
     }
-    const { renderApp, renderOpenFailure } = await screens;
+    const { renderApp, renderOpenFailure, prereadSettings } = await screens;
     if (failure !== null) renderOpenFailure(element, failure);
     else {
-      const takeDown = renderApp(element, false);
+      const takeDown = renderApp(element, false, null, await prereadSettings());
       // The copy of an older file may still be on its way: no save runs before it has landed, and
       // had it failed, nothing was saved and the page says so as it does when the opening fails.
       // The application stops first, so none of its timers or reads outlives it.

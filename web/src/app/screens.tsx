@@ -5,19 +5,29 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { aiGenerate, callServer, type ConnectionsStatus } from "../cloud";
+import type { Preread } from "../data/useQuery";
 import { accountGoogleSources, configureGoogleSync } from "../google";
 import { configureWebEdition, type AppInfo, type GenerateResult } from "../platform";
+import type { AppSettings } from "../settings";
 import { App } from "./App";
 import { Recovery } from "./Recovery";
 import { takeOverStartFrame } from "./startFrame";
 import { OpenFailure } from "./web/OpenFailure";
 import { preloadPagesWhenIdle } from "./pages";
 
+export { prereadSettings } from "../context";
+
 /**
  * The web edition hands in its backend client: its sign-in gate then decides whose data opens.
- * Answers the way to take the application down again (the page then shows nothing of it).
+ * `settings`, read once the data is open (`prereadSettings`), lets the first render draw the
+ * screens. Answers the way to take the application down again (the page then shows nothing of it).
  */
-export function renderApp(element: HTMLElement, isDesktop: boolean, client: SupabaseClient | null = null): () => void {
+export function renderApp(
+  element: HTMLElement,
+  isDesktop: boolean,
+  client: SupabaseClient | null = null,
+  settings?: Preread<AppSettings>,
+): () => void {
   // Both editions reach the backend's status and AI requests through the account.
   configureWebEdition({
     backend: {
@@ -31,7 +41,7 @@ export function renderApp(element: HTMLElement, isDesktop: boolean, client: Supa
   const root = createRoot(element);
   root.render(
     <StrictMode>
-      <App isDesktop={isDesktop} client={client} />
+      <App isDesktop={isDesktop} client={client} settings={settings} />
     </StrictMode>,
   );
   // In the desktop window only: the web edition's pages come from its offline cache, and there the

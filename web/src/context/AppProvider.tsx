@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useReducer, useState, type ReactNode } from "react";
 import { listAllCourses, type Course } from "../data/entities";
-import { useQuery } from "../data/useQuery";
+import { preread, useQuery, type Preread } from "../data/useQuery";
 import { native, onBackupStatus, type AppInfo, type BackupState } from "../platform";
 import { DEFAULT_SETTINGS, loadSettings, saveSection, type AppSettings } from "../settings";
 import { AppInfoContext, BackupStateContext } from "./appInfo";
@@ -13,15 +13,28 @@ import { SettingsContext } from "./settings";
 
 const NO_COURSES: Course[] = [];
 
+const SETTINGS_KEYS = ["settings"];
+
 export interface AppProviderProps {
   isDesktop: boolean;
+  /** The settings as read before the first render (`prereadSettings`); without them the provider reads them itself. */
+  settings?: Preread<AppSettings>;
   children?: ReactNode;
 }
 
+/**
+ * The settings read ahead of the provider's first render. Until it has them the provider draws
+ * nothing, and the screens then come a render and a read later: the read would wait for that first
+ * render to be on screen. Undefined when the read fails (the provider then tries itself).
+ */
+export function prereadSettings(): Promise<Preread<AppSettings> | undefined> {
+  return preread(SETTINGS_KEYS, loadSettings).catch(() => undefined);
+}
+
 /** The route stack, the settings, the courses, the native side's state and the quick-add switch. */
-export function AppProvider({ isDesktop, children }: AppProviderProps) {
+export function AppProvider({ isDesktop, settings: firstSettings, children }: AppProviderProps) {
   const [stack, dispatch] = useReducer(navReducer, [HOME]);
-  const settingsQuery = useQuery<AppSettings>(["settings"], loadSettings);
+  const settingsQuery = useQuery<AppSettings>(SETTINGS_KEYS, loadSettings, [], firstSettings);
   const coursesQuery = useQuery<Course[]>(["courses"], listAllCourses);
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [backupState, setBackupState] = useState<BackupState | null>(null);

@@ -5,7 +5,7 @@ import { autosaveLabel, flushAllAutosaves, useAutosave } from "./autosave";
 import { useAutosavedFields } from "./autosavedFields";
 import { getSaveState, resetSaveStateForTests, trackSaves } from "./saves";
 import { fakeAdapter } from "../test/fakeAdapter";
-import { useQuery } from "./useQuery";
+import { preread, useQuery } from "./useQuery";
 import { invalidate } from "./versions";
 
 afterEach(async () => {
@@ -51,6 +51,28 @@ describe("useQuery", () => {
     await act(async () => result.current.reload());
     await waitFor(() => result.current.error === null && !result.current.loading);
     expect(result.current).toMatchObject({ data: 3, error: null, loading: false });
+  });
+
+  it("starts from a preread's data and reads on mount only when a table moved on since the preread", async () => {
+    const settings = vi.fn(async () => `read ${settings.mock.calls.length}`);
+    const fresh = await preread(["settings"], settings);
+    const firstData: unknown[] = [];
+    const a = await renderHook(() => {
+      const query = useQuery(["settings"], settings, [], fresh);
+      if (firstData.length === 0) firstData.push(query.data);
+      return query;
+    });
+    await flushAsync();
+    expect(firstData).toEqual(["read 1"]);
+    expect(a.result.current).toMatchObject({ data: "read 1", loading: false, error: null });
+    expect(settings).toHaveBeenCalledTimes(1);
+
+    const stale = await preread(["settings"], settings);
+    await act(async () => invalidate("settings"));
+    const b = await renderHook(() => useQuery(["settings"], settings, [], stale));
+    // The mounted query reads again for the change (read 3), and the new one on mount (read 4).
+    await waitFor(() => b.result.current.data === "read 4");
+    expect(settings).toHaveBeenCalledTimes(4);
   });
 
   it("drops a result that arrives after a newer fetch started", async () => {

@@ -9,14 +9,29 @@ export interface QueryState<T> {
   reload: () => void;
 }
 
+/** What a query read before its component mounted, and the version its tables had when the read began. */
+export interface Preread<T> {
+  data: T;
+  version: number;
+}
+
+/** Reads as `useQuery` would on mount, for a component that is about to mount (its `preread`). */
+export async function preread<T>(keys: readonly string[], fetcher: () => Promise<T>): Promise<Preread<T>> {
+  const version = versionOfKeys(keys);
+  return { data: await fetcher(), version };
+}
+
 /**
  * Reads with `fetcher` on mount, when a named table is invalidated, on `reload` and when a dep
- * changes. Old data stays visible while re-reading and after a failed re-read.
+ * changes. Old data stays visible while re-reading and after a failed re-read. With `preread`, the
+ * first render already has its data, and the mount's read is that one unless a table has moved on
+ * since it began.
  */
 export function useQuery<T>(
   keys: readonly string[],
   fetcher: () => Promise<T>,
   deps: readonly unknown[] = [],
+  preread?: Preread<T>,
 ): QueryState<T> {
   const joined = keys.join("|");
   const readVersion = useCallback(() => versionOfKeys(joined === "" ? [] : joined.split("|")), [joined]);
@@ -26,13 +41,15 @@ export function useQuery<T>(
   fetcherRef.current = fetcher;
 
   const [reloads, setReloads] = useState(0);
-  const [state, setState] = useState<{ data: T | undefined; error: string | null; loading: boolean }>({
-    data: undefined,
-    error: null,
-    loading: true,
-  });
+  const [state, setState] = useState<{ data: T | undefined; error: string | null; loading: boolean }>(() =>
+    preread ? { data: preread.data, error: null, loading: false } : { data: undefined, error: null, loading: true },
+  );
+  const prereadVersion = useRef(preread?.version ?? null);
 
   useEffect(() => {
+    const mountRead = prereadVersion.current;
+    prereadVersion.current = null;
+    if (mountRead !== null && mountRead === version) return;
     let current = true;
     setState((s) => (s.loading ? s : { ...s, loading: true }));
     fetcherRef.current().then(

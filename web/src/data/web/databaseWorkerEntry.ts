@@ -1,7 +1,6 @@
 // The database worker's script. Its first moments go to the read of the file the page opens first
-// (its key comes with the worker's name): this script holds only that read, and the server with
-// the engine loads beside it. Requests that arrive meanwhile wait, in order, until the server
-// takes them.
+// (its key comes with the worker's name): this script holds only that read, and the server and the
+// engine load beside it. Requests that arrive meanwhile wait, in order, until the server takes them.
 
 import { readAheadOf, type ChannelEnd } from "./databaseChannel";
 import { webStore } from "./webStore";
@@ -35,6 +34,10 @@ const end: ChannelEnd = {
   },
 };
 
+// The engine starts loading at once too, beside the server's modules rather than after them: its
+// script, module and set-up take longer than the server's, and the read's arrival then takes the
+// worker's thread for a while (the value is copied out of the store's message there).
+import("./sqliteEngine").then(({ sqliteEngine }) => sqliteEngine().catch(() => undefined), () => undefined);
 import("./databaseWorkerServer").then(
   ({ startServer }) => startServer(end, early),
   // A worker whose scripts cannot load is a worker that failed: the page hears of it as such.
