@@ -24,13 +24,12 @@
 // Long lists draw only the rows near the screen; their rows carry the list's length in aria-setsize,
 // so a list case waits for the first row of a list of that length and prints how many rows it drew.
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join, relative } from "node:path";
 import { performance } from "node:perf_hooks";
-import { pathToFileURL } from "node:url";
 import { brotliCompressSync } from "node:zlib";
 import { finishOnboarding, launchChromium, openApp } from "../web/tests/browser/support/app-page.mjs";
-import { freshDataDir, WEB_DIR } from "../web/tests/browser/support/program.mjs";
+import { databaseAtVersion, nodeEngine } from "../web/tests/browser/support/older-file.mjs";
+import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { seedFlashcards } from "./seed/flashcards.mjs";
 import { seedFocusHistory } from "./seed/focusHistory.mjs";
@@ -507,16 +506,8 @@ const HEAVY_TERM_SQL = [
 
 /** The heavy term as a database file at schema version 3, made with the page's own engine in node. */
 async function heavyTermFileAtVersion3() {
-  const require = createRequire(join(WEB_DIR, "package.json"));
-  const { default: init } = await import(pathToFileURL(require.resolve("@sqlite.org/sqlite-wasm")).href);
-  const sqlite3 = await init();
-  const db = new sqlite3.oo1.DB(":memory:", "c");
-  const folder = join(WEB_DIR, "../native/migrations");
-  const scripts = readdirSync(folder).filter((f) => /^\d{4}_.*\.sql$/.test(f)).sort().slice(0, 3);
-  for (const [i, file] of scripts.entries()) {
-    db.exec(readFileSync(join(folder, file), "utf8"));
-    db.exec(`PRAGMA user_version = ${i + 1}`);
-  }
+  const sqlite3 = await nodeEngine();
+  const db = databaseAtVersion(sqlite3, 3);
   for (const sql of HEAVY_TERM_SQL.slice(0, 2)) db.exec(sql);
   // The notes table changes in no later step, so the heavy rows can go in before the update.
   db.exec(HEAVY_TERM_SQL[2]);

@@ -4,13 +4,10 @@
 // served by the backend's stand-in signs in, syncs between two browsers and keeps material files
 // in the account.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { pathToFileURL } from "node:url";
 import { addCourseOn, finishOnboarding, launchChromium, navButton as mainNav, ONBOARDED_SQL, openPage, signInOnWeb } from "./support/app-page.mjs";
-import { eventually, WEB_DIR } from "./support/program.mjs";
+import { databaseAtVersion, nodeEngine } from "./support/older-file.mjs";
+import { eventually } from "./support/program.mjs";
 import { startBackend } from "./support/standin.mjs";
 import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
 
@@ -91,22 +88,9 @@ test("the app keeps its data in the browser and opens offline after the first vi
   await context.close();
 });
 
-/** The page's engine in node, for making and reading database files. */
-async function nodeEngine() {
-  const require = createRequire(join(WEB_DIR, "package.json"));
-  const { default: init } = await import(pathToFileURL(require.resolve("@sqlite.org/sqlite-wasm")).href);
-  return init();
-}
-
 /** A database file at schema version 3 with a finished first start and one course. */
 function fileAtVersion3(sqlite3) {
-  const db = new sqlite3.oo1.DB(":memory:", "c");
-  const folder = join(WEB_DIR, "../native/migrations");
-  const scripts = readdirSync(folder).filter((f) => /^\d{4}_.*\.sql$/.test(f)).sort().slice(0, 3);
-  for (const [i, file] of scripts.entries()) {
-    db.exec(readFileSync(join(folder, file), "utf8"));
-    db.exec(`PRAGMA user_version = ${i + 1}`);
-  }
+  const db = databaseAtVersion(sqlite3, 3);
   db.exec(ONBOARDED_SQL);
   db.exec("INSERT INTO courses (code, name) VALUES ('HIST 110', 'Modern History')");
   const bytes = sqlite3.capi.sqlite3_js_db_export(db);

@@ -1,10 +1,9 @@
-// What the database worker runs once its script has started the first read: the server over the
-// browser store, the engine, and the helper worker that stores copies of older files.
+// What the database worker runs once its script has started the first read and the engine's load:
+// the server over the browser store, and the helper worker that stores copies of older files.
 
 import copyWorkerUrl from "virtual:store-copy-worker-url";
 import type { ChannelEnd } from "./databaseChannel";
 import { serveDatabases, type EarlyRead } from "./databaseServer";
-import { sqliteEngine } from "./sqliteEngine";
 import { storeCopiesOver, type StoreCopy } from "./storeCopies";
 import { webStore } from "./webStore";
 
@@ -34,5 +33,4 @@ function copiesInHelper(): StoreCopy {
 
 export function startServer(end: ChannelEnd, early: EarlyRead | null): void {
   serveDatabases(end, { early, storeCopy: typeof Worker === "undefined" ? undefined : copiesInHelper() });
-  sqliteEngine().catch(() => undefined);
 }

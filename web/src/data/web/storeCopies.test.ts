@@ -1,27 +1,12 @@
-import { afterEach, describe, expect, it } from "vitest";
-import type { ChannelEnd } from "./databaseChannel";
+import { describe, expect, it } from "vitest";
+import { portEnds } from "../../test/portEnds";
 import { COPY_STOPPED, serveStoreCopies, storeCopiesOver } from "./storeCopies";
 import { createMemoryStore } from "./webStore";
 
 // The database worker and the helper that stores copies, joined by a real message channel: the
 // bytes are structured-cloned, or moved, as they are between two workers.
 
-const ports: MessagePort[] = [];
-
-afterEach(() => {
-  for (const port of ports.splice(0)) port.close();
-});
-
-function started(port: MessagePort): ChannelEnd {
-  ports.push(port);
-  return {
-    postMessage: (message, transfer) => port.postMessage(message, transfer ?? []),
-    addEventListener: (type, listener) => {
-      port.addEventListener(type, listener);
-      port.start();
-    },
-  };
-}
+const started = portEnds();
 
 describe("copies stored by the helper", () => {
   it("moves the bytes to the helper rather than copying them, and answers once they are stored", async () => {

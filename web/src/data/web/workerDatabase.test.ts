@@ -1,6 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
-import { afterEach, describe, expect, it } from "vitest";
-import { readAheadOf, workerNameFor, type ChannelEnd } from "./databaseChannel";
+import { describe, expect, it } from "vitest";
+import { portEnds } from "../../test/portEnds";
+import { readAheadOf, workerNameFor } from "./databaseChannel";
 import { NO_SUCH_DATABASE, serveDatabases, type EarlyRead } from "./databaseServer";
 import { NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
@@ -13,22 +14,7 @@ import { databaseClient, WORKER_STOPPED, type DatabaseWorker } from "./workerDat
 // The worker's server and the page's client joined by a real message channel: every request,
 // answer, failure and change notice is structured-cloned as it is between a page and its worker.
 
-const ports: MessagePort[] = [];
-
-afterEach(() => {
-  for (const port of ports.splice(0)) port.close();
-});
-
-function started(port: MessagePort): ChannelEnd {
-  ports.push(port);
-  return {
-    postMessage: (message, transfer) => port.postMessage(message, transfer ?? []),
-    addEventListener: (type, listener) => {
-      port.addEventListener(type, listener);
-      port.start();
-    },
-  };
-}
+const started = portEnds();
 
 function connect(
   store: KeyValueStore = createWebStore(() => new IDBFactory()),
