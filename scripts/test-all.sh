@@ -9,11 +9,13 @@ cd "$(dirname "$0")/.."
 
 passed=0
 failed=0
+failures=()
 step() {
   local name="$1"; shift
   echo "=== $name"
-  if "$@"; then passed=$((passed + 1)); echo "--- $name: ok"
-  else failed=$((failed + 1)); echo "--- $name: FAILED"; fi
+  local started=$SECONDS
+  if "$@"; then passed=$((passed + 1)); echo "--- $name: ok ($((SECONDS - started)) s)"
+  else failed=$((failed + 1)); echo "--- $name: FAILED ($((SECONDS - started)) s)"; failures+=("$name"); fi
 }
 
 jobs="$(nproc)"
@@ -49,5 +51,7 @@ fi
 # fails here rather than going unnoticed until the figures are taken again.
 step "page benchmark (quick mode)" node bench/pages_bench.mjs --quick
 
+# The steps that failed are named again at the end, where a log's tail still shows them.
+for name in "${failures[@]}"; do echo "failed: $name"; done
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]
