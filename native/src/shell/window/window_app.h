@@ -36,6 +36,7 @@ struct WindowApp {
   std::unique_ptr<platform::FileDialogs> dialogs;
   CloseSequence closing;
   guint close_wait = 0;  // the timer that ends the wait for the page's saves
+  guint show_fallback = 0;  // the timer that shows the window when its page is slow to commit
 };
 
 // The asset, command-channel and file-preview schemes, registered on the view's context.

@@ -27,6 +27,8 @@ constexpr int kWidth = 1320;
 constexpr int kHeight = 840;
 constexpr int kMinWidth = 600;
 constexpr int kMinHeight = 520;
+// How long the window waits for its page's first document before it shows all the same.
+constexpr guint kShowFallbackMs = 2000;
 // The name a WebDriver client asks for as its browserName.
 constexpr const char* kProductName = "Quillbee";
 
@@ -143,6 +145,8 @@ gboolean on_quit_signal(gpointer user) {
 
 void on_window_destroyed(GtkWidget*, gpointer user) {
   auto& app = *static_cast<WindowApp*>(user);
+  if (app.show_fallback) g_source_remove(app.show_fallback);
+  app.show_fallback = 0;
   app.window = nullptr;
   app.view = nullptr;
   gtk_main_quit();
@@ -238,6 +242,40 @@ void start_page(WindowApp& app, const std::filesystem::path& data_dir) {
   trace::mark("page-requested");
 }
 
+void show_window(WindowApp& app) {
+  if (app.show_fallback) g_source_remove(app.show_fallback);
+  app.show_fallback = 0;
+  if (!app.window || gtk_widget_get_visible(GTK_WIDGET(app.window))) return;
+  gtk_widget_show_all(GTK_WIDGET(app.window));
+  trace::mark("window-shown");
+}
+
+void on_first_document(WebKitWebView* view, WebKitLoadEvent event, gpointer user) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_document), user);
+  show_window(*static_cast<WindowApp*>(user));
+}
+
+gboolean on_show_fallback(gpointer user) {
+  auto& app = *static_cast<WindowApp*>(user);
+  app.show_fallback = 0;
+  if (app.view)
+    g_signal_handlers_disconnect_by_func(app.view, reinterpret_cast<gpointer>(on_first_document),
+                                         user);
+  show_window(app);
+  return G_SOURCE_REMOVE;
+}
+
+// The window appears once its page has its first document, not before. Until then the view has
+// nothing to draw but its empty background, and without a GPU each full-size frame of it is
+// composed in software on the main loop (tens of milliseconds at this size), the loop that serves
+// the page its files: shown at once, the window held back its own page, and showed a blank frame
+// for longer. A page that is slow to commit (or fails to) does not keep the window hidden.
+void show_with_first_document(WindowApp& app) {
+  g_signal_connect(app.view, "load-changed", G_CALLBACK(on_first_document), &app);
+  app.show_fallback = g_timeout_add(kShowFallbackMs, on_show_fallback, &app);
+}
+
 // The rest of the window, once the application state exists: its native facilities, the ways of
 // closing it, and showing it.
 void finish_window(WindowApp& app) {
@@ -248,9 +286,8 @@ void finish_window(WindowApp& app) {
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_delete), &app);
   g_signal_connect(app.window, "key-press-event", G_CALLBACK(on_key_press), &app);
   g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
-  gtk_widget_show_all(GTK_WIDGET(app.window));
   gtk_widget_grab_focus(GTK_WIDGET(app.view));
-  trace::mark("window-shown");
+  show_with_first_document(app);
 }
 
 }  // namespace
