@@ -49,6 +49,19 @@ int descriptors_settling_to(int pid, int limit) {
   return n;
 }
 
+// Waits until the server's count has stood still for half a second (for at
+// most a generous bound); answers that count.
+int descriptors_once_settled(int pid) {
+  int n = open_descriptors(pid);
+  for (int i = 0, still = 0; i < 2400 && still < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const int now = open_descriptors(pid);
+    still = now == n ? still + 1 : 0;
+    n = now;
+  }
+  return n;
+}
+
 int connect_to(int port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   // A listener that no longer accepts must fail the test, not hang it.
@@ -187,7 +200,7 @@ TEST(HeadlessConnections, ClosedConnectionsLeaveNoDescriptorsBehind) {
   // Whatever the first requests open lazily belongs to the baseline.
   for (Leaving way : kWays) one_connection(app.port(), app.token(), way);
   ASSERT_EQ(app.invoke("app_info").status, 200);
-  const int before = descriptors_settling_to(app.pid(), 0);
+  const int before = descriptors_once_settled(app.pid());
   ASSERT_GT(before, 0);
 
   // Every reply that was read must have been the right one.
