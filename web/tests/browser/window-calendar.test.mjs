@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { eventually } from "./support/program.mjs";
-import { buttonX, DIALOG, has, localDate, navX, textX, WAIT_MS } from "./support/window-page.mjs";
+import { buttonX, DIALOG, has, localDate, navX, WAIT_MS } from "./support/window-page.mjs";
 import { useWindow } from "./support/window-session.mjs";
 
 let driver;
@@ -59,8 +59,19 @@ test("an accepted plan shows on the calendar", async () => {
   });
   await page.click(navX("Study planner"));
   await page.click(buttonX("Suggest a plan"));
+  // A toast stands for about three seconds, and a click on a loaded machine can take longer than
+  // that to return: the page notes every toast text it shows from before the click on.
+  await driver.executeScript(
+    `window.__toastsSeen = [];
+     const note = () => { for (const t of document.querySelectorAll(".toast-text")) if (!window.__toastsSeen.includes(t.textContent)) window.__toastsSeen.push(t.textContent); };
+     new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });`,
+  );
   await page.click(`${DIALOG}//button[starts-with(normalize-space(.), "Add ")]`);
-  await page.shown(textX("Added 2 study sessions"));
+  await eventually(
+    async () => (await driver.executeScript("return window.__toastsSeen")).includes("Added 2 study sessions"),
+    WAIT_MS,
+    "the toast “Added 2 study sessions”",
+  );
   const planned = await page.select("SELECT planned_date, planned_minutes FROM study_sessions ORDER BY planned_date, planned_start");
   assert.equal(planned.reduce((n, r) => n + r.planned_minutes, 0), 100);
   assert.ok(planned.every((r) => r.planned_date >= localDate(0) && r.planned_date <= due));
