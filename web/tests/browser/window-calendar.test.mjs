@@ -66,12 +66,14 @@ test("an accepted plan shows on the calendar", async () => {
      const note = () => { for (const t of document.querySelectorAll(".toast-text")) if (!window.__toastsSeen.includes(t.textContent)) window.__toastsSeen.push(t.textContent); };
      new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });`,
   );
+  // How many blocks the plan has depends on the hour: late in the evening today's block is shorter
+  // and the rest takes more days. The dialog's button says how many are added.
+  const add = await page.shown(`${DIALOG}//button[starts-with(normalize-space(.), "Add ")]`);
+  const count = /^Add (\d+) sessions?$/.exec((await add.getText()).trim())?.[1];
+  assert.ok(count, "the dialog's Add button names how many sessions it adds");
   await page.click(`${DIALOG}//button[starts-with(normalize-space(.), "Add ")]`);
-  await eventually(
-    async () => (await driver.executeScript("return window.__toastsSeen")).includes("Added 2 study sessions"),
-    WAIT_MS,
-    "the toast “Added 2 study sessions”",
-  );
+  const toast = `Added ${count} study sessions`;
+  await eventually(async () => (await driver.executeScript("return window.__toastsSeen")).includes(toast), WAIT_MS, `the toast “${toast}”`);
   const planned = await page.select("SELECT planned_date, planned_minutes FROM study_sessions ORDER BY planned_date, planned_start");
   assert.equal(planned.reduce((n, r) => n + r.planned_minutes, 0), 100);
   assert.ok(planned.every((r) => r.planned_date >= localDate(0) && r.planned_date <= due));
