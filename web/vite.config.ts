@@ -2,7 +2,15 @@ import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { loadEnv, type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
-import { COPY_WORKER_URL_MODULE, databaseWorkerPlugin, WORKER_URL_MODULE, withoutOpfsProxy } from "./vite/databaseWorker.ts";
+import { LOCAL_DATABASE_KEY } from "./src/app/web/localKeys.ts";
+import { workerNameFor } from "./src/data/web/workerName.ts";
+import {
+  COPY_WORKER_URL_MODULE,
+  databaseWorkerFromHead,
+  databaseWorkerPlugin,
+  WORKER_URL_MODULE,
+  withoutOpfsProxy,
+} from "./vite/databaseWorker.ts";
 import { desktopOnlyPlugin, siteLinksPlugin, webEditionPlugins } from "./vite/webEdition.ts";
 
 const root = import.meta.dirname;
@@ -74,6 +82,9 @@ export default defineConfig(({ mode }) => {
   const web = mode === "web";
   const env = loadEnv(mode, root, "VITE_");
   const pages: Record<string, string> = { app: resolve(root, "app.html") };
+  const databaseWorkerEntry = resolve(root, "src/data/web/databaseWorkerEntry.ts");
+  // Without an account the page opens the browser's own data first, and the worker reads it at once.
+  const hasAccount = Boolean(env.VITE_QUILLBEE_BACKEND_URL && env.VITE_QUILLBEE_BACKEND_KEY);
   if (web) pages.site = resolve(root, "index.html");
   return {
   root,
@@ -83,11 +94,13 @@ export default defineConfig(({ mode }) => {
     preloadScreens({ scripts: web }),
     siteLinksPlugin(env),
     databaseWorkerPlugin({
-      [WORKER_URL_MODULE]: resolve(root, "src/data/web/databaseWorkerEntry.ts"),
+      [WORKER_URL_MODULE]: databaseWorkerEntry,
       [COPY_WORKER_URL_MODULE]: resolve(root, "src/data/web/storeCopyWorkerEntry.ts"),
     }),
     withoutOpfsProxy(),
-    ...(web ? [leaveOutStartFrame(), ...webEditionPlugins(env)] : [desktopOnlyPlugin()]),
+    ...(web
+      ? [leaveOutStartFrame(), databaseWorkerFromHead(databaseWorkerEntry, workerNameFor(hasAccount ? null : LOCAL_DATABASE_KEY)), ...webEditionPlugins(env)]
+      : [desktopOnlyPlugin()]),
   ],
   resolve: {
     alias: web ? [] : [{ find: /^\.\/systemFonts\.css$/, replacement: resolve(root, "src/styles/systemFonts.linux.css") }],

@@ -103,3 +103,44 @@ export function withoutOpfsProxy(): Plugin {
     },
   };
 }
+
+/** The plain script in the app page's head that starts the database worker (public/start-database.js). */
+export const START_DATABASE_SCRIPT = "/start-database.js";
+
+/** HTML-escapes a value for an attribute in double quotes. */
+const attribute = (value: string) => value.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;");
+
+/**
+ * The app page with the database worker's start in its head, ahead of every other script: a meta
+ * naming the worker's script and name, and the plain script that reads it and starts the worker.
+ */
+export function withDatabaseWorkerStart(html: string, scriptUrl: string, workerName: string): string {
+  const tags =
+    `<meta name="quillbee-database-worker" content="${attribute(scriptUrl)}" data-name="${attribute(workerName)}" />\n    ` +
+    `<script src="${START_DATABASE_SCRIPT}"></script>\n    `;
+  const at = html.search(/<script[\s>]/);
+  if (at < 0 || at > html.indexOf("</head>")) return html.replace("</head>", `${tags}</head>`);
+  return html.slice(0, at) + tags + html.slice(at);
+}
+
+/**
+ * Starts the database worker from the web edition's app page head (`workerName`: the name the page
+ * gives it for this build's data), so that it no longer waits for the page's modules to arrive and
+ * run. The page takes the worker over, or starts its own when it wants another one.
+ */
+export function databaseWorkerFromHead(entry: string, workerName: string): Plugin {
+  const workerEntry = resolve(entry);
+  return {
+    name: "quillbee-database-worker-from-head",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html, ctx) {
+        if (!ctx.bundle || !ctx.filename.endsWith("app.html")) return html;
+        const worker = Object.values(ctx.bundle).find((c) => c.type === "chunk" && c.facadeModuleId === workerEntry);
+        if (!worker) throw new Error(`The database worker's script (${entry}) is not in the build.`);
+        return withDatabaseWorkerStart(html, `/${worker.fileName}`, workerName);
+      },
+    },
+  };
+}

@@ -9,8 +9,11 @@ import { join, resolve } from "node:path";
 import type { Plugin, ResolvedConfig } from "vite";
 import { generateSW } from "workbox-build";
 
-/** Files of public/ that only the website uses; the desktop build leaves them out. */
-export const SITE_ONLY_PUBLIC = ["404.html", "get"];
+/**
+ * Files of public/ that only the website and the web edition use (the script that starts the web
+ * edition's database worker among them); the desktop build leaves them out.
+ */
+export const SITE_ONLY_PUBLIC = ["404.html", "get", "start-database.js"];
 
 /** The build setting that names the website; no address is built in. */
 export const SITE_SETTING = "VITE_QUILLBEE_SITE";
@@ -137,6 +140,9 @@ export const PRECACHE_PATTERNS = [
   "get/get.js",
   "icons/*.png",
   "manifest.webmanifest",
+  // the app page's head scripts
+  "start-frame.js",
+  "start-database.js",
   "assets/**/*.{js,css,wasm}",
 ];
 

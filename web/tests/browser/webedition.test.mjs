@@ -58,6 +58,12 @@ test("the app keeps its data in the browser and opens offline after the first vi
   assert.deepEqual(await storedKeys(page), ["db:local"]);
   // The database runs in its own worker, and the page never loads the engine itself.
   assert.ok(page.workers().some((w) => /databaseWorkerEntry/.test(w.url())), "the database worker runs");
+  // The page's head starts it, and the page takes that one over instead of starting a second.
+  const started = await page.evaluate(() => ({
+    taken: window.quillbeeStartedDatabaseWorker === null,
+    scripts: performance.getEntriesByType("resource").filter((r) => /databaseWorkerEntry/.test(r.name)).length,
+  }));
+  assert.deepEqual(started, { taken: true, scripts: 1 });
   assert.equal(await page.evaluate(() => performance.getEntriesByType("resource").some((r) => /sqlite3.*\.wasm/.test(r.name) && r.initiatorType !== "other")), false);
 
   const addCourse = (code, name) => addCourseOn(page, code, name);

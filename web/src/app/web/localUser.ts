@@ -2,12 +2,9 @@
 // the database worker starts reading the stored file at once, while the page loads the rest.
 
 import { databaseWorker, type WorkerDatabase } from "../../data/web/workerDatabase";
+import { LOCAL_DATABASE_KEY } from "./localKeys";
 
-/** The user id of the browser's own data in a build without an account. */
-export const LOCAL_USER_ID = "local";
-
-/** The browser-store key of that user's database. */
-export const LOCAL_DATABASE_KEY = `db:${LOCAL_USER_ID}`;
+export { LOCAL_DATABASE_KEY, LOCAL_USER_ID } from "./localKeys";
 
 /**
  * Opens the local user's database in the database worker; null without module workers. It answers

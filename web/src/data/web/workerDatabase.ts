@@ -7,6 +7,7 @@ import type { Answer, ChannelEnd, Request, ToPage } from "./databaseChannel";
 import { decodeFailure, workerNameFor } from "./databaseChannel";
 import type { Inspection } from "./inspectDatabaseBytes";
 import type { ChangeListener, WebDatabase } from "./webDatabase";
+import { takeStartedWorker } from "./startedWorker";
 import workerUrl from "virtual:database-worker-url";
 
 export const WORKER_STOPPED = "The database stopped working. Reload the page.";
@@ -139,14 +140,16 @@ let shared: DatabaseWorker | null = null;
 /**
  * The page's one database worker, started on first use; none where the browser has no module
  * workers (the page then keeps the engine itself). `readAhead`, given to the call that starts it,
- * is the key of the file the page will open first: the worker starts reading it at once.
+ * is the key of the file the page will open first: the worker starts reading it at once. The
+ * worker the page's head started already is the one, when it is the same.
  */
 export function databaseWorker(readAhead: string | null = null): DatabaseWorker | null {
   if (shared) return shared;
   if (typeof Worker === "undefined") return null;
+  const name = workerNameFor(readAhead);
   let worker: Worker;
   try {
-    worker = new Worker(workerUrl, { type: "module", name: workerNameFor(readAhead) });
+    worker = takeStartedWorker(name) ?? new Worker(workerUrl, { type: "module", name });
   } catch {
     return null;
   }
