@@ -3,7 +3,6 @@ import react from "@vitejs/plugin-react";
 import { loadEnv, type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { LOCAL_DATABASE_KEY } from "./src/app/web/localKeys.ts";
-import { workerNameFor } from "./src/data/web/workerName.ts";
 import {
   COPY_WORKER_URL_MODULE,
   databaseWorkerFromHead,
@@ -99,7 +98,7 @@ export default defineConfig(({ mode }) => {
     }),
     withoutOpfsProxy(),
     ...(web
-      ? [leaveOutStartFrame(), databaseWorkerFromHead(databaseWorkerEntry, workerNameFor(hasAccount ? null : LOCAL_DATABASE_KEY)), ...webEditionPlugins(env)]
+      ? [leaveOutStartFrame(), databaseWorkerFromHead(databaseWorkerEntry, hasAccount ? null : LOCAL_DATABASE_KEY), ...webEditionPlugins(env)]
       : [desktopOnlyPlugin()]),
   ],
   resolve: {

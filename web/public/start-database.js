@@ -1,8 +1,10 @@
 // Runs in the web edition's app page head, before its modules have loaded: starts the database
-// worker the build names in the page (its script and its name, which says the file it reads first),
-// so that the read of the stored data and the engine's load begin at once. The page takes the worker
-// over when its modules run (src/data/web/startedWorker.ts), or starts its own when this one is not
-// the one it wants.
+// worker the build names in the page (its script, and its name, which says the file it opens first),
+// so that its engine's load begins at once. Where the page names that file, this script reads it from
+// the browser store itself, at once, and hands the bytes to the worker over a channel of their own
+// (src/data/web/readHandover.ts); when the read fails or cannot start, it tells the worker, which then
+// reads the file itself. The page takes the worker over when its modules run
+// (src/data/web/startedWorker.ts), or stops it and starts its own when it is not the one it wants.
 (function () {
   var meta = document.querySelector('meta[name="quillbee-database-worker"]');
   var url = meta && meta.getAttribute("content");
@@ -17,4 +19,43 @@
     started.failed = true;
   });
   window.quillbeeStartedDatabaseWorker = started;
+
+  var key = meta.getAttribute("data-read");
+  if (!key) return;
+  var readFailed = function () {
+    started.worker.postMessage({ readFailed: true });
+  };
+  try {
+    var channel = new MessageChannel();
+    // The browser store as src/data/web/webStore.ts keeps it.
+    var opening = indexedDB.open("quillbee", 1);
+    opening.onupgradeneeded = function () {
+      if (!opening.result.objectStoreNames.contains("kv")) opening.result.createObjectStore("kv");
+    };
+    opening.onerror = readFailed;
+    opening.onsuccess = function () {
+      var db = opening.result;
+      try {
+        var tx = db.transaction("kv", "readonly");
+        var request = tx.objectStore("kv").get(key);
+        tx.oncomplete = function () {
+          var value = request.result;
+          db.close();
+          // Bytes that are a whole buffer move to the worker without a copy.
+          var whole = value instanceof Uint8Array && value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
+          channel.port1.postMessage({ ok: true, value: value }, whole ? [value.buffer] : []);
+        };
+        tx.onerror = tx.onabort = function () {
+          db.close();
+          channel.port1.postMessage({ ok: false });
+        };
+      } catch (e) {
+        db.close();
+        channel.port1.postMessage({ ok: false });
+      }
+    };
+    started.worker.postMessage({ readPort: channel.port2 }, [channel.port2]);
+  } catch (e) {
+    readFailed();
+  }
 })();

@@ -22,9 +22,11 @@ describe("the database worker's start in the app page's head", () => {
     "</head><body></body></html>",
   ].join("\n");
 
-  it("comes before every other script, naming the worker's script and name", () => {
-    const html = withDatabaseWorkerStart(page, "/assets/databaseWorkerEntry-x.js", "quillbee-database db:local");
-    const meta = html.indexOf('<meta name="quillbee-database-worker" content="/assets/databaseWorkerEntry-x.js" data-name="quillbee-database db:local" />');
+  it("comes before every other script, naming the worker's script and name and the file the head reads", () => {
+    const html = withDatabaseWorkerStart(page, { script: "/assets/databaseWorkerEntry-x.js", name: "quillbee-database-fed db:local", read: "db:local" });
+    const meta = html.indexOf(
+      '<meta name="quillbee-database-worker" content="/assets/databaseWorkerEntry-x.js" data-name="quillbee-database-fed db:local" data-read="db:local" />',
+    );
     const start = html.indexOf(`<script src="${START_DATABASE_SCRIPT}"></script>`);
     expect(meta).toBeGreaterThan(html.indexOf("charset"));
     expect(start).toBeGreaterThan(meta);
@@ -32,12 +34,13 @@ describe("the database worker's start in the app page's head", () => {
   });
 
   it("keeps what it names inside its attributes", () => {
-    const html = withDatabaseWorkerStart(page, '/a"b.js', "quillbee-database <db:\"x\">");
-    expect(html).toContain('content="/a&quot;b.js" data-name="quillbee-database &lt;db:&quot;x&quot;>"');
+    const html = withDatabaseWorkerStart(page, { script: '/a"b.js', name: "quillbee-database", read: null });
+    expect(html).toContain('content="/a&quot;b.js" data-name="quillbee-database" />');
+    expect(withDatabaseWorkerStart(page, { script: "/w.js", name: "n", read: 'db:<"x">' })).toContain('data-read="db:&lt;&quot;x&quot;>"');
   });
 
   it("goes at the end of the head of a page without scripts", () => {
-    const html = withDatabaseWorkerStart("<html><head><title>t</title></head><body><script></script></body></html>", "/w.js", "n");
+    const html = withDatabaseWorkerStart("<html><head><title>t</title></head><body><script></script></body></html>", { script: "/w.js", name: "n", read: null });
     expect(html.indexOf(START_DATABASE_SCRIPT)).toBeLessThan(html.indexOf("</head>"));
   });
 });

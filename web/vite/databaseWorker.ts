@@ -6,6 +6,7 @@
 
 import { resolve } from "node:path";
 import type { Plugin } from "vite";
+import { workerNameFor } from "../src/data/web/workerName.ts";
 
 /** The import that answers the database worker script's address (`import url from "virtual:database-worker-url"`). */
 export const WORKER_URL_MODULE = "virtual:database-worker-url";
@@ -110,13 +111,22 @@ export const START_DATABASE_SCRIPT = "/start-database.js";
 /** HTML-escapes a value for an attribute in double quotes. */
 const attribute = (value: string) => value.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;");
 
+/** The database worker as the page's head starts it: its script's address, its name, and the key of the file the head reads for it. */
+export interface HeadWorker {
+  script: string;
+  name: string;
+  read: string | null;
+}
+
 /**
  * The app page with the database worker's start in its head, ahead of every other script: a meta
- * naming the worker's script and name, and the plain script that reads it and starts the worker.
+ * naming the worker's script and name (and the file the head reads for it), and the plain script
+ * that reads it and starts the worker.
  */
-export function withDatabaseWorkerStart(html: string, scriptUrl: string, workerName: string): string {
+export function withDatabaseWorkerStart(html: string, worker: HeadWorker): string {
+  const read = worker.read ? ` data-read="${attribute(worker.read)}"` : "";
   const tags =
-    `<meta name="quillbee-database-worker" content="${attribute(scriptUrl)}" data-name="${attribute(workerName)}" />\n    ` +
+    `<meta name="quillbee-database-worker" content="${attribute(worker.script)}" data-name="${attribute(worker.name)}"${read} />\n    ` +
     `<script src="${START_DATABASE_SCRIPT}"></script>\n    `;
   const at = html.search(/<script[\s>]/);
   if (at < 0 || at > html.indexOf("</head>")) return html.replace("</head>", `${tags}</head>`);
@@ -124,11 +134,12 @@ export function withDatabaseWorkerStart(html: string, scriptUrl: string, workerN
 }
 
 /**
- * Starts the database worker from the web edition's app page head (`workerName`: the name the page
- * gives it for this build's data), so that it no longer waits for the page's modules to arrive and
- * run. The page takes the worker over, or starts its own when it wants another one.
+ * Starts the database worker from the web edition's app page head (`entry`: its script's source; `read`:
+ * the key of the file the head reads for it, where the page knows it before its modules run), so that
+ * it no longer waits for the page's modules to arrive and run. The page takes the worker over, or
+ * starts its own when it wants another one.
  */
-export function databaseWorkerFromHead(entry: string, workerName: string): Plugin {
+export function databaseWorkerFromHead(entry: string, read: string | null): Plugin {
   const workerEntry = resolve(entry);
   return {
     name: "quillbee-database-worker-from-head",
@@ -139,7 +150,7 @@ export function databaseWorkerFromHead(entry: string, workerName: string): Plugi
         if (!ctx.bundle || !ctx.filename.endsWith("app.html")) return html;
         const worker = Object.values(ctx.bundle).find((c) => c.type === "chunk" && c.facadeModuleId === workerEntry);
         if (!worker) throw new Error(`The database worker's script (${entry}) is not in the build.`);
-        return withDatabaseWorkerStart(html, `/${worker.fileName}`, workerName);
+        return withDatabaseWorkerStart(html, { script: `/${worker.fileName}`, name: workerNameFor(read, true), read });
       },
     },
   };

@@ -51,4 +51,4 @@ export interface ChannelEnd {
   addEventListener(type: "message", listener: (event: MessageEvent) => void): void;
 }
 
-export { readAheadOf, WORKER_NAME, workerNameFor } from "./workerName";
+export { fedByHead, readAheadOf, WORKER_NAME, workerNameFor } from "./workerName";

@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it } from "vitest";
 import { portEnds } from "../../test/portEnds";
-import { readAheadOf, workerNameFor } from "./databaseChannel";
+import { fedByHead, readAheadOf, workerNameFor } from "./databaseChannel";
 import { NO_SUCH_DATABASE, serveDatabases, type EarlyRead } from "./databaseServer";
 import { NOT_A_BACKUP } from "./inspectDatabaseBytes";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
@@ -141,11 +141,14 @@ describe("a database in the worker", () => {
   });
 
   it.each([
-    ["db:local", "quillbee-database db:local"],
-    [null, "quillbee-database"],
-  ])("names the worker for the file it reads at once (%s)", (key, name) => {
-    expect(workerNameFor(key)).toBe(name);
+    ["db:local", false, "quillbee-database db:local"],
+    ["db:local", true, "quillbee-database-fed db:local"],
+    [null, false, "quillbee-database"],
+    [null, true, "quillbee-database"],
+  ])("names the worker for the file it opens first (%s, fed by the page's head: %s)", (key, fed, name) => {
+    expect(workerNameFor(key, fed)).toBe(name);
     expect(readAheadOf(name)).toBe(key);
+    expect(fedByHead(name)).toBe(fed && key !== null);
   });
 
   it("saves a pending change when it closes, and answers nothing after", async () => {

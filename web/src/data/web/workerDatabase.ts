@@ -149,7 +149,7 @@ export function databaseWorker(readAhead: string | null = null): DatabaseWorker 
   const name = workerNameFor(readAhead);
   let worker: Worker;
   try {
-    worker = takeStartedWorker(name) ?? new Worker(workerUrl, { type: "module", name });
+    worker = takeStartedWorker(readAhead) ?? new Worker(workerUrl, { type: "module", name });
   } catch {
     return null;
   }
