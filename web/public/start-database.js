@@ -38,7 +38,8 @@
       try {
         var tx = db.transaction("kv", "readonly");
         var request = tx.objectStore("kv").get(key);
-        tx.oncomplete = function () {
+        // A read's value is final at its success: the transaction's end would only come later.
+        request.onsuccess = function () {
           var value = request.result;
           db.close();
           // Bytes that are a whole buffer move to the worker without a copy.
