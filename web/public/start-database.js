@@ -22,8 +22,14 @@
 
   var key = meta.getAttribute("data-read");
   if (!key) return;
+  // Settles once the bytes are on their way to the worker, or the worker was told to read them itself.
+  var handed;
+  started.read = new Promise(function (done) {
+    handed = done;
+  });
   var readFailed = function () {
     started.worker.postMessage({ readFailed: true });
+    handed();
   };
   try {
     var channel = new MessageChannel();
@@ -45,14 +51,17 @@
           // Bytes that are a whole buffer move to the worker without a copy.
           var whole = value instanceof Uint8Array && value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
           channel.port1.postMessage({ ok: true, value: value }, whole ? [value.buffer] : []);
+          handed();
         };
         tx.onerror = tx.onabort = function () {
           db.close();
           channel.port1.postMessage({ ok: false });
+          handed();
         };
       } catch (e) {
         db.close();
         channel.port1.postMessage({ ok: false });
+        handed();
       }
     };
     started.worker.postMessage({ readPort: channel.port2 }, [channel.port2]);

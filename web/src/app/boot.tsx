@@ -7,6 +7,7 @@ import { trackSaves } from "../data/saves";
 import { hasBackend, loadBackendClient } from "../cloud/client";
 import { notifyOnWrite } from "../cloud/vault";
 import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
+import { headReadHandedOver } from "../data/web/startedWorker";
 import { databaseWorker } from "../data/web/workerDatabase";
 import { startFrameShown } from "./startFrame";
 import { LOCAL_DATABASE_KEY, startLocalOpening } from "./web/localUser";
@@ -38,10 +39,14 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   const element = document.getElementById("root");
   if (!element) return;
   const desktop = isDesktopShell();
-  const screens = afterFramePainted().then(() => import("./screens"));
+  const account = !desktop && hasBackend();
+  // Without an account the page's head may be reading the stored file on this thread: evaluating the
+  // screens (a fifth of a second) waits until it has handed it over, which it would otherwise hold
+  // up, and runs while the worker opens the file.
+  const screensAfter = (!desktop && !account && headReadHandedOver()) || afterFramePainted();
+  const screens = screensAfter.then(() => import("./screens"));
 
   if (!desktop) {
-    const account = hasBackend();
     // The database worker loads its engine while the page loads its screens (and the sign-in);
     // without an account it reads the browser's own data meanwhile too.
     databaseWorker(account ? null : LOCAL_DATABASE_KEY);

@@ -3,7 +3,7 @@ import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { IDBFactory } from "fake-indexeddb";
 import { readFromHead } from "./readHandover";
-import { STARTED_WORKER_GLOBAL, takeStartedWorker, type StartedWorker } from "./startedWorker";
+import { headReadHandedOver, STARTED_WORKER_GLOBAL, takeStartedWorker, type StartedWorker } from "./startedWorker";
 import { createWebStore } from "./webStore";
 
 // The plain script the web edition's app page runs in its head.
@@ -60,8 +60,9 @@ describe("the database worker started in the page's head", () => {
     expect(s[STARTED_WORKER_GLOBAL]).toBeNull();
   });
 
-  it("is none when the head started nothing", () => {
+  it("is none when the head started nothing, and then nothing waits for a read of the head's", () => {
     expect(takeStartedWorker(null, scope(null))).toBeNull();
+    expect(headReadHandedOver(scope(null))).toBeNull();
   });
 
   it("is started by the head's script with the script and name the page's meta gives, and notes a failure", () => {
@@ -99,6 +100,10 @@ describe("the first file, read by the page's head for the database worker", () =
     vi.stubGlobal("indexedDB", indexedDB);
     document.head.innerHTML = META;
     new Function(START_SCRIPT)();
+    // The page's own long work waits until the head has handed the file over (or given up).
+    const handedOver = headReadHandedOver(window as never);
+    expect(handedOver).not.toBeNull();
+    await handedOver;
     const [worker] = FakeWorker.made;
     const readOwn = vi.fn(async () => "read by the worker");
     const head = readFromHead(readOwn);

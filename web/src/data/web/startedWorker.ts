@@ -14,6 +14,8 @@ export interface StartedWorker {
   name: string;
   /** Set when the worker reported an error before the page took it over (its script failed to load). */
   failed: boolean;
+  /** Where the head reads the first file for the worker: settles once it has handed the bytes over or given up. */
+  read?: Promise<void>;
 }
 
 type StartScope = { [STARTED_WORKER_GLOBAL]?: StartedWorker | null };
@@ -31,4 +33,13 @@ export function takeStartedWorker(readAhead: string | null, scope: StartScope = 
   if (readAheadOf(started.name) === readAhead && !started.failed) return started.worker;
   started.worker.terminate();
   return null;
+}
+
+/**
+ * Settles once the head has handed the worker the first file (or left it to the worker); null where
+ * the head reads none. The page's own long work waits for it: the store hands a large value over in
+ * pieces on the thread that asked for it, and each piece waits while that thread is busy.
+ */
+export function headReadHandedOver(scope: StartScope = globalThis as StartScope): Promise<void> | null {
+  return scope[STARTED_WORKER_GLOBAL]?.read ?? null;
 }
