@@ -9,6 +9,7 @@
 // Properties: nothing crashes; whatever the interface sends, afterwards the
 // schema, the schema version and the attached databases are as before and no
 // transaction is left open; every answer is valid UTF-8.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,11 @@ struct World {
   NoEvents events;
 
   World() {
+    // While a command runs, the program's own statement time limit stands
+    // in for the fixed amount of work below. At its usual 30 s, a query that
+    // never ends (a recursive one whose step does not move) would outlast
+    // libFuzzer's per-input timeout and be reported as a hang, not stopped.
+    set_interface_statement_time_limit(std::chrono::milliseconds(250));
     sql::ConnectionPtr conn = migrated_memory_database();
     db = conn.get();
     // One value is kept to a few MB so that an input cannot spend gigabytes.
