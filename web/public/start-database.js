@@ -33,6 +33,21 @@
   };
   try {
     var channel = new MessageChannel();
+    // What the worker is sent on the channel, once: the value, or that the read failed (it then reads
+    // the file itself and says what went wrong).
+    var given = false;
+    var give = function (value, ok) {
+      if (given) return;
+      given = true;
+      try {
+        // Bytes that are a whole buffer move to the worker without a copy.
+        var whole = ok && value instanceof Uint8Array && value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
+        channel.port1.postMessage(ok ? { ok: true, value: value } : { ok: false }, whole ? [value.buffer] : []);
+      } catch (e) {
+        channel.port1.postMessage({ ok: false });
+      }
+      handed();
+    };
     // The browser store as src/data/web/webStore.ts keeps it.
     var opening = indexedDB.open("quillbee", 1);
     opening.onupgradeneeded = function () {
@@ -46,22 +61,22 @@
         var request = tx.objectStore("kv").get(key);
         // A read's value is final at its success: the transaction's end would only come later.
         request.onsuccess = function () {
-          var value = request.result;
+          var value;
+          try {
+            value = request.result;
+          } catch (e) {
+            give(null, false);
+          }
+          give(value, true);
           db.close();
-          // Bytes that are a whole buffer move to the worker without a copy.
-          var whole = value instanceof Uint8Array && value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
-          channel.port1.postMessage({ ok: true, value: value }, whole ? [value.buffer] : []);
-          handed();
         };
         tx.onerror = tx.onabort = function () {
+          give(null, false);
           db.close();
-          channel.port1.postMessage({ ok: false });
-          handed();
         };
       } catch (e) {
+        give(null, false);
         db.close();
-        channel.port1.postMessage({ ok: false });
-        handed();
       }
     };
     started.worker.postMessage({ readPort: channel.port2 }, [channel.port2]);
