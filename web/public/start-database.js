@@ -61,13 +61,12 @@
         var request = tx.objectStore("kv").get(key);
         // A read's value is final at its success: the transaction's end would only come later.
         request.onsuccess = function () {
-          var value;
+          // Taking the value in can fail on its own (give itself never throws).
           try {
-            value = request.result;
+            give(request.result, true);
           } catch (e) {
             give(null, false);
           }
-          give(value, true);
           db.close();
         };
         tx.onerror = tx.onabort = function () {
