@@ -79,6 +79,11 @@ test("the app keeps its data in the browser and opens offline after the first vi
   try {
     await page.reload();
     await nav("BIO 101").waitFor();
+    // The page's head scripts come from the worker's cache too (the look of the last start, the database's start).
+    const heads = await page.evaluate(() =>
+      Promise.all(["/start-frame.js", "/start-database.js"].map((path) => fetch(path).then((r) => r.ok, () => false))),
+    );
+    assert.deepEqual(heads, [true, true]);
     await addCourse("CHEM 101", "General Chemistry");
     await page.reload();
     await nav("CHEM 101").waitFor();
