@@ -201,6 +201,18 @@ describe("schedulePlan", () => {
     expect(plan([other, work], { availability: avail({ minutesByWeekday: every(60) }) }).sessions[0]!.targetKey).toBe("other");
   });
 
+  it("gives a day's later blocks to the best of all once every open target has had one", () => {
+    const long = avail({ minutesByWeekday: every(200) });
+    const result = plan([target("a", 150, "2026-10-16"), target("b", 50, "2026-10-16"), target("done", 0, "2026-10-16")], { availability: long });
+    expect(blocks(result)).toEqual([
+      ["a", TODAY, "18:00", 50],
+      ["b", TODAY, "19:00", 50],
+      ["a", TODAY, "20:00", 50],
+      ["a", TODAY, "21:00", 20],
+      ["a", "2026-10-15", "18:00", 30],
+    ]);
+  });
+
   it("counts missing weekdays as no time", () => {
     expect(plan([target("t", 50, "2026-10-20")], { availability: avail({ minutesByWeekday: [] }) }).sessions).toEqual([]);
   });

@@ -1,7 +1,7 @@
 // The study planner: turns open deadlines and exam topics into work targets, then fills the days'
 // available minutes with study blocks. Pure: today, the clock and every row come in as arguments.
 // Minutes are whole minutes of study; dates are local "YYYY-MM-DD"; times local "HH:MM".
-import { addDays, daysBetween, minutesToTime, timeToMinutes, weekdayOf } from "../../lib/dates";
+import { addDays, dayNumber, daysBetween, minutesToTime, timeToMinutes, weekdayOf } from "../../lib/dates";
 
 export type TargetKind = "exam" | "assignment" | "review";
 
@@ -134,6 +134,12 @@ export function assignmentBaseMinutes(a: Pick<PlannerAssignment, "kind" | "estim
 
 const isExamKind = (kind: string) => kind === "exam" || kind === "quiz";
 
+function pushTo<K, V>(groups: Map<K, V[]>, key: K, value: V): void {
+  const group = groups.get(key);
+  if (group) group.push(value);
+  else groups.set(key, [value]);
+}
+
 export function buildPlanTargets(
   assignments: readonly PlannerAssignment[],
   topics: readonly PlannerTopic[],
@@ -144,6 +150,13 @@ export function buildPlanTargets(
   const covered = new Set<number>();
   const targets: PlanTarget[] = [];
   const closed = (a: PlannerAssignment) => a.status === "done" || !a.dueDate || a.dueDate < today;
+  // A term's sessions grouped once, rather than searched again for each of its targets.
+  const byTopic = new Map<number, PlannerSession[]>();
+  const byAssignment = new Map<number, PlannerSession[]>();
+  for (const s of sessions) {
+    if (s.topicId !== null) pushTo(byTopic, s.topicId, s);
+    else if (s.assignmentId !== null) pushTo(byAssignment, s.assignmentId, s);
+  }
 
   for (const topic of topics) {
     const a = topic.assignmentId !== null ? byId.get(topic.assignmentId) : undefined;
@@ -159,7 +172,7 @@ export function buildPlanTargets(
       kind: a ? (isExamKind(a.kind) ? "exam" : "assignment") : "review",
       dueDate: a?.dueDate ?? NO_DUE_DATE,
       priority: a?.priority ?? 0,
-      minutesNeeded: topicEstimate(topic) - minutesGiven(sessions.filter((s) => s.topicId === topic.id)),
+      minutesNeeded: topicEstimate(topic) - minutesGiven(byTopic.get(topic.id) ?? []),
       topicId: topic.id,
       assignmentId: a?.id ?? null,
     });
@@ -175,7 +188,7 @@ export function buildPlanTargets(
       kind: exam ? "exam" : "assignment",
       dueDate: a.dueDate!,
       priority: a.priority,
-      minutesNeeded: assignmentBaseMinutes(a) - minutesGiven(sessions.filter((s) => s.assignmentId === a.id && s.topicId === null)),
+      minutesNeeded: assignmentBaseMinutes(a) - minutesGiven(byAssignment.get(a.id) ?? []),
       topicId: null,
       assignmentId: a.id,
     });
@@ -184,8 +197,9 @@ export function buildPlanTargets(
   return targets.filter((t) => t.minutesNeeded >= MIN_BLOCK);
 }
 
-function score(need: number, date: string, deadline: string, target: PlanTarget): number {
-  return (need / (daysBetween(date, deadline) + 1)) * (1 + target.priority * 0.25) * KIND_FACTOR[target.kind];
+/** `date` and `deadline` as day numbers (lib/dates' `dayNumber`): the score runs for every open target in every block. */
+function score(need: number, date: number, deadline: number, target: PlanTarget): number {
+  return (need / (deadline - date + 1)) * (1 + target.priority * 0.25) * KIND_FACTOR[target.kind];
 }
 
 export function schedulePlan(request: PlanRequest): PlanResult {
@@ -194,6 +208,8 @@ export function schedulePlan(request: PlanRequest): PlanResult {
   const horizon = request.horizonDays ?? DEFAULT_HORIZON_DAYS;
   const need = targets.map((t) => Math.max(0, Math.round(t.minutesNeeded)));
   const deadlines = targets.map(targetDeadline);
+  // Parsed once: a full term has a thousand targets, each scored in every block of every day.
+  const deadlineDays = deadlines.map(dayNumber);
   const eligible = targets.map((_, i) => i).filter((i) => need[i]! > 0 && deadlines[i]! >= today);
   const cap = Math.max(MIN_BLOCK, availability.sessionMinutes);
   const pause = availability.breakMinutes;
@@ -201,6 +217,10 @@ export function schedulePlan(request: PlanRequest): PlanResult {
   let lastDay = today;
   for (const i of eligible) if (deadlines[i]! > lastDay) lastDay = deadlines[i]!;
   if (daysBetween(today, lastDay) > horizon) lastDay = addDays(today, horizon);
+
+  // Whether target i's score s beats the winner's so far: an equal score goes to the earlier due date.
+  const better = (i: number, s: number, winner: number, best: number) =>
+    s > best + EPS || (Math.abs(s - best) < EPS && targets[i]!.dueDate < targets[winner]!.dueDate);
 
   const sessions: PlannedBlock[] = [];
   for (let date = today; date <= lastDay; date = addDays(date, 1)) {
@@ -215,22 +235,31 @@ export function schedulePlan(request: PlanRequest): PlanResult {
     // pile blocks up at the last minute of the day.
     capacity = Math.min(capacity, DAY_END_MINUTES - cursor);
 
+    const day = dayNumber(date);
     const usedToday = new Set<number>();
     while (capacity >= MIN_BLOCK) {
-      const candidates = eligible.filter((i) => need[i]! > 0 && deadlines[i]! >= date);
-      if (candidates.length === 0) break;
-      const fresh = candidates.filter((i) => !usedToday.has(i));
-      const pool = fresh.length > 0 ? fresh : candidates;
-
-      let winner = pool[0]!;
-      let best = score(need[winner]!, date, deadlines[winner]!, targets[winner]!);
-      for (const i of pool.slice(1)) {
-        const s = score(need[i]!, date, deadlines[i]!, targets[i]!);
-        if (s > best + EPS || (Math.abs(s - best) < EPS && targets[i]!.dueDate < targets[winner]!.dueDate)) {
-          winner = i;
-          best = s;
+      // The block goes to the best of the targets not yet studied today, or, when every open target
+      // has had its turn, the best of them all. Both are found in one pass over the open targets,
+      // each in their order, so the first best wins as it would in a pass over that group alone.
+      let fresh: number | null = null;
+      let freshBest = 0;
+      let any: number | null = null;
+      let anyBest = 0;
+      for (const i of eligible) {
+        if (need[i]! <= 0 || deadlines[i]! < date) continue;
+        const s = score(need[i]!, day, deadlineDays[i]!, targets[i]!);
+        if (any === null || better(i, s, any, anyBest)) {
+          any = i;
+          anyBest = s;
+        }
+        if (usedToday.has(i)) continue;
+        if (fresh === null || better(i, s, fresh, freshBest)) {
+          fresh = i;
+          freshBest = s;
         }
       }
+      if (any === null) break;
+      const winner = fresh ?? any;
 
       const left = need[winner]!;
       let block = Math.min(cap, left, capacity);
