@@ -1,7 +1,7 @@
 import { MotionConfig } from "motion/react";
 import { useEffect, type ReactNode } from "react";
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { AppProvider, DesktopCloud, useSettings } from "../context";
+import { AppProvider, DesktopCloud, useSettings, type AppProviderProps } from "../context";
 import type { Preread } from "../data/useQuery";
 import type { AppSettings } from "../settings";
 import { dragRegion, setWindowTheme } from "../platform";
@@ -10,6 +10,7 @@ import { FocusProvider } from "../shared/focus";
 import { StudyLogProvider } from "../shared/study/StudyLogProvider";
 import { ConfirmProvider, KitProvider, ToastProvider, type KitSlots } from "../ui";
 import { applyAppearance, reducedMotionFor } from "./appearance";
+import { pageReady } from "./pages";
 import { Shell } from "./Shell";
 import { InstallBanner } from "./web/InstallBanner";
 import { WebAccount } from "./webAccount";
@@ -30,12 +31,25 @@ function Appearance({ children }: { children?: ReactNode }) {
   return <MotionConfig reducedMotion={reducedMotionFor(appearance.motion)}>{children}</MotionConfig>;
 }
 
-/** Every provider the screens need, outermost first (`settings`: as read before the first render). */
-export function AppProviders({ isDesktop, settings, children }: { isDesktop: boolean; settings?: Preread<AppSettings>; children?: ReactNode }) {
+/**
+ * Every provider the screens need, outermost first (`settings`: as read before the first render;
+ * `prepareRoute`: what a move waits for before it shows, by default its page's script).
+ */
+export function AppProviders({
+  isDesktop,
+  settings,
+  prepareRoute = pageReady,
+  children,
+}: {
+  isDesktop: boolean;
+  settings?: Preread<AppSettings>;
+  prepareRoute?: AppProviderProps["prepareRoute"];
+  children?: ReactNode;
+}) {
   return (
     <ToastProvider>
       <ConfirmProvider>
-        <AppProvider isDesktop={isDesktop} settings={settings}>
+        <AppProvider isDesktop={isDesktop} settings={settings} prepareRoute={prepareRoute}>
           <KitProvider slots={KIT_SLOTS}>
             <FocusProvider>
               <Appearance>

@@ -40,6 +40,18 @@ describe("a page from its own chunk", () => {
     expect(c.state.loads).toBe(1);
   });
 
+  it("answers its load until the chunk has arrived, then that it is ready", async () => {
+    const c = chunk();
+    const Page = pageChunk(c.load);
+    const first = Page.whenReady();
+    expect(first).not.toBeNull();
+    expect(Page.whenReady()).not.toBeNull();
+    c.finish();
+    await first;
+    expect(Page.whenReady()).toBeNull();
+    expect(c.state.loads).toBe(1);
+  });
+
   it("keeps the page it mounted while loading once the chunk arrives (nothing mounts afresh)", async () => {
     const c = chunk();
     const Page = pageChunk(c.load);

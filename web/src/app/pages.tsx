@@ -9,6 +9,8 @@ interface PageChunk<P extends object> {
   (props: P): React.JSX.Element;
   /** Loads the chunk now; a failed load is tried again on the next call or on first use. */
   preload(): Promise<void>;
+  /** Null once the chunk has loaded; until then, its load (as `preload`). */
+  whenReady(): Promise<void> | null;
 }
 
 /**
@@ -44,6 +46,7 @@ export function pageChunk<P extends object>(load: () => Promise<{ default: Compo
     // a failed load is tried again on first use
     () => undefined,
   );
+  Page.whenReady = () => (loaded ? null : Page.preload());
   return Page;
 }
 
@@ -87,6 +90,26 @@ export function preloadPagesWhenIdle(win: Window = window): () => void {
     stopped = true;
     win.clearTimeout(timer);
   };
+}
+
+const PAGE_OF: Partial<Record<Route["name"], PageChunk<never>>> = {
+  focus: Focus,
+  courses: Courses,
+  course: CoursePage,
+  assignments: Assignments,
+  calendar: Calendar,
+  grades: Grades,
+  planner: Planner,
+  materials: Materials,
+  flashcards: Flashcards,
+  assistant: Assistant,
+  analytics: Analytics,
+  settings: Settings,
+};
+
+/** The load of the route's page chunk while it is still to come; null once it is there (Home always is). */
+export function pageReady(route: Route): Promise<void> | null {
+  return PAGE_OF[route.name]?.whenReady() ?? null;
 }
 
 export function PageFor({ route }: { route: Route }) {

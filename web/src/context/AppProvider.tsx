@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useReducer, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import { listAllCourses, type Course } from "../data/entities";
 import { preread, useQuery, type Preread } from "../data/useQuery";
 import { native, onBackupStatus, type AppInfo, type BackupState } from "../platform";
@@ -19,8 +19,21 @@ export interface AppProviderProps {
   isDesktop: boolean;
   /** The settings as read before the first render (`prereadSettings`); without them the provider reads them itself. */
   settings?: Preread<AppSettings>;
+  /**
+   * What a route needs loaded before it shows (its page's script): a promise of it, or null when it
+   * is there already. A route waits for it up to `ROUTE_WAIT_MS`.
+   */
+  prepareRoute?: ((route: Route) => Promise<void> | null) | null;
   children?: ReactNode;
 }
+
+/**
+ * How long a move to a page waits for the page's script before the page area shows its loading
+ * state. A page that suspends is held back by React for 300 ms after that state appears, so that a
+ * script which arrives a moment later does not flash it away; waiting briefly instead shows a
+ * page whose script loads quickly at once, and a slow one after its loading state as before.
+ */
+export const ROUTE_WAIT_MS = 150;
 
 /**
  * The settings read ahead of the provider's first render. Until it has them the provider draws
@@ -32,7 +45,7 @@ export function prereadSettings(): Promise<Preread<AppSettings> | undefined> {
 }
 
 /** The route stack, the settings, the courses, the native side's state and the quick-add switch. */
-export function AppProvider({ isDesktop, settings: firstSettings, children }: AppProviderProps) {
+export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, children }: AppProviderProps) {
   const [stack, dispatch] = useReducer(navReducer, [HOME]);
   const settingsQuery = useQuery<AppSettings>(SETTINGS_KEYS, loadSettings, [], firstSettings);
   const coursesQuery = useQuery<Course[]>(["courses"], listAllCourses);
@@ -68,8 +81,30 @@ export function AppProvider({ isDesktop, settings: firstSettings, children }: Ap
     };
   }, [refreshBackupState]);
 
-  const navigate = useCallback((route: Route) => dispatch({ type: "navigate", route }), []);
-  const goBack = useCallback(() => dispatch({ type: "back" }), []);
+  // Each move counts: a move still waiting for its page's script is dropped once a later one is made.
+  const moves = useRef(0);
+  const navigate = useCallback(
+    (route: Route) => {
+      const move = ++moves.current;
+      const go = () => {
+        if (moves.current === move) dispatch({ type: "navigate", route });
+      };
+      const preparing = prepareRoute?.(route) ?? null;
+      if (!preparing) return go();
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const waited = new Promise<void>((done) => (timer = setTimeout(done, ROUTE_WAIT_MS)));
+      // A script that fails to load fails again where the page renders, which says so.
+      void Promise.race([preparing.catch(() => undefined), waited]).then(() => {
+        clearTimeout(timer);
+        go();
+      });
+    },
+    [prepareRoute],
+  );
+  const goBack = useCallback(() => {
+    moves.current++;
+    dispatch({ type: "back" });
+  }, []);
   const courses = coursesQuery.data ?? NO_COURSES;
 
   const navigation = useMemo(

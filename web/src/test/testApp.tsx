@@ -77,7 +77,8 @@ export async function renderApp(db: MemoryDatabase, node: ReactNode, options: { 
     return null;
   }
   const view = await render(
-    <AppProviders isDesktop={options.isDesktop ?? false}>
+    // The screens under test render no pages of their own: a move takes effect at once.
+    <AppProviders isDesktop={options.isDesktop ?? false} prepareRoute={null}>
       <Probe />
       {node}
     </AppProviders>,
