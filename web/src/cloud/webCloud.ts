@@ -88,12 +88,15 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     win.addEventListener("online", onOnline);
     doc.addEventListener("visibilitychange", onVisibility);
     win.addEventListener("pagehide", onPageHide);
+    // As soon as the page is asked to go: the database's worker may stop with the page.
+    win.addEventListener("beforeunload", onPageHide);
     tick = win.setInterval(() => void engine.syncNow(), SYNC_EVERY_MS);
   };
   const unregister = () => {
     win.removeEventListener("online", onOnline);
     doc.removeEventListener("visibilitychange", onVisibility);
     win.removeEventListener("pagehide", onPageHide);
+    win.removeEventListener("beforeunload", onPageHide);
     if (tick !== null) win.clearInterval(tick);
     tick = null;
   };

@@ -48,6 +48,8 @@ if (typeof window !== "undefined") {
   const flushNow = () => void flushAllAutosaves();
   window.addEventListener("blur", flushNow);
   window.addEventListener("pagehide", flushNow);
+  // As soon as the page is asked to go: the database's worker may stop with the page.
+  window.addEventListener("beforeunload", flushNow);
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") flushNow();
   });

@@ -99,6 +99,21 @@ test("the app keeps its data in the browser and opens offline after the first vi
   await context.close();
 });
 
+test("a change made just before the tab closes is there when the app opens again", async () => {
+  const { context, page, errors } = await newPage();
+  await page.goto(`${site.origin}/app`);
+  await finishOnboarding(page);
+  await page.getByRole("navigation", { name: "Main" }).waitFor();
+  // The tab closes as soon as the new course shows, well inside the 250 ms a save may wait.
+  await addCourseOn(page, "BIO 101", "Cell Biology");
+  await page.close({ runBeforeUnload: true });
+  const again = await context.newPage();
+  await again.goto(`${site.origin}/app`);
+  await mainNav(again, "BIO 101").waitFor();
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 /** A database file at schema version 3 with a finished first start and one course. */
 function fileAtVersion3(sqlite3) {
   const db = databaseAtVersion(sqlite3, 3);

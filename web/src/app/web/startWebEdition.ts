@@ -60,7 +60,11 @@ export async function openLocalDatabase(win: Window = window, started: Promise<S
   return db;
 }
 
-/** Saves a pending change at once when the page is hidden or left, where a 250 ms wait could lose it. */
+/**
+ * Saves a pending change at once when the page is hidden or left, where a 250 ms wait could lose it.
+ * The database worker stops as the page goes: the flush is sent as soon as the page is asked to go
+ * (beforeunload), which gives the worker the time a reload or another address takes to arrive.
+ */
 export function flushWhenLeaving(db: WebDatabase, win: Window = window): () => void {
   const flush = () => {
     db.flush().catch((e: unknown) => console.error("Saving failed", e));
@@ -70,7 +74,9 @@ export function flushWhenLeaving(db: WebDatabase, win: Window = window): () => v
   };
   win.document.addEventListener("visibilitychange", onVisibility);
   win.addEventListener("pagehide", flush);
+  win.addEventListener("beforeunload", flush);
   return () => {
+    win.removeEventListener("beforeunload", flush);
     win.document.removeEventListener("visibilitychange", onVisibility);
     win.removeEventListener("pagehide", flush);
   };

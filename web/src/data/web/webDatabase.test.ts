@@ -364,9 +364,10 @@ describe("saving the web database", () => {
     vi.useRealTimers();
   });
 
-  it("saves 250 ms after the last change, and a flush saves at once", async () => {
+  it("saves a change after a quiet spell at once, one that follows a save 250 ms after the last change, and on a flush", async () => {
     vi.useFakeTimers();
     const memory = createMemoryStore();
+    // A first visit stores its new database at once.
     const db = await openWebDatabase("db:u1", { store: memory });
     const saved = () => openFromBytes(sqlite3, memory.data.get("db:u1") as Uint8Array).selectValue("SELECT count(*) FROM courses");
     const heard = vi.fn();
@@ -379,11 +380,19 @@ describe("saving the web database", () => {
     expect(saved()).toBe(0);
     await vi.advanceTimersByTimeAsync(10);
     expect(saved()).toBe(2);
-    stop();
+
+    // Quiet for the delay since that save: the next change is stored in the next task.
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     await db.execute("INSERT INTO courses (name) VALUES ('Three')");
-    expect(heard).toHaveBeenCalledTimes(2);
-    await db.flush();
+    expect(saved()).toBe(2);
+    await vi.advanceTimersByTimeAsync(0);
     expect(saved()).toBe(3);
+
+    stop();
+    await db.execute("INSERT INTO courses (name) VALUES ('Four')");
+    expect(heard).toHaveBeenCalledTimes(3);
+    await db.flush();
+    expect(saved()).toBe(4);
   });
 
   it("logs a failed save and tries again with the next change", async () => {

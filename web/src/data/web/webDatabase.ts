@@ -121,6 +121,8 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
   const delay = options.saveDelayMs ?? SAVE_DELAY_MS;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let saving: Promise<void> = Promise.resolve();
+  /** When the last save began (ms on the wall clock). */
+  let lastSaveAt = Number.NEGATIVE_INFINITY;
   const savesAfter = options.savesAfter ?? Promise.resolve();
   savesAfter.catch(() => undefined);
 
@@ -134,6 +136,7 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     timer = null;
     const store = options.save;
     if (!store) return saving;
+    lastSaveAt = Date.now();
     const bytes = exportDatabase(sqlite3, db);
     // An export leaves the connection's foreign keys as they were only on some engine builds.
     db.exec("PRAGMA foreign_keys = ON");
@@ -146,11 +149,17 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     return saving;
   };
 
+  // A change after a quiet spell (no save begun within the delay) is saved in the next task, once
+  // its answer has gone out; one that follows a save closer than that waits the delay after the last
+  // change, so a burst of changes costs two saves at most. Either way a change is stored at most the
+  // delay after it was made. Leaving the page cannot be counted on to save the last change: the page
+  // stops this worker as it goes, and the flush it sends then often arrives too late.
   const scheduleSave = () => {
     if (timer !== null) clearTimeout(timer);
+    const wait = Date.now() - lastSaveAt >= delay ? 0 : delay;
     timer = setTimeout(() => {
       save().catch((e: unknown) => console.error("Saving failed", e));
-    }, delay);
+    }, wait);
   };
 
   const changed = () => {
