@@ -27,6 +27,8 @@ cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/nul
 
 failed=0
 mkdir -p build-fuzz/findings
+# The targets run side by side (each is one process on one core), then report in order.
+declare -A pid=()
 for target in "${targets[@]}"; do
   found="build-fuzz/corpus/$target"
   log="build-fuzz/fuzz_$target.log"
@@ -35,7 +37,13 @@ for target in "${targets[@]}"; do
            -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="build-fuzz/findings/$target-")
   [[ -n "${dict[$target]:-}" ]] && options+=(-dict="${dict[$target]}")
-  "build-fuzz/fuzz/fuzz_$target" "${options[@]}" "$found" "native/fuzz/corpus/$target" >"$log" 2>&1
+  "build-fuzz/fuzz/fuzz_$target" "${options[@]}" "$found" "native/fuzz/corpus/$target" >"$log" 2>&1 &
+  pid[$target]=$!
+done
+for target in "${targets[@]}"; do
+  found="build-fuzz/corpus/$target"
+  log="build-fuzz/fuzz_$target.log"
+  wait "${pid[$target]}"
   status=$?
   runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$')"
   if [[ $status -eq 0 ]]; then

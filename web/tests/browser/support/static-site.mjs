@@ -21,8 +21,17 @@ const TYPES = {
 
 const APP_PATHS = [/^\/app\/?$/, /^\/app\//, /^\/login\/?$/, /^\/signup\/?$/, /^\/oauth\//];
 
-/** `vite build --mode web` into a folder of its own; `remove` deletes it. */
+/** Names a web edition built already (scripts/browser-tests.mjs builds one for every file it runs). */
+export const PREBUILT_WEB_EDITION = "QUILLBEE_TEST_WEB_EDITION";
+
+/**
+ * `vite build --mode web` into a folder of its own; `remove` deletes it. Where the environment names
+ * a build made already, that one is answered and left in place: two builds of the project cannot
+ * run at once.
+ */
 export function buildWebEdition() {
+  const prebuilt = process.env[PREBUILT_WEB_EDITION];
+  if (prebuilt && existsSync(join(prebuilt, "app.html"))) return { dir: prebuilt, remove: () => {} };
   const dir = mkdtempSync(join(tmpdir(), "quillbee-web-"));
   const run = spawnSync("npx", ["vite", "build", "--mode", "web", "--outDir", dir, "--emptyOutDir", "--logLevel", "warn"], {
     cwd: WEB_DIR,
