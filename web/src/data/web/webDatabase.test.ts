@@ -7,7 +7,7 @@ import { FILE_DAMAGED, inspectDatabaseBytes, NEWER_BACKUP, NOT_A_BACKUP } from "
 import { clearLocalUserData, requestPersistentStorage } from "./localUserData";
 import { exportDatabase, openFromBytes, readRow, sqliteEngine, userVersion, type Sqlite3Static } from "./sqliteEngine";
 import { STATEMENT_NOT_ALLOWED } from "./statementGuard";
-import { openWebDatabase, SAVE_DELAY_MS, type WebDatabase } from "./webDatabase";
+import { openWebDatabase, QUIET_SAVE_WAIT_MS, SAVE_DELAY_MS, type WebDatabase } from "./webDatabase";
 import { NEWER_DATA, runWebMigrations } from "./webMigrations";
 import { createMemoryStore, createWebStore, type KeyValueStore } from "./webStore";
 
@@ -364,7 +364,7 @@ describe("saving the web database", () => {
     vi.useRealTimers();
   });
 
-  it("saves a change after a quiet spell at once, one that follows a save 250 ms after the last change, and on a flush", async () => {
+  it("saves a change after a quiet spell a moment later, one that follows a save 250 ms after the last change, and on a flush", async () => {
     vi.useFakeTimers();
     const memory = createMemoryStore();
     // A first visit stores its new database at once.
@@ -381,18 +381,21 @@ describe("saving the web database", () => {
     await vi.advanceTimersByTimeAsync(10);
     expect(saved()).toBe(2);
 
-    // Quiet for the delay since that save: the next change is stored in the next task.
+    // Quiet for the delay since that save: the next change is stored a moment later, and a change
+    // meanwhile joins that save rather than putting it off.
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     await db.execute("INSERT INTO courses (name) VALUES ('Three')");
+    await vi.advanceTimersByTimeAsync(QUIET_SAVE_WAIT_MS - 10);
+    await db.execute("INSERT INTO courses (name) VALUES ('Four')");
     expect(saved()).toBe(2);
-    await vi.advanceTimersByTimeAsync(0);
-    expect(saved()).toBe(3);
+    await vi.advanceTimersByTimeAsync(10);
+    expect(saved()).toBe(4);
 
     stop();
-    await db.execute("INSERT INTO courses (name) VALUES ('Four')");
-    expect(heard).toHaveBeenCalledTimes(3);
+    await db.execute("INSERT INTO courses (name) VALUES ('Five')");
+    expect(heard).toHaveBeenCalledTimes(4);
     await db.flush();
-    expect(saved()).toBe(4);
+    expect(saved()).toBe(5);
   });
 
   it("logs a failed save and tries again with the next change", async () => {

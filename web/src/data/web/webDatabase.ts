@@ -26,6 +26,13 @@ import { webStore, type KeyValueStore } from "./webStore";
 /** Milliseconds from the last change to the save. */
 export const SAVE_DELAY_MS = 250;
 
+/**
+ * Milliseconds from a change after a quiet spell to its save. Short, since a page being left cannot
+ * be counted on to save (its worker stops with it); not nothing, since exporting a large file holds
+ * the worker for a while and the reads the change prompts (the lists on screen) should go first.
+ */
+export const QUIET_SAVE_WAIT_MS = 50;
+
 export type ChangeListener = () => void;
 
 export interface WebDatabase extends DbAdapter {
@@ -149,17 +156,21 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     return saving;
   };
 
-  // A change after a quiet spell (no save begun within the delay) is saved in the next task, once
-  // its answer has gone out; one that follows a save closer than that waits the delay after the last
-  // change, so a burst of changes costs two saves at most. Either way a change is stored at most the
-  // delay after it was made. Leaving the page cannot be counted on to save the last change: the page
-  // stops this worker as it goes, and the flush it sends then often arrives too late.
+  // A change after a quiet spell (no save begun within the delay) is saved `QUIET_SAVE_WAIT_MS`
+  // later, and changes meanwhile join that save; a change that follows a save closer than the delay
+  // waits the delay after the last change, so a burst of changes costs two saves at most. Leaving the
+  // page cannot be counted on to save the last change: the page stops this worker as it goes, and
+  // the flush it sends then often arrives too late.
+  const runSave = () => {
+    save().catch((e: unknown) => console.error("Saving failed", e));
+  };
   const scheduleSave = () => {
+    if (Date.now() - lastSaveAt >= delay) {
+      timer ??= setTimeout(runSave, Math.min(QUIET_SAVE_WAIT_MS, delay));
+      return;
+    }
     if (timer !== null) clearTimeout(timer);
-    const wait = Date.now() - lastSaveAt >= delay ? 0 : delay;
-    timer = setTimeout(() => {
-      save().catch((e: unknown) => console.error("Saving failed", e));
-    }, wait);
+    timer = setTimeout(runSave, delay);
   };
 
   const changed = () => {
