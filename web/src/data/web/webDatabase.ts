@@ -23,7 +23,7 @@ import type { StoreCopy } from "./storeCopies";
 import { runWebMigrations } from "./webMigrations";
 import { webStore, type KeyValueStore } from "./webStore";
 
-/** Milliseconds from the last change to the save. */
+/** Milliseconds from the last change to the save, once a save began less than this before the change. */
 export const SAVE_DELAY_MS = 250;
 
 /**
