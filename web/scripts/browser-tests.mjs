@@ -29,16 +29,15 @@ const webEdition = buildWebEdition();
 const env = { ...process.env, [PREBUILT_WEB_EDITION]: webEdition.dir };
 
 function runGroup(name, list, concurrency) {
-  if (list.length === 0) return Promise.resolve({ name, code: 0, output: "" });
+  if (list.length === 0) return Promise.resolve({ name, code: 0 });
   return new Promise((done) => {
     const child = spawn(process.execPath, ["--test", `--test-concurrency=${concurrency}`, ...list], { stdio: ["ignore", "pipe", "pipe"], env });
     const chunks = [];
     child.stdout.on("data", (chunk) => chunks.push(chunk));
     child.stderr.on("data", (chunk) => chunks.push(chunk));
     child.on("close", (code, signal) => {
-      const output = Buffer.concat(chunks).toString("utf8");
-      process.stdout.write(`# browser tests, ${name} (${list.length} files, ${concurrency} at a time)\n${output}`);
-      done({ name, code: code ?? (signal ? 1 : 0), output });
+      process.stdout.write(`# browser tests, ${name} (${list.length} files, ${concurrency} at a time)\n${Buffer.concat(chunks).toString("utf8")}`);
+      done({ name, code: code ?? (signal ? 1 : 0) });
     });
   });
 }

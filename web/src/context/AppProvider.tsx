@@ -86,18 +86,17 @@ export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, 
   const navigate = useCallback(
     (route: Route) => {
       const move = ++moves.current;
+      // Shows the route once, when its script is there or the wait is over, unless a later move came.
       const go = () => {
-        if (moves.current === move) dispatch({ type: "navigate", route });
+        if (moves.current !== move) return;
+        moves.current++;
+        dispatch({ type: "navigate", route });
       };
       const preparing = prepareRoute?.(route) ?? null;
       if (!preparing) return go();
-      let timer: ReturnType<typeof setTimeout> | undefined;
-      const waited = new Promise<void>((done) => (timer = setTimeout(done, ROUTE_WAIT_MS)));
+      const timer = setTimeout(go, ROUTE_WAIT_MS);
       // A script that fails to load fails again where the page renders, which says so.
-      void Promise.race([preparing.catch(() => undefined), waited]).then(() => {
-        clearTimeout(timer);
-        go();
-      });
+      void preparing.then(go, go).finally(() => clearTimeout(timer));
     },
     [prepareRoute],
   );
