@@ -104,10 +104,17 @@ test("a change made just before the tab closes is there when the app opens again
   await page.goto(`${site.origin}/app`);
   await finishOnboarding(page);
   await page.getByRole("navigation", { name: "Main" }).waitFor();
+  // A later start, once the offline worker is in place and the first start's saves are done.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForTimeout(1000);
+  await page.reload();
+  await page.getByRole("navigation", { name: "Main" }).waitFor();
   // The tab closes as soon as the new course shows, well inside the 250 ms a save may wait.
   await addCourseOn(page, "BIO 101", "Cell Biology");
-  await page.close({ runBeforeUnload: true });
+  // Another tab of the site is open when this one closes, as in a browser with other tabs.
   const again = await context.newPage();
+  await again.goto(`${site.origin}/get/`);
+  await page.close({ runBeforeUnload: true });
   await again.goto(`${site.origin}/app`);
   await mainNav(again, "BIO 101").waitFor();
   assert.deepEqual(errors, []);
