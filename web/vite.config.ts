@@ -10,6 +10,7 @@ import {
   WORKER_URL_MODULE,
   withoutOpfsProxy,
 } from "./vite/databaseWorker.ts";
+import { firstPaintInlinePlugin } from "./vite/firstPaint.ts";
 import { desktopOnlyPlugin, siteLinksPlugin, webEditionPlugins } from "./vite/webEdition.ts";
 
 const root = import.meta.dirname;
@@ -99,7 +100,7 @@ export default defineConfig(({ mode }) => {
     withoutOpfsProxy(),
     ...(web
       ? [leaveOutStartFrame(), databaseWorkerFromHead(databaseWorkerEntry, hasAccount ? null : LOCAL_DATABASE_KEY), ...webEditionPlugins(env)]
-      : [desktopOnlyPlugin()]),
+      : [desktopOnlyPlugin(), firstPaintInlinePlugin(root)]),
   ],
   resolve: {
     alias: web ? [] : [{ find: /^\.\/systemFonts\.css$/, replacement: resolve(root, "src/styles/systemFonts.linux.css") }],

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Turns the built web interface into a C++ source file: a table, sorted by path, of every file with its
-// MIME type and brotli-compressed bytes, and the 'sha256-…' hash of every script for the page policy.
+// MIME type and brotli-compressed bytes, and the 'sha256-…' hash of every script for the page policy
+// (script files, and the scripts a page carries inside itself).
 //
 //   node embed_assets.mjs <dist folder> <output .cpp>
 //   node embed_assets.mjs --placeholder <output .cpp>     (one stand-in page, for builds without the web)
@@ -63,6 +64,16 @@ export function mimeType(path) {
 
 export function isScript(path) {
   return SCRIPT_EXTENSIONS.has(extensionOf(path));
+}
+
+/** The text of every script a page carries inside itself (a script element without a source). */
+export function inlineScripts(html) {
+  const scripts = [];
+  for (const [, attributes, text] of html.matchAll(/<script(\s[^>]*)?>([\s\S]*?)<\/script\s*>/gi)) {
+    if (/\ssrc\s*=/i.test(attributes ?? "") || text.length === 0) continue;
+    scripts.push(text);
+  }
+  return scripts;
 }
 
 /** The policy source that admits exactly these bytes as a script. */
@@ -141,7 +152,13 @@ function quoted(text) {
 /** The C++ source for a list of {path, bytes} sorted by path. */
 export function renderTable(assets, origin) {
   const entries = assets.map((asset) => ({ ...asset, packed: compress(asset.path, asset.bytes) }));
-  const hashes = entries.filter((e) => isScript(e.path)).map((e) => scriptHash(e.bytes));
+  // Script files, and the scripts the pages carry inside themselves, each admitted once.
+  const scripts = entries.flatMap((e) => {
+    if (isScript(e.path)) return [e.bytes];
+    if (mimeType(e.path).startsWith("text/html")) return inlineScripts(Buffer.from(e.bytes).toString("utf8"));
+    return [];
+  });
+  const hashes = [...new Set(scripts.map((bytes) => scriptHash(bytes)))];
   const original = entries.reduce((n, e) => n + e.bytes.length, 0);
   const packed = entries.reduce((n, e) => n + e.packed.length, 0);
 

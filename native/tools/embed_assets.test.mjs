@@ -152,6 +152,17 @@ describe("renderTable", () => {
     );
   });
 
+  it("also hashes the scripts a page carries inside itself, each once", () => {
+    const inline = 'document.documentElement.dataset.x = "1";';
+    const pages = site("render-inline", {
+      "app.html": `<!doctype html><script>${inline}</script><script type="module" src="/assets/app.js"></script><script></script>`,
+      "other.html": `<script >${inline}</script>`,
+      "assets/app.js": "export {};\n",
+    });
+    const sha = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
+    assert.deepEqual(hashesOf(renderTable(collectAssets(pages), "a test site")), [sha(inline), sha("export {};\n")]);
+  });
+
   it("is the same text for the same files", () => {
     assert.equal(renderTable(collectAssets(root), "a test site"), source);
   });

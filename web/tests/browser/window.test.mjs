@@ -27,6 +27,16 @@ test("the window opens the embedded app page with its policy", async () => {
   assert.match(policy, /frame-src quillbee-file:;/);
 });
 
+test("the page's text is in the desktop's font, named by an installed family or else sans-serif", async () => {
+  const [named, body] = await inPage(
+    driver,
+    "() => [getComputedStyle(document.documentElement).getPropertyValue('--desktop-font').trim(), getComputedStyle(document.body).fontFamily]",
+  );
+  // The test display has no settings daemon: GTK's own default names "Sans", an alias and not a family.
+  assert.equal(named, "sans-serif");
+  assert.equal(body, "sans-serif, sans-serif");
+});
+
 test("a screenshot of the window goes to the build folder", async () => {
   // Taken before the other tests add their probes to the page.
   const shot = Buffer.from(await driver.takeScreenshot(), "base64");

@@ -50,6 +50,10 @@ void connect_page_bridge(WebKitUserContentManager* content, WindowApp& app);
 // kCloseWaitMs), then the window goes and the main loop ends.
 void request_close(WindowApp& app, CloseRequest who);
 
+// Names the desktop's interface font for the view's pages (their `--desktop-font`), and again when
+// the desktop's font setting changes.
+void name_desktop_font(WebKitWebView* view);
+
 // With the start-up trace on, marks the view's first load and the page's first paint.
 void watch_startup(WebKitWebContext* context, WebKitWebView* view);
 

@@ -240,6 +240,8 @@ void start_page(WindowApp& app, const std::filesystem::path& data_dir) {
 
   webkit_web_view_load_uri(app.view, page_address().c_str());
   trace::mark("page-requested");
+  // Looked up while the page's process starts: its first request waits for the main loop anyway.
+  window::name_desktop_font(app.view);
 }
 
 void show_window(WindowApp& app) {
