@@ -9,6 +9,8 @@ const PAGE = [
   '<link rel="stylesheet" crossorigin href="/assets/screens-1.css">',
   '<link rel="stylesheet" crossorigin href="/assets/app-1.css">',
   "</head>",
+  '<body><div id="root"></div><div class="start-frame"></div>',
+  "</body>",
 ].join("\n");
 const SHEETS: Record<string, string> = { "assets/screens-1.css": ".a{color:red}", "assets/app-1.css": ".a{color:blue}" };
 const sheet = (file: string) => SHEETS[file] ?? null;
@@ -24,9 +26,17 @@ describe("withFirstPaintInline", () => {
     expect(app).toBeGreaterThan(screens);
     expect(html).toContain('<link rel="stylesheet" crossorigin href="/assets/screens-1.css" disabled>');
     expect(html).toContain('<link rel="stylesheet" crossorigin href="/assets/app-1.css" disabled>');
-    // The page's module script and its preloads are left as they were.
-    expect(html).toContain('<script type="module" crossorigin src="/assets/app-1.js"></script>');
-    expect(html).toContain('<link rel="modulepreload" crossorigin href="/assets/runtime-1.js">');
+  });
+
+  it("moves the module script and its preloads, in their order, after the frame to the body's end", () => {
+    const html = withFirstPaintInline(PAGE, "restore();", sheet);
+    const frame = html.indexOf('<div class="start-frame">');
+    const script = html.indexOf('<script type="module" crossorigin src="/assets/app-1.js"></script>');
+    const preload = html.indexOf('<link rel="modulepreload" crossorigin href="/assets/runtime-1.js">');
+    expect(script).toBeGreaterThan(frame);
+    expect(preload).toBeGreaterThan(script);
+    expect(html.indexOf("</body>")).toBeGreaterThan(preload);
+    expect(html.slice(0, html.indexOf("</head>"))).not.toMatch(/type="module"|modulepreload/);
   });
 
   it("keeps a replacement pattern in a sheet as it is", () => {
@@ -40,6 +50,7 @@ describe("withFirstPaintInline", () => {
     ["a script that would end its element", PAGE, "x('</script>');", sheet, /contains "<\/script"/],
     ["a sheet that would end its element", PAGE, "x();", () => "a{}</style>", /contains "<\/style"/],
     ["a linked sheet the build did not write", PAGE, "x();", () => null, /did not write/],
+    ["a page without a body's end", PAGE.replace("</body>", ""), "x();", sheet, /no <\/body>/],
   ])("refuses %s", (_what, page, script, sheets, message) => {
     expect(() => withFirstPaintInline(page, script, sheets)).toThrow(message);
   });
