@@ -1,10 +1,10 @@
 // The desktop's interface font, named for the page by the family it is installed as. The page's
 // style asks for `system-ui`, which the window's engine resolves again for every size and weight
-// the page uses; when the desktop's font (GTK's "gtk-font-name", "Cantarell 11" on a default
-// desktop) is not installed, each of those lookups fails slowly before it falls back to
-// `sans-serif`, about 20 ms before the first frame of the application's own frame. Naming the font
-// the engine would end up with gives the same text without the lookups. Kept free of GTK so the
-// rules are tested on their own; desktop_font.cpp asks the toolkit and fontconfig.
+// the page uses. When the desktop's font (GTK's "gtk-font-name") is not installed, each of those
+// lookups fails slowly before the engine falls back to `sans-serif`: about 20 ms of the first
+// frame of the application's frame, which uses some fifteen sizes and weights. Naming the font the
+// engine would end up with gives the same text without the lookups. Kept free of GTK so the rules
+// are tested on their own; desktop_font.cpp asks the toolkit and fontconfig.
 #pragma once
 #include <cstdio>
 #include <functional>
