@@ -32,7 +32,7 @@ export function withFirstPaintInline(html: string, headScript: string, styleShee
   // Either text ending its element early would cut the page's head short.
   if (/<\/script/i.test(headScript)) throw new Error(`${HEAD_SCRIPT} contains "</script"`);
   const withScript = html.replace(scriptTag, () => `<script>${headScript}</script>`);
-  const withStyles = withScript.replace(STYLE_LINK, (link, crossorigin: string | undefined, file: string) => {
+  const withStyles = withScript.replace(STYLE_LINK, (_link, crossorigin: string | undefined, file: string) => {
     const text = styleSheet(file);
     if (text === null) throw new Error(`the app page links ${file}, which the build did not write`);
     if (/<\/style/i.test(text)) throw new Error(`${file} contains "</style"`);
