@@ -3,7 +3,7 @@
 // data folder and each builds on the last. Native file dialogs are the headless shell's prompts,
 // answered here with the path a person would choose.
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -11,6 +11,8 @@ import { toastOf, useApp } from "./support/app-page.mjs";
 import { eventually, filesIn } from "./support/program.mjs";
 
 const CLOCK = "2026-03-02T09:00:00Z";
+const WHOLE_PATH_NEEDED =
+  "Type the whole path, starting with / (for example /home/you/Documents/grades.csv): a bare file name names no folder.";
 
 let data;
 let exportsDir;
@@ -83,7 +85,7 @@ test("JSON and CSV exports go to the chosen places", async () => {
   const jsonPath = join(exportsDir, "everything.json");
   const asked = answerDialog(jsonPath);
   await page.getByRole("button", { name: "Export JSON…" }).click();
-  assert.deepEqual(await asked, { message: "Export Quillbee data\nType the path to save at (.json):", suggested: "Quillbee Export 2026-03-02.json" });
+  assert.deepEqual(await asked, { message: "Export Quillbee data\nType the whole path to save at (.json):", suggested: "Quillbee Export 2026-03-02.json" });
   await toast("Exported").first().waitFor();
   const document = JSON.parse(readFileSync(jsonPath, "utf8"));
   assert.equal(document.format, "quillbee-export");
@@ -105,6 +107,17 @@ test("JSON and CSV exports go to the chosen places", async () => {
     "notes.csv",
     "study_sessions.csv",
   ]);
+});
+
+test("a bare file name typed for an export is refused, and nothing lands where the program runs", async () => {
+  // The headless shell runs in this process's working folder.
+  const strayFile = join(process.cwd(), "grades.json");
+  await openSettings("Data & backups");
+  const asked = answerDialog("grades.json");
+  await page.getByRole("button", { name: "Export JSON…" }).click();
+  await asked;
+  await toast(WHOLE_PATH_NEEDED).first().waitFor();
+  assert.equal(existsSync(strayFile), false);
 });
 
 test("the theme and accent chosen stay after a restart", async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createPromptDialogs, createWindowDialogs, PROMPT_NOT_SHOWN, promptedPaths } from "./dialogs";
+import { createPromptDialogs, createWindowDialogs, PROMPT_NOT_SHOWN, promptedPaths, WHOLE_PATH_NEEDED } from "./dialogs";
 
 describe("window dialogs", () => {
   it("asks the window and reads the chosen paths", async () => {
@@ -40,12 +40,41 @@ describe("prompt dialogs", () => {
     let clock = 0;
     const dialogs = createPromptDialogs(prompt, () => (clock += 500));
     expect(await dialogs.openFiles({ title: "Add files", multiple: true, filters: [{ name: "P", extensions: ["pdf", ".png"] }] })).toEqual(["/x", "/y"]);
-    expect(prompt.mock.calls[0]?.[0]).toBe("Add files\nType a file path, or several as a JSON list (.pdf, .png):");
-    expect(await dialogs.openFiles({})).toEqual(['["/x", "/y"]']);
+    expect(prompt.mock.calls[0]?.[0]).toBe("Add files\nType a file's whole path, or several as a JSON list (.pdf, .png):");
+    // One path that begins with "[" is no whole path.
+    await expect(dialogs.openFiles({})).rejects.toBe(WHOLE_PATH_NEEDED);
     prompt.mockReturnValue(null);
     expect(await dialogs.saveFile({ title: "Export", defaultPath: "/tmp/out.json" })).toBeNull();
     expect(prompt.mock.calls[2]?.[1]).toBe("/tmp/out.json");
     expect(await dialogs.openFolder()).toBeNull();
+  });
+});
+
+describe("a typed path", () => {
+  // A bare name would be taken in the folder the shell was started from.
+  it.each([
+    ["a bare file name", "grades.csv"],
+    ["a path from the current folder", "exports/grades.csv"],
+    ["a path from the home folder's sign", "~/grades.csv"],
+    ["one bare name among whole paths", '["/tmp/a.pdf", "b.pdf"]'],
+  ])("is refused when it is %s", async (_, answer) => {
+    let clock = 0;
+    const dialogs = createPromptDialogs(
+      () => answer,
+      () => (clock += 500),
+    );
+    await expect(dialogs.openFiles({ multiple: true })).rejects.toBe(WHOLE_PATH_NEEDED);
+    await expect(dialogs.openFolder()).rejects.toBe(WHOLE_PATH_NEEDED);
+    await expect(dialogs.saveFile({ defaultPath: "grades.csv" })).rejects.toBe(WHOLE_PATH_NEEDED);
+  });
+
+  it("is taken when it starts at the root", async () => {
+    let clock = 0;
+    const dialogs = createPromptDialogs(
+      () => "/home/me/grades.csv",
+      () => (clock += 500),
+    );
+    expect(await dialogs.saveFile({ defaultPath: "grades.csv" })).toBe("/home/me/grades.csv");
   });
 });
 

@@ -40,6 +40,14 @@ export const PROMPT_NOT_SHOWN =
   "Choosing files and folders needs the Quillbee desktop window: this browser did not ask for a path.";
 
 /**
+ * Said when a typed path does not start at the root. The shell would take a bare name ("grades.csv",
+ * or the suggested file name accepted as it stands) in the folder it was started from, which is no
+ * place the student chose and often the program's own.
+ */
+export const WHOLE_PATH_NEEDED =
+  "Type the whole path, starting with / (for example /home/you/Documents/grades.csv): a bare file name names no folder.";
+
+/**
  * Faster than anyone reads "Type a file path" and presses a key: an answer this quick (ms) came
  * from the browser itself, not from the person.
  */
@@ -78,6 +86,12 @@ export function promptedPaths(answer: string | null, multiple: boolean): string[
   return [text];
 }
 
+/** The typed paths, each of which must be whole (from the root); otherwise nothing is chosen. */
+function wholePaths(paths: string[]): string[] {
+  if (paths.some((path) => !path.startsWith("/"))) throw WHOLE_PATH_NEEDED;
+  return paths;
+}
+
 export function createPromptDialogs(rawPrompt: Prompt, now: () => number = () => performance.now()): Dialogs {
   // A person's Cancel is a cancel like the window's; the browser's own instant no is not.
   const prompt: Prompt = (message, defaultValue) => {
@@ -89,17 +103,23 @@ export function createPromptDialogs(rawPrompt: Prompt, now: () => number = () =>
   return {
     openFiles: async (options = {}) => {
       const several = options.multiple ?? false;
-      const hint = several ? "Type a file path, or several as a JSON list" : "Type a file path";
+      const hint = several ? "Type a file's whole path, or several as a JSON list" : "Type a file's whole path";
       const answer = prompt(`${options.title ?? "Open"}\n${hint}${extensionsHint(options.filters)}:`);
-      const paths = promptedPaths(answer, several);
+      const paths = wholePaths(promptedPaths(answer, several));
       return several ? paths : paths.slice(0, 1);
     },
     openFolder: async (options = {}) =>
-      promptedPaths(prompt(`${options.title ?? "Choose a folder"}\nType a folder path:`), false)[0] ?? null,
+      wholePaths(promptedPaths(prompt(`${options.title ?? "Choose a folder"}\nType a folder's whole path:`), false))[0] ??
+      null,
     saveFile: async (options = {}) =>
-      promptedPaths(
-        prompt(`${options.title ?? "Save"}\nType the path to save at${extensionsHint(options.filters)}:`, options.defaultPath ?? ""),
-        false,
+      wholePaths(
+        promptedPaths(
+          prompt(
+            `${options.title ?? "Save"}\nType the whole path to save at${extensionsHint(options.filters)}:`,
+            options.defaultPath ?? "",
+          ),
+          false,
+        ),
       )[0] ?? null,
   };
 }
