@@ -1,7 +1,8 @@
 // A local stand-in of the hosted backend, spoken over the same HTTP that the interface's client
 // library (@supabase/supabase-js) uses, so the unchanged client can sign in, sync and connect against
-// it. Plain Node, no dependencies. Run `node standin/server.mjs [--port N]` and point the interface at
-// the printed address with the printed key (see README).
+// it. Plain Node, no dependencies. Run `node standin/server.mjs [--port N] [--web DIR]` and point the
+// interface at the printed address with the printed key (see README). It serves the web edition
+// (`npm run build:web`'s output, web/dist-web) on the same origin, or the built files in DIR.
 //
 // Services. The server asks each service in turn, in order, until one answers:
 //   service = { name, async handle(req, res, url, body) → boolean }   (true when it answered)
@@ -20,7 +21,7 @@
 import { randomBytes } from "node:crypto";
 import { existsSync } from "node:fs";
 import { createServer } from "node:http";
-import { dirname, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { sendJson } from "./lib/http.mjs";
 import { createTokenRegistry } from "./lib/tokens.mjs";
@@ -34,6 +35,8 @@ import { createWebAppService } from "./services/webApp.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const DEFAULT_WEB_ROOT = resolve(here, "../web/dist");
+/** The web edition as `npm run build:web` writes it: what the command line serves unless told otherwise. */
+export const WEB_EDITION_ROOT = resolve(here, "../web/dist-web");
 
 /** The publishable key the stand-in accepts: vendor-style prefix, 46 characters in all. */
 export const STANDIN_KEY = "sb_publishable_standin000000000000000000000000";
@@ -157,9 +160,23 @@ export async function startStandin(options = {}) {
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const at = process.argv.indexOf("--port");
-  const port = at > 0 ? Number(process.argv[at + 1]) : 54321;
-  const standin = await startStandin({ port, signupMode: process.env.STANDIN_SIGNUP ?? "open" });
+  const option = (name) => {
+    const at = process.argv.indexOf(name);
+    return at > 0 ? process.argv[at + 1] : undefined;
+  };
+  const port = Number(option("--port") ?? 54321);
+  const webRoot = resolve(option("--web") ?? WEB_EDITION_ROOT);
+  const serving = existsSync(join(webRoot, "app.html"));
+  const standin = await startStandin({
+    port,
+    signupMode: process.env.STANDIN_SIGNUP ?? "open",
+    webRoot: serving ? webRoot : null,
+  });
   console.log(`listening on ${standin.origin}`);
   console.error(`publishable key: ${standin.key}`);
+  console.error(
+    serving
+      ? `serving the web edition from ${webRoot} (sign up at ${standin.origin}/signup)`
+      : `no built web edition in ${webRoot}: build it with \`cd web && npm run build:web\` (see README)`,
+  );
 }
