@@ -66,13 +66,17 @@ function(quillbee_embed_web_assets TARGET_VAR)
     set(embed_comment "Embedding a stand-in page instead of the web interface")
   else()
     find_program(QUILLBEE_NPM npm REQUIRED)
+    # npm and the tools it starts run on the node found above (scripts/node-env.sh may have chosen
+    # one newer than the system's), whatever PATH a later build runs with.
+    get_filename_component(node_dir "${QUILLBEE_NODE}" DIRECTORY)
+    set(with_node "${CMAKE_COMMAND}" -E env --modify "PATH=path_list_prepend:${node_dir}")
     set(web "${_QUILLBEE_WEB_DIR}")
     set(dist "${work}/dist")
     set(install_stamp "${work}/npm-ci.stamp")
 
     # Always runs; installs only when node_modules is missing or was installed from another lockfile.
     add_custom_target(quillbee_web_install
-      COMMAND "${CMAKE_COMMAND}" -DWEB_DIR=${web} -DNPM=${QUILLBEE_NPM} -DSTAMP=${install_stamp}
+      COMMAND ${with_node} "${CMAKE_COMMAND}" -DWEB_DIR=${web} -DNPM=${QUILLBEE_NPM} -DSTAMP=${install_stamp}
               -P "${_QUILLBEE_EMBED_MODULE}"
       BYPRODUCTS "${install_stamp}"
       COMMENT "Checking the web interface's packages"
@@ -86,7 +90,7 @@ function(quillbee_embed_web_assets TARGET_VAR)
     # vite empties the folder and writes every file again, so the page marks a finished build.
     add_custom_command(
       OUTPUT "${dist}/app.html"
-      COMMAND "${QUILLBEE_NPM}" run build -- --outDir "${dist}" --emptyOutDir
+      COMMAND ${with_node} "${QUILLBEE_NPM}" run build -- --outDir "${dist}" --emptyOutDir
       DEPENDS ${web_sources} ${web_files} "${install_stamp}" quillbee_web_install
       WORKING_DIRECTORY "${web}"
       COMMENT "Building the web interface"
