@@ -1,11 +1,17 @@
-// Draws the application icons (a bee on a teal tile) into public/icons. Run it again after changing the
-// drawing: `node scripts/draw-icons.mjs`. No dependencies: shapes are signed distances, supersampled.
+// Draws the application icons (a bee on a teal tile). No dependencies: shapes are signed distances,
+// supersampled, so the same drawing gives the same pixels at every size and on every machine.
+//
+//   node scripts/draw-icons.mjs                     the web edition's icons, into public/icons (committed;
+//                                                   run it again after changing the drawing)
+//   node scripts/draw-icons.mjs --desktop DIR ID    the desktop's icons, drawn at build time: the hicolor
+//                                                   theme's sizes as DIR/hicolor/SIZE/apps/ID.png and the
+//                                                   window's own icons as the C++ source DIR/window_icons.cpp
 import { mkdirSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
 
-const outDir = join(dirname(fileURLToPath(import.meta.url)), "..", "public", "icons");
+const webIconsDir = join(dirname(fileURLToPath(import.meta.url)), "..", "public", "icons");
 
 const TEAL_TOP = [0x2f, 0x9a, 0xab];
 const TEAL_BOTTOM = [0x1f, 0x7a, 0x89];
@@ -59,7 +65,7 @@ function shade(x, y, { fullBleed, glyphScale }) {
   return [...rgb.map((c, i) => c * a + bg[i] * (1 - a)), 1];
 }
 
-function render(size, style) {
+export function render(size, style) {
   const samples = 4;
   const rows = [];
   for (let py = 0; py < size; py++) {
@@ -115,7 +121,7 @@ function png(size, raw) {
 }
 
 const tile = { fullBleed: false, glyphScale: 1 };
-const icons = [
+const webIcons = [
   ["favicon-32.png", 32, tile],
   ["icon-192.png", 192, tile],
   ["icon-512.png", 512, tile],
@@ -125,8 +131,67 @@ const icons = [
   ["maskable-512.png", 512, { fullBleed: true, glyphScale: 0.72 }],
 ];
 
-mkdirSync(outDir, { recursive: true });
-for (const [name, size, style] of icons) {
-  writeFileSync(join(outDir, name), render(size, style));
-  console.log(`${name} ${size}x${size}`);
+/** The icon theme's folders and the pixels each holds ("@2" folders hold double-resolution icons). */
+export const HICOLOR_SIZES = [
+  ["32x32", 32],
+  ["128x128", 128],
+  ["128x128@2", 256],
+  ["256x256", 256],
+  ["512x512", 512],
+];
+
+/** The sizes the window hands its window manager; it scales between them for task bars and switchers. */
+export const WINDOW_ICON_SIZES = [32, 64, 128, 256];
+
+/** A C++ source holding each PNG as bytes, for `quillbee::shell::window::window_icon_pngs()`. */
+export function windowIconsSource(pngs) {
+  const arrays = pngs.map(
+    ({ size, bytes }) =>
+      `static const unsigned char icon_${size}[] = {\n${[...bytes]
+        .map((b) => `0x${b.toString(16).padStart(2, "0")}`)
+        .join(",")
+        .replace(/((?:0x[0-9a-f]{2},){24})/g, "$1\n")}};\n`,
+  );
+  const entries = pngs.map(({ size }) => `      {${size}, icon_${size}, sizeof icon_${size}},\n`);
+  return (
+    "// Drawn by web/scripts/draw-icons.mjs at build time; do not edit.\n" +
+    '#include "shell/window/window_icon.h"\n\n' +
+    "namespace quillbee::shell::window {\nnamespace {\n" +
+    arrays.join("") +
+    "}  // namespace\n\nstd::span<const IconPng> window_icon_pngs() {\n" +
+    `  static const IconPng pngs[] = {\n${entries.join("")}  };\n` +
+    "  return pngs;\n}\n\n}  // namespace quillbee::shell::window\n"
+  );
+}
+
+function drawDesktopIcons(dir, id) {
+  const drawn = new Map();
+  const at = (size) => {
+    if (!drawn.has(size)) drawn.set(size, render(size, tile));
+    return drawn.get(size);
+  };
+  for (const [folder, size] of HICOLOR_SIZES) {
+    const apps = join(dir, "hicolor", folder, "apps");
+    mkdirSync(apps, { recursive: true });
+    writeFileSync(join(apps, `${id}.png`), at(size));
+  }
+  writeFileSync(join(dir, "window_icons.cpp"), windowIconsSource(WINDOW_ICON_SIZES.map((size) => ({ size, bytes: at(size) }))));
+}
+
+function drawWebIcons() {
+  mkdirSync(webIconsDir, { recursive: true });
+  for (const [name, size, style] of webIcons) {
+    writeFileSync(join(webIconsDir, name), render(size, style));
+    console.log(`${name} ${size}x${size}`);
+  }
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const args = process.argv.slice(2);
+  if (args[0] === "--desktop" && args.length === 3) drawDesktopIcons(args[1], args[2]);
+  else if (args.length === 0) drawWebIcons();
+  else {
+    console.error("usage: draw-icons.mjs [--desktop DIR ID]");
+    process.exit(2);
+  }
 }

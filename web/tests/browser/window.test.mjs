@@ -46,6 +46,15 @@ test("a screenshot of the window goes to the build folder", async () => {
   assert.ok(statSync(file).size > 1000);
 });
 
+test("the window carries the program's own icon and the class its desktop entry names", async () => {
+  const { wmClass, icons } = await session.describe();
+  // StartupWMClass=Quillbee in the desktop entry matches the class, the second name.
+  assert.deepEqual(wmClass, ["quillbee", "Quillbee"]);
+  // Compiled into the program, so a window started from the build folder has them too.
+  const sides = icons.map(([width, height]) => (width === height ? width : `${width}x${height}`));
+  assert.deepEqual(sides.sort((a, b) => a - b), [32, 64, 128, 256]);
+});
+
 test("app_info round-trips through the command channel", async () => {
   const info = await inPage(driver, "() => window.__probe.call('app_info')");
   assert.equal(info.status, 200);

@@ -54,6 +54,9 @@ void request_close(WindowApp& app, CloseRequest who);
 // the desktop's font setting changes.
 void name_desktop_font(WebKitWebView* view);
 
+// Makes the icon the program carries (window_icon.h) the icon of every window it opens.
+void set_default_window_icon();
+
 // With the start-up trace on, marks the view's first load and the page's first paint.
 void watch_startup(WebKitWebContext* context, WebKitWebView* view);
 

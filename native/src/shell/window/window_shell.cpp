@@ -308,7 +308,7 @@ int run_window(const std::filesystem::path& data_dir, const SetupApp& setup, Run
   trace::mark("gtk-ready");
   g_set_prgname("quillbee");
   g_set_application_name(kProductName);
-  gtk_window_set_default_icon_name("quillbee");
+  window::set_default_window_icon();
   share_frames_in_memory_without_gpu();
 
   WindowApp app;

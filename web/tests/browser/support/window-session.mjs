@@ -17,11 +17,11 @@ const X11_WINDOW = join(WEB_DIR, "tests/browser/support/x11-window.py");
 // Debian's own interpreter, which has the X library; a python3 earlier on the PATH may not.
 const SYSTEM_PYTHON = "/usr/bin/python3";
 
-/** Acts on the window titled `title` through the X server, as a person would (x11-window.py). */
+/** Acts on the window titled `title` through the X server, as a person would (x11-window.py); answers its output. */
 function x11(...args) {
   return new Promise((done, failed) =>
-    execFile(SYSTEM_PYTHON, [X11_WINDOW, ...args], (error, _out, stderr) =>
-      error ? failed(new Error(`x11-window.py ${args.join(" ")}: ${stderr || error.message}`)) : done(),
+    execFile(SYSTEM_PYTHON, [X11_WINDOW, ...args], (error, out, stderr) =>
+      error ? failed(new Error(`x11-window.py ${args.join(" ")}: ${stderr || error.message}`)) : done(out),
     ),
   );
 }
@@ -96,6 +96,8 @@ export async function startWindow(dataDir, { env = {} } = {}) {
     pressClose: () => x11("close", "Quillbee"),
     /** Presses a key chord such as "ctrl+q" on the window through the display, not the driver. */
     pressKeys: (chord) => x11("keys", "Quillbee", chord),
+    /** What the window tells the window manager: its class and its icons' sizes ({ wmClass, icons }). */
+    describe: async () => JSON.parse(await x11("describe", "Quillbee")),
     /** Sends the program a signal, as a terminal or the session manager would. */
     signal(name) {
       const pid = programPid();

@@ -5,7 +5,13 @@ press a key chord while the window has the keyboard focus.
 
     x11-window.py close TITLE
     x11-window.py keys TITLE ctrl+q
+
+and say what the window tells the window manager about itself, as one line of JSON: its class
+(WM_CLASS, the instance and class names) and the sizes of the icons it carries (_NET_WM_ICON).
+
+    x11-window.py describe TITLE
 """
+import json
 import sys
 
 from Xlib import X, XK, display, protocol
@@ -47,6 +53,19 @@ def keys(d, window, chord):
         xtest.fake_input(d, X.KeyRelease, code)
 
 
+def describe(d, window):
+    wm_class = window.get_wm_class()
+    icon = window.get_full_property(d.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+    sizes = []
+    values = list(icon.value) if icon else []
+    # width, height, then width × height pixels, for each icon in turn
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        sizes.append([width, height])
+        values = values[2 + width * height:]
+    print(json.dumps({"wmClass": list(wm_class) if wm_class else None, "icons": sizes}))
+
+
 def main():
     action, title = sys.argv[1], sys.argv[2]
     d = display.Display()
@@ -55,6 +74,8 @@ def main():
         close(d, window)
     elif action == "keys":
         keys(d, window, sys.argv[3])
+    elif action == "describe":
+        describe(d, window)
     else:
         sys.exit(f"unknown action {action!r}")
     d.sync()
