@@ -13,6 +13,7 @@ PACKAGES=(
   libsecret-tools gnome-keyring dbus dbus-x11 curl python3
   python3-xlib
   clang libclang-rt-14-dev
+  desktop-file-utils appstream lintian dpkg-dev x11-utils
 )
 
 missing=()

@@ -6,6 +6,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh || exit 1
+source scripts/node-env.sh
+quillbee_use_node || exit 1
 
 passed=0
 failed=0
@@ -23,6 +25,9 @@ jobs="$(nproc)"
 step "build" ./scripts/build.sh -DQUILLBEE_WERROR=ON
 step "layer check" python3 native/tools/check_layers.py
 step "native tests" ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+# The set-up scripts' choices, and the build installed and packaged as a desktop application.
+step "set-up script tests" bash scripts/tests/node-env.test.sh
+step "install and package" bash scripts/tests/package.test.sh build
 
 sanitize() {
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLBEE_SANITIZE=ON \
@@ -39,6 +44,7 @@ step "crash trials" python3 bench/crash_trials.py --trials 20
 step "fuzzing" ./scripts/fuzz.sh 20
 
 step "asset generator tests" node --test native/tools/embed_assets.test.mjs
+step "stand-in tests" node --test standin/
 if [[ -f web/package.json ]]; then
   step "interface lint" bash -c 'cd web && npm run --silent lint'
   step "interface unit tests" bash -c 'cd web && npm test --silent'
