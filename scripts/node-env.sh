@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the build, test, start and package scripts: makes the `node` on the PATH one that the
 # web build can use. The web build asks for Node ^20.19.0 || >=22.12.0 (Vite's range, and
 # web/package.json's engines), while Debian 12's own nodejs is 18.20. When the node found is older

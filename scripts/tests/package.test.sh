@@ -7,7 +7,7 @@
 #
 #   bash scripts/tests/package.test.sh [BUILD_DIR]
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 build="${1:-build}"
 id=app.quillbee.Quillbee
 work="$(mktemp -d)"
