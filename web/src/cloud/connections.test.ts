@@ -214,7 +214,7 @@ describe("spotifyPlaylists", () => {
     ["not an address", "/v1/me/playlists?offset=50"],
   ])("does not follow a next page on %s with the token", async (_label, next) => {
     answer = () => ({ accessToken: "spotify-token", expiresIn: 3600 });
-    const fetcher = vi.fn(async () => page(next, "First"));
+    const fetcher = vi.fn(async (_url: string) => page(next, "First"));
     const lists = await spotifyPlaylists(fetcher as unknown as typeof fetch);
     expect(fetcher.mock.calls.map(([url]) => url)).toEqual([`${SPOTIFY_API}/v1/me/playlists?limit=50`]);
     expect(lists.map((p) => p.name)).toEqual(["First"]);
