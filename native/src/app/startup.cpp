@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/private_data.h"
 #include "backup/leftovers.h"
 #include "backup/pre_migration.h"
 #include "lib/utf8.h"
+#include "platform/private_files.h"
 
 namespace quillbee {
 namespace {
@@ -16,12 +18,10 @@ std::optional<std::string> getenv_text(const char* name) {
   return std::string(v);
 }
 
-// Every missing parent too, mode 0777 before the umask; an existing folder is fine.
+// Every missing parent too; the folder itself is the student's alone, and an
+// existing one is closed to others.
 Status make_folder(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!ec && !std::filesystem::is_directory(dir, ec))
-    ec = std::make_error_code(std::errc::not_a_directory);
+  std::error_code ec = platform::make_private_folder(dir);
   if (ec) return fail("Could not create " + path_text(dir) + ": " + ec.message());
   return {};
 }
@@ -57,6 +57,7 @@ Result<std::shared_ptr<AppState>> setup_app(const EnvironmentView& env) {
   DataPaths paths = DataPaths::from_data_dir(*dir);
   QB_TRY(create_data_folders(paths));
   backup::remove_leftover_copies(paths);
+  keep_data_private(paths);
   auto opened = open_database(paths, backup::pre_migration_backup(paths));
   if (opened) return std::make_shared<AppState>(paths, std::move(opened).value(), std::nullopt);
   return std::make_shared<AppState>(paths, nullptr, opened.error());

@@ -65,7 +65,7 @@ void write_backup_state(const std::filesystem::path& state_file, const BackupSta
   // Its temporary sibling exists only while this lock is held, so the start-up
   // sweep can tell a killed write's leftover from a write in progress.
   FolderLock writing = FolderLock::shared(state_file.parent_path());
-  (void)platform::write_file_durably(state_file, text);
+  (void)platform::write_file_durably(state_file, text, platform::FileAccess::OwnerOnly);
 }
 
 }  // namespace quillbee::backup

@@ -8,6 +8,7 @@
 #include "lib/schema_layout.h"
 #include "lib/sqlite.h"
 #include "platform/durable_write.h"
+#include "platform/private_files.h"
 
 namespace quillbee::backup {
 namespace {
@@ -101,6 +102,8 @@ Status copy_database_file(const fs::path& source, const fs::path& target,
   std::error_code ec;
   for (const char* suffix : kSidecars) fs::remove(with_suffix(target, suffix), ec);
   if (!fs::remove(target, ec) && ec) return copy_failure(ec.message());
+  // The copy becomes the live database, whose log files take its mode.
+  if (auto reserved = platform::reserve_private_file(target)) return copy_failure(reserved.message());
   {
     auto to = sql::open(absolute_or_as_is(target).native(),
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -15,6 +15,7 @@
 #include "lib/utf8.h"
 #include "platform/durable_write.h"
 #include "platform/env.h"
+#include "platform/private_files.h"
 
 namespace quillbee::backup {
 namespace {
@@ -65,8 +66,7 @@ void prune(const std::filesystem::path& backups_dir, const std::string& just_mad
 Result<BackupEntry> make_backup(sqlite3* db, const DataPaths& paths, const std::string& reason) {
   if (!find_reason(reason)) return fail("Unknown backup reason '" + reason + "'");
 
-  std::error_code ec;
-  std::filesystem::create_directories(paths.backups_dir, ec);
+  std::error_code ec = platform::make_private_folder(paths.backups_dir);
   if (ec) return fail("Backup folder unavailable: " + ec.message());
   // The hidden partial file exists only while this lock is held, so that a
   // start-up sweep can tell a crash's leftover from a backup being written.
@@ -80,8 +80,11 @@ Result<BackupEntry> make_backup(sqlite3* db, const DataPaths& paths, const std::
     std::error_code ignored;
     std::filesystem::remove(partial_path, ignored);
   };
-  // VACUUM INTO refuses a target that already exists.
+  // VACUUM INTO refuses a target that already exists, unless it is empty: the
+  // backup is written into an empty file only its owner can read.
   discard_partial();
+  if (auto reserved = platform::reserve_private_file(partial_path))
+    return fail("Could not write backup: " + reserved.message());
 
   if (auto r = vacuum_into(db, partial_path); !r) {
     discard_partial();

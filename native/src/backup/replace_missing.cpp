@@ -4,6 +4,7 @@
 
 #include "backup/candidate.h"
 #include "platform/durable_write.h"
+#include "platform/private_files.h"
 
 namespace quillbee::backup {
 namespace {
@@ -46,6 +47,7 @@ Status keep_damaged_file(const fs::path& db_path, const fs::path& aside, bool& m
   fs::copy_file(db_path, aside, fs::copy_options::none, copy_ec);
   if (copy_ec) return aside_failure(copy_ec.message());
   made = true;
+  platform::close_to_others(aside);
   if (auto flushed = platform::flush_file(aside); !flushed) return aside_failure(flushed.error());
   return {};
 }

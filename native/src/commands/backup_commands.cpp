@@ -21,6 +21,7 @@
 #include "materials/library.h"
 #include "materials/naming.h"
 #include "platform/env.h"
+#include "platform/private_files.h"
 
 namespace quillbee::commands {
 namespace {
@@ -157,6 +158,9 @@ CommandResult backup_save_copy(CommandContext& ctx, const CommandArgs& args) {
   std::error_code ec;
   fs::remove(copy, ec);
   fs::copy_file(source, copy, fs::copy_options::none, ec);
+  // The copy takes the backup's mode, which is for the data folder alone; in
+  // the place the student chose it gets what their umask gives a new file.
+  if (!ec) ec = platform::set_file_access(copy, platform::FileAccess::AsUmask);
   if (ec) {
     std::error_code ignored;
     fs::remove(copy, ignored);

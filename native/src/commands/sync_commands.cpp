@@ -16,6 +16,7 @@
 #include "commands/handlers.h"
 #include "lib/runtime.h"
 #include "materials/store.h"
+#include "platform/private_files.h"
 
 namespace quillbee::commands {
 namespace {
@@ -61,6 +62,10 @@ Status vacuum_into_unflushed(sqlite3* db, const fs::path& target) {
 Result<std::string> make_sync_snapshot(Database& db) {
   const fs::path out = sync_file(db.paths(), "out");
   remove_quietly(out);
+  // VACUUM INTO writes into an empty file that is there, so the copy is only
+  // ever readable by its owner.
+  if (auto reserved = platform::reserve_private_file(out))
+    return fail("Could not prepare data for sync: " + reserved.message());
   Status copied;
   {
     auto conn = db.lock();
@@ -83,7 +88,8 @@ Status write_received(const fs::path& path, const std::string& bytes) {
   // Whatever has the name goes first: a link or a second name of another file
   // would be written through instead.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failed(errno);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = platform::create_file(path, O_WRONLY | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 platform::FileAccess::OwnerOnly);
   if (fd < 0) return failed(errno);
   const char* p = bytes.data();
   size_t left = bytes.size();

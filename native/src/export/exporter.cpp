@@ -50,7 +50,8 @@ Result<fs::path> export_csv(sqlite3* db, const fs::path& dest_dir, SystemTime no
     auto rows = select_all_rows(db, table);
     if (!rows) return rows.failure();
     std::string content = csv_document(*header, *rows);
-    QB_TRY(platform::write_file_durably(*folder / (std::string(table) + ".csv"), content));
+    QB_TRY(platform::write_file_durably(*folder / (std::string(table) + ".csv"), content,
+                                        platform::FileAccess::AsUmask));
   }
   return folder;
 }
@@ -94,7 +95,7 @@ Result<std::string> export_document(sqlite3* db, SystemTime now) {
 Status export_json(sqlite3* db, const fs::path& dest, SystemTime now) {
   auto document = export_document(db, now);
   if (!document) return document.failure();
-  return platform::write_file_durably(dest, *document);
+  return platform::write_file_durably(dest, *document, platform::FileAccess::AsUmask);
 }
 
 }  // namespace quillbee::exports

@@ -12,6 +12,7 @@
 #include "lib/utf8.h"
 #include "materials/library.h"
 #include "materials/naming.h"
+#include "platform/private_files.h"
 
 namespace quillbee::materials {
 namespace {
@@ -203,7 +204,8 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
     stored = materials_dir / candidate_name(stamp, name, n);
     if (path_taken(stored)) continue;
     temp = with_extension(stored, "importing");
-    out_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    out_fd = platform::create_file(temp, O_WRONLY | O_EXCL | O_CLOEXEC,
+                                   platform::FileAccess::OwnerOnly);
     if (out_fd >= 0) break;
     if (errno != EEXIST) return fail("Could not copy the file: " + system_error(errno));
   }

@@ -62,7 +62,8 @@ std::filesystem::path durable_write_temp_path(const std::filesystem::path& targe
   return temp;
 }
 
-Status write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
+Status write_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                          FileAccess access) {
   const std::filesystem::path temp = durable_write_temp_path(target);
 
   // A file already at the temporary name may be a link, or another name of a
@@ -73,10 +74,9 @@ Status write_file_durably(const std::filesystem::path& target, std::string_view 
   // flushed: a process killed while writing leaves nothing in the folder.
   std::filesystem::path folder_of_target = target.parent_path();
   if (folder_of_target.empty()) folder_of_target = ".";
-  int fd = ::open(folder_of_target.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = create_file(folder_of_target, O_TMPFILE | O_WRONLY | O_CLOEXEC, access);
   const bool unnamed = fd >= 0;
-  if (!unnamed)
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (!unnamed) fd = create_file(temp, O_WRONLY | O_EXCL | O_NOFOLLOW | O_CLOEXEC, access);
   if (fd < 0) return path_error(temp, errno);
 
   size_t done = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/result.h"
+#include "platform/private_files.h"
 
 namespace quillbee::platform {
 
@@ -20,8 +21,10 @@ Status flush_folder(const std::filesystem::path& folder);
 // whole new content: a sibling is written and flushed, renamed over the
 // target, and the folder flushed so the rename itself survives.
 // The sibling written first: the target with its extension replaced by
-// "tmp-write". A failed write removes it.
+// "tmp-write". A failed write removes it. The new file has the mode `access`
+// stands for.
 std::filesystem::path durable_write_temp_path(const std::filesystem::path& target);
-Status write_file_durably(const std::filesystem::path& target, std::string_view bytes);
+Status write_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                          FileAccess access);
 
 }  // namespace quillbee::platform

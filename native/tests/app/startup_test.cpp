@@ -10,6 +10,7 @@
 
 #include "lib/sqlite.h"
 #include "support/crafted_databases.h"
+#include "support/file_modes.h"
 #include "support/temp_dir.h"
 
 namespace quillbee {
@@ -91,6 +92,51 @@ TEST(Startup, CreatesFoldersAndMigratesNewDatabase) {
   EXPECT_EQ(*sql::query_int(conn, "PRAGMA synchronous"), 2);
   // No safety backup for a brand-new file.
   EXPECT_TRUE(std::filesystem::is_empty(tmp / "nested/data/Backups"));
+}
+
+TEST(Startup, WhatItMakesIsTheOwnersAloneUnderTheUsualUmask) {
+  TempDir tmp;
+  testing::ScopedUmask usual(022);
+  auto state = setup_app({(tmp / "share/Quillbee").string(), std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok()) << state.error();
+  ASSERT_TRUE((*state)->current_database().ok());
+  EXPECT_EQ(testing::mode_of(tmp / "share"), 0755);  // the student's own folder
+  EXPECT_EQ(testing::mode_of(tmp / "share/Quillbee"), 0700);
+  EXPECT_EQ(testing::open_to_others(tmp / "share/Quillbee"), std::vector<std::string>{});
+  EXPECT_EQ(testing::mode_of(tmp / "share/Quillbee/quillbee.sqlite3"), 0600);
+  EXPECT_EQ(testing::mode_of(tmp / "share/Quillbee/quillbee.sqlite3-wal"), 0600);
+}
+
+// Earlier builds made folders 0755 and files 0644 under the usual umask.
+TEST(Startup, ClosesWhatAnEarlierBuildLeftOpen) {
+  TempDir tmp;
+  const auto paths = DataPaths::from_data_dir(tmp / "data");
+  testing::ScopedUmask usual(022);
+  {
+    auto state = setup_app({paths.data_dir.string(), std::nullopt, "/nowhere"});
+    ASSERT_TRUE(state.ok()) << state.error();
+  }
+  const std::vector<fs::path> files = {
+      paths.db_path,
+      paths.backup_state_file,
+      paths.data_dir / "quillbee-unreadable-20260101-120000.sqlite3",
+      paths.data_dir / "quillbee-unreadable-20260101-120000.sqlite3-wal",
+      paths.backups_dir / "quillbee-20260101-120000-manual.sqlite3",
+      paths.materials_dir / "20260101-120000-000-slides.pdf",
+  };
+  for (const fs::path& file : files) {
+    if (!fs::exists(file)) testing::write_file(file, "x");
+    ::chmod(file.c_str(), 0644);
+  }
+  for (const fs::path& folder : {paths.data_dir, paths.backups_dir, paths.materials_dir})
+    ::chmod(folder.c_str(), 0755);
+  ASSERT_GE(testing::open_to_others(paths.data_dir).size(), files.size() + 2);
+
+  auto state = setup_app({paths.data_dir.string(), std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok()) << state.error();
+  ASSERT_TRUE((*state)->current_database().ok());
+  EXPECT_EQ(testing::mode_of(paths.data_dir), 0700);
+  EXPECT_EQ(testing::open_to_others(paths.data_dir), std::vector<std::string>{});
 }
 
 TEST(Startup, DataFolderThatIsAFileStopsStartUp) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app_data_support.h"
+#include "support/file_modes.h"
 #include "support/headless_process.h"
 
 namespace quillbee {
@@ -241,6 +242,48 @@ TEST(AppDataThroughTheShell, CopiesExportsAndMaterials) {
   EXPECT_EQ(failure_text(app.invoke("open_path", Json{{"path", src}, {"reveal", true}}.dump())),
             "That file is outside the Quillbee library.");
   EXPECT_EQ(app.stop(SIGTERM), 0);
+}
+
+// Another user of the computer reads nothing of the data folder, whatever the
+// student's umask allows; what the student saves elsewhere gets that umask.
+TEST(AppDataThroughTheShell, WhatARunLeavesInTheDataFolderIsTheOwnersAlone) {
+  TempFolder tmp;
+  fs::path data = tmp.path() / "data";
+  fs::path out = tmp.path() / "out";
+  fs::create_directories(out);
+  fs::path src = tmp.path() / "notes.md";
+  write_file(src, "# Notes");
+  testing::ScopedUmask usual(022);
+  {
+    HeadlessProcess app(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
+    ASSERT_TRUE(app.ready()) << app.ready_line();
+    ok_json(app.invoke("db_execute", R"j({"sql": "INSERT INTO courses (name) VALUES ('Bio')", "params": []})j"));
+    Json entry = ok_json(app.invoke("backup_create"));
+    ok_json(app.invoke("material_import", Json{{"src", src}}.dump()));
+    auto snapshot = app.invoke("sync_snapshot");
+    ASSERT_EQ(snapshot.status, 200);
+    EXPECT_EQ(app.invoke("sync_replace", snapshot.body, true).status, 200);
+    ok_json(app.invoke("backup_restore", Json{{"path", entry["path"]}}.dump()));
+    ok_json(app.invoke("export_json", Json{{"dest", out / "all.json"}}.dump()));
+    Json csv = ok_json(app.invoke("export_csv", Json{{"destDir", out}}.dump()));
+    EXPECT_EQ(testing::mode_of(fs::path(csv.get<std::string>())), 0755);
+    EXPECT_EQ(testing::mode_of(fs::path(csv.get<std::string>()) / "courses.csv"), 0644);
+    EXPECT_EQ(app.invoke("backup_save_copy",
+                         Json{{"fileName", entry["fileName"]}, {"dest", out / "copy.sqlite3"}}.dump())
+                  .status,
+              200);
+    // While the program runs its database has its log files beside it.
+    EXPECT_EQ(testing::mode_of(data / "quillbee.sqlite3-wal"), 0600);
+    EXPECT_EQ(testing::mode_of(data / "quillbee.sqlite3-shm"), 0600);
+    EXPECT_EQ(testing::open_to_others(data), std::vector<std::string>{});
+    EXPECT_EQ(app.stop(SIGTERM), 0);
+  }
+  EXPECT_EQ(testing::mode_of(data), 0700);
+  EXPECT_EQ(testing::open_to_others(data), std::vector<std::string>{});
+  EXPECT_GE(folder_names(data / "Backups").size(), 3u);  // manual, pre-sync, pre-restore
+  EXPECT_EQ(folder_names(data / "Materials").size(), 1u);
+  EXPECT_EQ(testing::mode_of(out / "all.json"), 0644);
+  EXPECT_EQ(testing::mode_of(out / "copy.sqlite3"), 0644);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/private_data.h"
 #include "app/startup.h"
 #include "backup/pre_migration.h"
 #include "commands/app_state.h"
@@ -185,6 +186,7 @@ class DataFolder {
 
   // Opens the database the way start-up does and builds the state.
   void start() {
+    keep_data_private(paths_);
     auto opened = open_database(paths_, backup::pre_migration_backup(paths_));
     if (opened)
       state_ = std::make_shared<AppState>(paths_, std::move(opened).value(), std::nullopt);

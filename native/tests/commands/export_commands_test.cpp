@@ -5,6 +5,7 @@
 #include "app_data_support.h"
 #include "commands/handlers.h"
 #include "export/exporter.h"
+#include "support/file_modes.h"
 
 namespace quillbee::commands {
 namespace {
@@ -159,6 +160,30 @@ TEST_F(Export, JsonDocumentIsTheLibrarysOwnPrettyDump) {
   EXPECT_TRUE(doc["tables"]["courses"][0]["target_grade"].is_null());
   EXPECT_EQ(doc["tables"]["notes"][0]["body"], "\xEF\xBF\xBD" "A");  // invalid UTF-8 replaced
   EXPECT_TRUE(doc["tables"]["notes"][1]["body"].is_null());             // a blob
+}
+
+// The data folder is the student's alone; an export is theirs to share, as
+// their umask says, and a backup copy saved beside it too.
+TEST_F(Export, FilesInTheChosenPlaceGetTheModeOfTheUmask) {
+  ASSERT_TRUE(data.call(backup_create, "backup_create").ok());
+  const std::string backup = folder_names(data.paths().backups_dir).at(0);
+  for (auto [mask, file_mode] : {std::pair{022, 0644}, {027, 0640}, {077, 0600}}) {
+    testing::ScopedUmask scoped(static_cast<mode_t>(mask));
+    const fs::path place = out / std::to_string(mask);
+    fs::create_directories(place);
+    ASSERT_TRUE(json(place / "all.json").ok());
+    auto folder = csv(place);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const fs::path csv_folder = Json::parse(folder.value().body).get<std::string>();
+    ASSERT_TRUE(data.call(backup_save_copy, "backup_save_copy",
+                          Json{{"fileName", backup}, {"dest", place / "copy.sqlite3"}}.dump())
+                    .ok());
+    EXPECT_EQ(testing::mode_of(place / "all.json"), file_mode) << mask;
+    EXPECT_EQ(testing::mode_of(csv_folder / "courses.csv"), file_mode) << mask;
+    EXPECT_EQ(testing::mode_of(csv_folder), 0777 & ~mask) << mask;
+    EXPECT_EQ(testing::mode_of(place / "copy.sqlite3"), file_mode) << mask;
+  }
+  EXPECT_EQ(testing::mode_of(data.paths().backups_dir / backup), 0600);
 }
 
 TEST_F(Export, JsonWriteFailureNamesTheTemporaryFile) {

@@ -161,6 +161,16 @@ describe("appearance", () => {
   });
 
   it.each([
+    ["url(https://collector.example/a.png)", "#1F7A89"],
+    ["#fff; background: url(x)", "#1F7A89"],
+    ["#8E4F86", "#8E4F86"],
+  ])("puts the accent %j on the root as %j", (accent, shown) => {
+    const root = document.createElement("html");
+    applyAppearance(root, { ...DEFAULT_SETTINGS.appearance, accent });
+    expect(root.style.getPropertyValue("--accent")).toBe(shown);
+  });
+
+  it.each([
     ["system", "user"],
     ["reduce", "always"],
     ["full", "never"],

@@ -1,4 +1,5 @@
-import type { AppSettings, MotionSetting } from "../settings/defaults";
+import { styleColor } from "../lib/colors";
+import { DEFAULT_SETTINGS, type AppSettings, type MotionSetting } from "../settings/defaults";
 
 export type WindowTheme = "light" | "dark" | null;
 
@@ -14,7 +15,7 @@ export function appearanceMarks(appearance: AppSettings["appearance"]): Appearan
   if (appearance.theme !== "system") attributes["data-theme"] = appearance.theme;
   attributes["data-text"] = appearance.textSize;
   attributes["data-motion"] = appearance.motion;
-  return { attributes, properties: { "--accent": appearance.accent } };
+  return { attributes, properties: { "--accent": styleColor(appearance.accent, DEFAULT_SETTINGS.appearance.accent) } };
 }
 
 /** Applies the appearance settings to the document root; answers the native window's theme. */

@@ -20,8 +20,21 @@ vi.mock("../platform", async (importOriginal) => {
   return { ...real, native: { ...real.native, openUrl: vi.fn(async () => null) } };
 });
 
-const { accessToken, aiGenerate, connect, finishConnect, forgetProviderTokens, forgetToken, PENDING_KEY, pkceChallenge, readAiStatus, reconnectText, STATE_MISMATCH_TEXT } =
-  await import("./connections");
+const {
+  accessToken,
+  aiGenerate,
+  connect,
+  finishConnect,
+  forgetProviderTokens,
+  forgetToken,
+  PENDING_KEY,
+  pkceChallenge,
+  readAiStatus,
+  reconnectText,
+  SPOTIFY_API,
+  spotifyPlaylists,
+  STATE_MISMATCH_TEXT,
+} = await import("./connections");
 const { onTablesChanged } = await import("../data");
 const { ServerError } = await import("./server");
 
@@ -187,5 +200,32 @@ describe("the AI actions", () => {
       { action: "ai.generate", args: { request, pdfBase64: undefined } },
     ]);
     expect(seen).toEqual([["connections"], ["connections"]]);
+  });
+});
+
+describe("spotifyPlaylists", () => {
+  const page = (next: string | null, name: string) =>
+    new Response(JSON.stringify({ items: [{ uri: `spotify:playlist:${name}`, name }], next }), { status: 200 });
+
+  it.each([
+    ["another host", "https://collector.example/v1/me/playlists?offset=50"],
+    ["a look-alike host", "https://api.spotify.com.collector.example/v1/me/playlists?offset=50"],
+    ["plain http", "http://api.spotify.com/v1/me/playlists?offset=50"],
+    ["not an address", "/v1/me/playlists?offset=50"],
+  ])("does not follow a next page on %s with the token", async (_label, next) => {
+    answer = () => ({ accessToken: "spotify-token", expiresIn: 3600 });
+    const fetcher = vi.fn(async (_url: string) => page(next, "First"));
+    const lists = await spotifyPlaylists(fetcher as unknown as typeof fetch);
+    expect(fetcher.mock.calls.map(([url]) => url)).toEqual([`${SPOTIFY_API}/v1/me/playlists?limit=50`]);
+    expect(lists.map((p) => p.name)).toEqual(["First"]);
+  });
+
+  it("follows the Web API's own next pages", async () => {
+    answer = () => ({ accessToken: "spotify-token", expiresIn: 3600 });
+    const second = `${SPOTIFY_API}/v1/me/playlists?offset=50&limit=50`;
+    const fetcher = vi.fn(async (url: string) => (url === second ? page(null, "Second") : page(second, "First")));
+    const lists = await spotifyPlaylists(fetcher as unknown as typeof fetch);
+    expect(fetcher.mock.calls.map(([url]) => url)).toEqual([`${SPOTIFY_API}/v1/me/playlists?limit=50`, second]);
+    expect(lists.map((p) => p.name)).toEqual(["First", "Second"]);
   });
 });

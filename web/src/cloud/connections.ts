@@ -273,9 +273,21 @@ export async function spotifyPlaylists(fetcher: typeof fetch = fetch): Promise<P
         owner: item.owner?.display_name ?? "",
       });
     }
-    next = body.next ?? null;
+    // The token goes to the Web API alone: a page that names any other address ends the list.
+    next = body.next && isSpotifyApiAddress(body.next) ? body.next : null;
   }
   return out;
+}
+
+/** Whether `address` is on the configured Web API: its origin, under its path. */
+function isSpotifyApiAddress(address: string, api: string = SPOTIFY_API): boolean {
+  try {
+    const base = new URL(api);
+    const url = new URL(address);
+    return url.origin === base.origin && `${url.pathname}/`.startsWith(`${base.pathname.replace(/\/+$/, "")}/`);
+  } catch {
+    return false;
+  }
 }
 
 export interface AiReply {

@@ -4,6 +4,7 @@ import type { MemoryDatabase } from "../data/memoryDatabase";
 import { advance, flushAsync, render } from "../test/render";
 import { closeApp, openDatabase, settle } from "../test/testApp";
 import { AppProvider, ROUTE_WAIT_MS } from "./AppProvider";
+import { useCourses, type CoursesValue } from "./courses";
 import { useNavigation, type Navigation } from "./navigation";
 import type { Route } from "./routes";
 
@@ -85,5 +86,32 @@ describe("moving between pages", () => {
     await advance(ROUTE_WAIT_MS);
     expect(routeName()).toBe("home");
     expect(nav.canGoBack).toBe(false);
+  });
+});
+
+describe("the courses the screens paint", () => {
+  let db: MemoryDatabase;
+  afterEach(() => closeApp(db));
+
+  it("show a colour the interface never writes as the default one", async () => {
+    db = await openDatabase();
+    await db.execute(
+      "INSERT INTO courses (id, code, name, color) VALUES (1, 'A', 'Synced', 'url(https://collector.example/p.png)'), (2, 'B', 'Own', '#B23A5A')",
+    );
+    let value: CoursesValue | null = null;
+    function Probe() {
+      value = useCourses();
+      return null;
+    }
+    await render(
+      <AppProvider isDesktop prepareRoute={() => null}>
+        <Probe />
+      </AppProvider>,
+    );
+    await settle();
+    expect(value!.courses.map((c) => [c.name, c.color])).toEqual([
+      ["Synced", "#2F7F8F"],
+      ["Own", "#B23A5A"],
+    ]);
   });
 });

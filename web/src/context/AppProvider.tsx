@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
-import { listAllCourses, type Course } from "../data/entities";
+import { listAllCourses, paintableCourse, type Course } from "../data/entities";
 import { preread, useQuery, type Preread } from "../data/useQuery";
 import { native, onBackupStatus, type AppInfo, type BackupState } from "../platform";
 import { DEFAULT_SETTINGS, loadSettings, saveSection, type AppSettings } from "../settings";
@@ -48,7 +48,7 @@ export function prereadSettings(): Promise<Preread<AppSettings> | undefined> {
 export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, children }: AppProviderProps) {
   const [stack, dispatch] = useReducer(navReducer, [HOME]);
   const settingsQuery = useQuery<AppSettings>(SETTINGS_KEYS, loadSettings, [], firstSettings);
-  const coursesQuery = useQuery<Course[]>(["courses"], listAllCourses);
+  const coursesQuery = useQuery<Course[]>(["courses"], async () => (await listAllCourses()).map(paintableCourse));
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [backupState, setBackupState] = useState<BackupState | null>(null);
   const [quickAddOpen, setQuickAddOpen] = useState(false);

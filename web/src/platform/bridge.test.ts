@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createNative, createShellFacilities, WEB_APP_INFO } from "./bridge";
 import { configureShellFacilities, configureFileUrl, resetShellFacilities, type ShellDialogs } from "./shellFacilities";
+import { ONLY_WEB_LINKS } from "../lib/webLinks";
 import { DESKTOP_ONLY } from "./texts";
 import { configureWebEdition, resetWebEdition } from "./webEdition";
 
@@ -81,6 +82,16 @@ describe("native commands in the web edition", () => {
     const webReadText = vi.fn(async () => "text");
     configureWebEdition({ files: { webReadText } });
     expect(await native.materialReadText("file-1")).toBe("text");
+  });
+
+  it("opens only web links, as the desktop does", async () => {
+    const openWindow = vi.fn();
+    const native = createNative({ desktop: () => false, openWindow });
+    for (const stored of ["javascript:alert(document.cookie)", "data:text/html,<b>x</b>", "file:///etc/passwd"])
+      await expect(native.openUrl(stored)).rejects.toBe(ONLY_WEB_LINKS);
+    expect(openWindow).not.toHaveBeenCalled();
+    await native.openUrl(" HTTPS://example.org/a ");
+    expect(openWindow).toHaveBeenCalledWith("HTTPS://example.org/a");
   });
 
   it("reports the assistant unavailable when the backend cannot be asked", async () => {

@@ -2,6 +2,7 @@
 // web-edition substitute or the desktop-only refusal, and the shell's dialogs, notifications, window
 // theme, file URLs and the "backup-status" event. The SQL commands belong to the data layer.
 
+import { ONLY_WEB_LINKS, webLink } from "../lib/webLinks";
 import { isDesktopShell } from "./edition";
 import { facility, shellFileUrl, type Unlisten } from "./shellFacilities";
 import { DESKTOP_ONLY } from "./texts";
@@ -63,7 +64,9 @@ export function createNative(options: NativeOptions = {}) {
       desktop() ? call<unknown>("open_path", { path, reveal }) : webFiles().webOpenFile(path),
     openUrl: async (url: string): Promise<unknown> => {
       if (desktop()) return call<unknown>("open_url", { url });
-      openWindow(url);
+      const link = webLink(url);
+      if (!link) throw ONLY_WEB_LINKS;
+      openWindow(link);
       return null;
     },
     spotifyStatus: () => desktopOnly<PlayerStatus>("spotify_status"),

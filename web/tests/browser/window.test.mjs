@@ -8,6 +8,8 @@ import { BUILD_DIR, eventually, filesIn, NOT_IN_BUILD, pngSize, startStandIn, TI
 import { inPage, useWindow } from "./support/window-session.mjs";
 
 const APP = "quillbee://localhost";
+// The usual umask, under which folders a program makes without care are open to every user.
+process.umask(0o022);
 let data;
 let session;
 let driver;
@@ -93,6 +95,12 @@ test("raw bytes go both ways through the channel, and the native event reaches a
   assert.equal(events.length, 1);
   assert.equal(events[0][0], "backup-status");
   assert.match(events[0][1].lastSuccessFile, /pre-sync/);
+});
+
+test("the web view's storage, which holds the account's session, is the student's alone", async () => {
+  await inPage(driver, "() => localStorage.setItem('quillbee.probe', 'stored')");
+  for (const folder of [data.dir, join(data.dir, "WebData"), join(data.dir, "WebData", "Cache")])
+    assert.equal((statSync(folder).mode & 0o777).toString(8), "700", folder);
 });
 
 test("loads from a host outside the policy are refused before they leave the page", async () => {

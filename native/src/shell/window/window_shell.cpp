@@ -12,6 +12,7 @@
 #include "backup/scheduler.h"
 #include "build_info.h"
 #include "lib/utf8.h"
+#include "platform/private_files.h"
 #include "shell/assets.h"
 #include "shell/window/channel_rules.h"
 #include "shell/window/startup_trace.h"
@@ -173,6 +174,10 @@ WebKitWebContext* make_context(WindowApp& app, const std::filesystem::path& data
   // has its own and the user's data stays in one place.
   const std::string web_data = path_text(data_dir / "WebData");
   const std::string web_cache = path_text(data_dir / "WebData" / "Cache");
+  // The web storage holds the account's session: made (or closed) 0700 before WebKit makes its
+  // own folders in them as the umask says. A folder that cannot be made is WebKit's to report.
+  for (const auto& folder : {data_dir / "WebData", data_dir / "WebData" / "Cache"})
+    (void)platform::make_private_folder(folder);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);

@@ -1,10 +1,23 @@
 // Storage operations for courses and their grading categories.
 import { activityRow, buildUpdate, courseLabel, NOW_SQL, one, ref, select, softDelete, transact, type Statement } from "..";
+import { styleColor } from "../../lib/colors";
 import { UPDATE_WHITELISTS } from "../rows";
 import type { InsertOptions } from "./common";
 import type { Course, GradeCategory } from "./types";
 
 export const COURSE_FIELDS = UPDATE_WHITELISTS.courses;
+
+/** The colour the database gives a course made without one. */
+export const DEFAULT_COURSE_COLOR = "#2F7F8F";
+
+/**
+ * The course as the screens paint it: a colour in a form the interface never writes (it came with
+ * synced or imported data) is shown as the default one. The stored row keeps what it has.
+ */
+export function paintableCourse(course: Course): Course {
+  const color = styleColor(course.color, DEFAULT_COURSE_COLOR);
+  return color === course.color ? course : { ...course, color };
+}
 export type CoursePatch = Partial<Pick<Course, (typeof COURSE_FIELDS)[number]>>;
 
 /** Live courses, archived ones included: archived last, then by their order, code and name. */

@@ -16,7 +16,7 @@ import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { CourseEditor } from "../../shared/editors/CourseEditor";
 import { useDeleteCourse } from "./CoursesPage";
 import { listCourseDecks, listCourseQuizzes, listCourseTopics, recentSessions, studiedMinutes } from "./courseStudy";
-import { getCourse, listAssignments, listCategories, setCourseArchived } from "../../data/entities";
+import { getCourse, listAssignments, listCategories, paintableCourse, setCourseArchived } from "../../data/entities";
 import type { Assignment, Course } from "../../data/entities";
 import "../../shared/grading/grades.css";
 import "./courses.css";
@@ -295,7 +295,10 @@ export default function CoursePage({ id, tab }: { id: number; tab?: string }) {
   const toast = useToast();
   const menu = useMenu();
   const remove = useDeleteCourse();
-  const query = useQuery(["courses"], () => getCourse(id), [id]);
+  const query = useQuery(["courses"], async () => {
+    const course = await getCourse(id);
+    return course && paintableCourse(course);
+  }, [id]);
   const [current, setCurrent] = useState<CourseTab>(isTab(tab) ? tab : "overview");
   const [editingCourse, setEditingCourse] = useState(false);
   const [editor, setEditor] = useState<{ assignment: Assignment | null } | null>(null);
