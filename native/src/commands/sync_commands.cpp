@@ -77,7 +77,9 @@ Result<std::string> make_sync_snapshot(Database& db) {
 
 // A new file, then every byte, then a flush: only the flush reports a write
 // that the device refused after write() accepted it, and a file that was not
-// wholly written must never be taken for the student's data.
+// wholly written must never be taken for the student's data. A file that
+// failed goes at once: on a full disk, a partly written download would keep
+// the disk full, and every later write and backup would fail too.
 Status write_received(const fs::path& path, const std::string& bytes) {
   auto failed = [](int err) { return fail("Could not write synced data: " + system_error(err)); };
   // Whatever has the name goes first: a link or a second name of another file
@@ -85,6 +87,10 @@ Status write_received(const fs::path& path, const std::string& bytes) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failed(errno);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return failed(errno);
+  auto failed_after_creating = [&path, &failed](int err) {
+    ::unlink(path.c_str());
+    return failed(err);
+  };
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -93,7 +99,7 @@ Status write_received(const fs::path& path, const std::string& bytes) {
     if (put <= 0) {
       int err = put < 0 ? errno : EIO;
       ::close(fd);
-      return failed(err);
+      return failed_after_creating(err);
     }
     p += put;
     left -= static_cast<size_t>(put);
@@ -105,9 +111,9 @@ Status write_received(const fs::path& path, const std::string& bytes) {
   if (rc != 0 && errno != EINVAL) {
     int err = errno;
     ::close(fd);
-    return failed(err);
+    return failed_after_creating(err);
   }
-  if (::close(fd) != 0) return failed(errno);
+  if (::close(fd) != 0) return failed_after_creating(errno);
   return {};
 }
 

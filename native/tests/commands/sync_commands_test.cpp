@@ -320,6 +320,8 @@ TEST(SyncReplace, AWriteTheSystemRefusesRejectsTheFile) {
   EXPECT_EQ(r.error(), "Could not write synced data: File too large");
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
   EXPECT_EQ(count_reason(data, "pre-sync"), 0u);
+  // The part that was written goes too: on a full disk it would keep the disk full.
+  EXPECT_TRUE(sync_leftovers(data).empty());
 }
 
 }  // namespace
