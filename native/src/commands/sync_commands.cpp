@@ -149,11 +149,13 @@ Status replace_from_sync(Database& db, const std::string& bytes) {
     // needs no flush to the device.
     QB_TRY(backup::prepare_candidate(in, {.flush = false}));
     auto conn = db.lock();
-    auto safety = backup::make_pre_sync_backup(conn, db.paths());
-    if (!safety)
-      return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
-                  "). Nothing has been changed.");
-    return backup::install_candidate(conn, in);
+    return backup::install_candidate(conn, in, {}, [&]() -> Result<fs::path> {
+      auto safety = backup::make_pre_sync_backup(conn, db.paths());
+      if (!safety)
+        return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
+                    "). Nothing has been changed.");
+      return db.paths().backups_dir / safety->file_name;
+    });
   }();
   backup::remove_database_file(in);
   return result;
