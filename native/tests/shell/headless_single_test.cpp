@@ -38,27 +38,27 @@ TEST(HeadlessShell, RefusesADataFolderInUseWithoutTouchingIt) {
   ASSERT_TRUE(first.ready()) << first.ready_line();
   // Data to back up, and a crash's leftover for a sweep: a start-up that ran
   // would make a launch backup and remove the leftover.
-  auto added = first.invoke("db_execute",
-                            R"({"sql": "INSERT INTO courses (name) VALUES ('Kept')", "params": []
-})");
+  auto added = first.invoke(
+      "db_execute", R"j({"sql": "INSERT INTO courses (name) VALUES ('Kept')", "params": []})j");
   ASSERT_EQ(added.status, 200) << added.body;
-std::ofstream(data / ".sync-in-999999999.sqlite3") << "left by a crash";
-const auto before = folder_state(data);
+  std::ofstream(data / ".sync-in-999999999.sqlite3") << "left by a crash";
+  const auto before = folder_state(data);
 
-HeadlessProcess second(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
-EXPECT_FALSE(second.ready()) << second.ready_line();
-EXPECT_EQ(second.stop(SIGTERM), 1);
-EXPECT_EQ(second.stderr_text(), "Quillbee is already open with the data folder " + data.string() +
-                                    ". Close it first, or start this one with another data folder "
-                                    "(QUILLBEE_DATA_DIR).\n");
-EXPECT_EQ(folder_state(data), before);
+  HeadlessProcess second(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
+  EXPECT_FALSE(second.ready()) << second.ready_line();
+  EXPECT_EQ(second.stop(SIGTERM), 1);
+  EXPECT_EQ(second.stderr_text(),
+            "Quillbee is already open with the data folder " + data.string() +
+                ". Close it first, or start this one with another data folder "
+                "(QUILLBEE_DATA_DIR).\n");
+  EXPECT_EQ(folder_state(data), before);
 
-// The first one serves on, and once it has ended the folder opens again.
-EXPECT_EQ(first.invoke("app_info").status, 200);
-EXPECT_EQ(first.stop(SIGTERM), 0);
-HeadlessProcess third(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
-EXPECT_TRUE(third.ready()) << third.ready_line();
-EXPECT_EQ(third.stop(SIGTERM), 0);
+  // The first one serves on, and once it has ended the folder opens again.
+  EXPECT_EQ(first.invoke("app_info").status, 200);
+  EXPECT_EQ(first.stop(SIGTERM), 0);
+  HeadlessProcess third(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
+  EXPECT_TRUE(third.ready()) << third.ready_line();
+  EXPECT_EQ(third.stop(SIGTERM), 0);
 }
 
 TEST(HeadlessShell, TwoDataFoldersRunSideBySide) {
