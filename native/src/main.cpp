@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "app/data_folder_claim.h"
 #include "app/startup.h"
 #include "lib/runtime.h"
 #include "shell/headless.h"
@@ -73,15 +75,29 @@ int main(int argc, char** argv) {
   quillbee::Runtime runtime;
 
   int status = 0;
+  auto data_dir = quillbee::resolve_data_dir(env);
 #ifdef QUILLBEE_HAVE_WINDOW
   if (!options.headless && quillbee::shell::window_available()) {
-    auto data_dir = quillbee::resolve_data_dir(env);
-    status = quillbee::shell::run_window(data_dir ? *data_dir : std::filesystem::path(), setup,
-                                         runtime, options.automation);
+    quillbee::EnvironmentView without_override = env;
+    without_override.data_dir_override.reset();
+    auto default_dir = quillbee::resolve_data_dir(without_override);
+    status = quillbee::shell::run_window(data_dir ? *data_dir : std::filesystem::path(),
+                                         default_dir ? *default_dir : std::filesystem::path(),
+                                         setup, runtime, options.automation);
     std::fflush(nullptr);
     std::_Exit(status);
   }
 #endif
+  // Held until the process ends. A data folder that cannot be found is start-up's to report.
+  std::optional<quillbee::DataFolderClaim> claim;
+  if (data_dir) {
+    auto claimed = quillbee::claim_data_folder(*data_dir);
+    if (!claimed) {
+      std::fprintf(stderr, "%s\n", claimed.error().c_str());
+      return 1;
+    }
+    claim.emplace(std::move(claimed).value());
+  }
   if (!setup()) return 1;
   quillbee::shell::HeadlessOptions headless{options.port,
                                             quillbee::shell::shell_token_from_environment()};

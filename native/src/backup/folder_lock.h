@@ -5,8 +5,9 @@
 // start-up sweep takes it exclusively, without waiting, and removes those
 // copies only when it gets it: then no operation of any Quillbee process that
 // uses this folder is running, so every copy left is a crash's leftover.
-// Nothing makes one Quillbee per data folder certain (a window and a headless
-// shell may share one), so the sweep cannot rely on being alone.
+// One Quillbee per data folder is the rule (app/data_folder_claim.h), but not a
+// certainty (a folder where no lock file can be made is claimed without one),
+// so the sweep cannot rely on being alone.
 #pragma once
 #include <filesystem>
 #include <optional>

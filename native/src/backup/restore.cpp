@@ -6,6 +6,7 @@
 // before the live data is touched.
 #include "backup/restore.h"
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -33,13 +34,32 @@ bool is_live_file(sqlite3* live, const std::filesystem::path& path) {
   return !live_name.empty() && is_live_database_file(path, live_name);
 }
 
-}  // namespace
+bool is_busy(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
 
-Status copy_pages(sqlite3* dest, sqlite3* source, const RestorePacing& pacing,
-                  const std::function<void()>& after_step) {
-  sqlite3_backup* copy = sqlite3_backup_init(dest, "main", source, "main");
-  if (!copy) return fail(sql::error_text(dest));
+// Sets the live file's journal mode, waiting for other connections that
+// have it open (changing the mode ignores the busy timeout and fails at once).
+Status set_journal_mode(sqlite3* live, const char* mode, const RestorePacing& pacing,
+                        const std::function<void()>& while_waiting) {
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  const std::string statement = std::string("PRAGMA journal_mode = ") + mode;
+  for (;;) {
+    Status set = sql::exec(live, statement);
+    if (set || !is_busy(sqlite3_errcode(live))) return set;
+    if (Clock::now() - started >= pacing.others_let_go_within) return fail(kDatabaseInUse);
+    if (while_waiting) while_waiting();
+    std::this_thread::sleep_for(pacing.retry_pause);
+  }
+}
 
+// The copy's last step result: SQLITE_DONE when it is complete. Nothing of
+// the destination changes unless the copy completes, since its write
+// transaction commits with the last step.
+int copy_pages_until_done(sqlite3_backup* copy, const RestorePacing& pacing,
+                          const std::function<void()>& after_step) {
   // Busy and locked steps are retried after a pause until the copy has gone
   // `give_up_after` without any progress.
   using Clock = std::chrono::steady_clock;
@@ -57,13 +77,28 @@ Status copy_pages(sqlite3* dest, sqlite3* source, const RestorePacing& pacing,
     if (Clock::now() - last_progress >= pacing.give_up_after) break;
     std::this_thread::sleep_for(pacing.retry_pause);
   }
+  return rc;
+}
+
+}  // namespace
+
+Status take_live_file(sqlite3* live, const RestorePacing& pacing,
+                      const std::function<void()>& while_waiting) {
+  return set_journal_mode(live, "DELETE", pacing, while_waiting);
+}
+
+Status copy_pages(sqlite3* dest, sqlite3* source, const RestorePacing& pacing,
+                  const std::function<void()>& after_step) {
+  sqlite3_backup* copy = sqlite3_backup_init(dest, "main", source, "main");
+  if (!copy) return fail(sql::error_text(dest));
+  const int rc = copy_pages_until_done(copy, pacing, after_step);
   sqlite3_backup_finish(copy);
   if (rc != SQLITE_DONE) return fail(std::string("Restore failed: ") + sqlite3_errstr(rc));
   return {};
 }
 
 Status install_candidate(sqlite3* live, const std::filesystem::path& candidate,
-                         const RestorePacing& pacing) {
+                         const RestorePacing& pacing, const SafetyBackup& safety) {
   if (is_live_file(live, candidate)) return fail(kRestoreOverItself);
   auto opened = open_backup_file(candidate);
   if (!opened) return fail("The backup could not be opened: " + opened.error());
@@ -74,12 +109,35 @@ Status install_candidate(sqlite3* live, const std::filesystem::path& candidate,
   if (*version != kSchemaVersion) return fail(kNotOurLayout);
   QB_TRY(check_schema_layout(source, kSchemaVersion));
 
-  // The online copy cannot write into a WAL database whose page size differs
-  // from the source's, so the live file leaves WAL for the copy.
-  QB_TRY(sql::exec(live, "PRAGMA journal_mode = DELETE"));
-  Status copied = copy_pages(live, source, pacing);
-  QB_TRY(sql::exec(live, "PRAGMA journal_mode = WAL"));
+  QB_TRY(take_live_file(live, pacing));
+  std::optional<std::filesystem::path> safety_copy;
+  if (safety) {
+    auto made = safety();
+    if (!made) {
+      (void)set_journal_mode(live, "WAL", pacing, {});
+      return made.failure();
+    }
+    safety_copy = *made;
+  }
+  Status copied;
+  if (sqlite3_backup* copy = sqlite3_backup_init(live, "main", source, "main")) {
+    const int rc = copy_pages_until_done(copy, pacing, {});
+    sqlite3_backup_finish(copy);
+    // Busy: another program opened the file after it was taken. A copy that
+    // does not finish is rolled back, so nothing has changed and the safety
+    // backup made for it would only take room.
+    if (is_busy(rc)) {
+      copied = fail(kDatabaseInUse);
+      if (safety_copy) remove_database_file(*safety_copy);
+    } else if (rc != SQLITE_DONE) {
+      copied = fail(std::string("Restore failed: ") + sqlite3_errstr(rc));
+    }
+  } else {
+    copied = fail(sql::error_text(live));
+  }
+  Status back = set_journal_mode(live, "WAL", pacing, {});
   if (!copied) return copied;
+  QB_TRY(back);
 
   QB_TRY(sql::exec(live, "PRAGMA foreign_keys = ON"));
   auto check = run_quick_check(live);

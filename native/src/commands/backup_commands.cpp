@@ -48,11 +48,13 @@ Status restore_checked_file(Database& db, const std::string& path) {
   QB_TRY(backup::copy_database_file(path, copy.path()));
   QB_TRY(backup::prepare_candidate(copy.path()));
   auto conn = db.lock();
-  auto safety = backup::make_pre_restore_backup(conn, db.paths());
-  if (!safety)
-    return fail("Restore cancelled: could not back up your current data first (" + safety.error() +
-                "). Nothing has been changed.");
-  return backup::install_candidate(conn, copy.path());
+  return backup::install_candidate(conn, copy.path(), {}, [&]() -> Result<fs::path> {
+    auto safety = backup::make_pre_restore_backup(conn, db.paths());
+    if (!safety)
+      return fail("Restore cancelled: could not back up your current data first (" +
+                  safety.error() + "). Nothing has been changed.");
+    return db.paths().backups_dir / safety->file_name;
+  });
 }
 
 CommandResult restore_into_live(CommandContext& ctx, Database& db, const std::string& path) {

@@ -82,7 +82,9 @@ Result<std::string> make_sync_snapshot(Database& db) {
 
 // A new file, then every byte, then a flush: only the flush reports a write
 // that the device refused after write() accepted it, and a file that was not
-// wholly written must never be taken for the student's data.
+// wholly written must never be taken for the student's data. A file that
+// failed goes at once: on a full disk, a partly written download would keep
+// the disk full, and every later write and backup would fail too.
 Status write_received(const fs::path& path, const std::string& bytes) {
   auto failed = [](int err) { return fail("Could not write synced data: " + system_error(err)); };
   // Whatever has the name goes first: a link or a second name of another file
@@ -91,6 +93,10 @@ Status write_received(const fs::path& path, const std::string& bytes) {
   int fd = platform::create_file(path, O_WRONLY | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                  platform::FileAccess::OwnerOnly);
   if (fd < 0) return failed(errno);
+  auto failed_after_creating = [&path, &failed](int err) {
+    ::unlink(path.c_str());
+    return failed(err);
+  };
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -99,7 +105,7 @@ Status write_received(const fs::path& path, const std::string& bytes) {
     if (put <= 0) {
       int err = put < 0 ? errno : EIO;
       ::close(fd);
-      return failed(err);
+      return failed_after_creating(err);
     }
     p += put;
     left -= static_cast<size_t>(put);
@@ -111,9 +117,9 @@ Status write_received(const fs::path& path, const std::string& bytes) {
   if (rc != 0 && errno != EINVAL) {
     int err = errno;
     ::close(fd);
-    return failed(err);
+    return failed_after_creating(err);
   }
-  if (::close(fd) != 0) return failed(errno);
+  if (::close(fd) != 0) return failed_after_creating(errno);
   return {};
 }
 
@@ -149,11 +155,13 @@ Status replace_from_sync(Database& db, const std::string& bytes) {
     // needs no flush to the device.
     QB_TRY(backup::prepare_candidate(in, {.flush = false}));
     auto conn = db.lock();
-    auto safety = backup::make_pre_sync_backup(conn, db.paths());
-    if (!safety)
-      return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
-                  "). Nothing has been changed.");
-    return backup::install_candidate(conn, in);
+    return backup::install_candidate(conn, in, {}, [&]() -> Result<fs::path> {
+      auto safety = backup::make_pre_sync_backup(conn, db.paths());
+      if (!safety)
+        return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
+                    "). Nothing has been changed.");
+      return db.paths().backups_dir / safety->file_name;
+    });
   }();
   backup::remove_database_file(in);
   return result;

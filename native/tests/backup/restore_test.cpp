@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <optional>
+
+#include "backup/candidate.h"
 #include "backup/inspect.h"
 #include "backup_fixtures.h"
+#include "support/database_reader.h"
 
 namespace quillbee::backup {
 namespace {
@@ -12,7 +17,7 @@ namespace {
 using testing::TempDir;
 
 // Short waits so that a locked database gives up quickly in tests.
-constexpr RestorePacing kQuickPacing{std::chrono::milliseconds(10),
+constexpr RestorePacing kQuickPacing{std::chrono::milliseconds(10), std::chrono::milliseconds(300),
                                      std::chrono::milliseconds(300)};
 
 class RestoreBackup : public ::testing::Test {
@@ -122,9 +127,67 @@ TEST_F(RestoreBackup, LockedLiveDatabaseFailsWithoutChangingIt) {
   sqlite3_busy_timeout(conn, 50);
   auto r = restore_backup(conn, file, kQuickPacing);
   ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error().find("locked"), std::string::npos) << r.error();
+  EXPECT_EQ(r.error(), kDatabaseInUse);
   ASSERT_TRUE(sql::exec(other->get(), "COMMIT").ok());
   other = sql::ConnectionPtr();
+  EXPECT_EQ(**sql::query_text(conn, "SELECT name FROM courses"), "Live course");
+}
+
+// A program that only reads the live database still holds it: the restore
+// waits for it, and one that does not let go costs no safety backup.
+TEST_F(RestoreBackup, AnotherProgramReadingTheLiveFileIsWaitedForThenRefused) {
+  auto file = tmp_ / "backup.sqlite3";
+  testing::make_database_at_version(file, 6, "INSERT INTO courses (name) VALUES ('Backup');");
+  ASSERT_TRUE(prepare_candidate(file).ok());
+  testing::OpenReader reader(paths_.db_path);
+  auto conn = db_->lock();
+  int safety_backups = 0;
+  auto r = install_candidate(conn, file, kQuickPacing, [&]() -> Result<std::filesystem::path> {
+    ++safety_backups;
+    return tmp_ / "unused";
+  });
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), kDatabaseInUse);
+  EXPECT_EQ(safety_backups, 0);
+  EXPECT_EQ(**sql::query_text(conn, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(**sql::query_text(conn, "SELECT name FROM courses"), "Live course");
+}
+
+TEST_F(RestoreBackup, TheLiveFileIsTakenOnceTheOtherProgramLetsGoWithinTheWait) {
+  testing::OpenReader reader(paths_.db_path);
+  auto conn = db_->lock();
+  int waits = 0;
+  RestorePacing pacing = kQuickPacing;
+  pacing.others_let_go_within = std::chrono::hours(1);  // it lets go at the first pause
+  auto taken = take_live_file(conn, pacing, [&] {
+    ++waits;
+    reader.let_go();
+  });
+  ASSERT_TRUE(taken.ok()) << taken.error();
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(**sql::query_text(conn, "PRAGMA journal_mode"), "delete");
+  ASSERT_TRUE(sql::exec(conn, "PRAGMA journal_mode = WAL").ok());
+}
+
+// Another program that opens the file between its taking and the copy: the
+// copy does not start, nothing changes, and the safety backup made for it goes.
+TEST_F(RestoreBackup, AProgramThatGetsInBeforeTheCopyCostsNoSafetyBackup) {
+  auto file = tmp_ / "backup.sqlite3";
+  testing::make_database_at_version(file, 6, "INSERT INTO courses (name) VALUES ('Backup');");
+  ASSERT_TRUE(prepare_candidate(file).ok());
+  const auto safety_copy = tmp_ / "safety.sqlite3";
+  std::optional<testing::OpenReader> reader;
+  auto conn = db_->lock();
+  sqlite3_busy_timeout(conn, 50);
+  auto r = install_candidate(conn, file, kQuickPacing, [&]() -> Result<std::filesystem::path> {
+    std::ofstream(safety_copy) << "a safety backup";
+    reader.emplace(paths_.db_path);
+    return safety_copy;
+  });
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), kDatabaseInUse);
+  EXPECT_FALSE(std::filesystem::exists(safety_copy));
+  reader.reset();
   EXPECT_EQ(**sql::query_text(conn, "SELECT name FROM courses"), "Live course");
 }
 

@@ -9,6 +9,7 @@
 #include "backup/pre_migration.h"
 #include "commands/handlers.h"
 #include "support/crafted_databases.h"
+#include "support/database_reader.h"
 
 namespace quillbee::commands {
 namespace {
@@ -192,6 +193,33 @@ TEST(BackupRestore, CancelledWhenTheSafetyBackupFails) {
   EXPECT_NE(r.error().find("). Nothing has been changed."), std::string::npos);
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses"), 1);
   EXPECT_EQ(data.events().count(), 1u);
+}
+
+// Another program that has the data open (here reading it) keeps the restore
+// from taking it: after the wait, a sentence that says so, nothing changed and
+// no safety backup left; once it has let go, the same restore goes through.
+TEST(BackupRestore, WaitsForAnotherProgramHoldingTheDataAndLeavesNoSafetyBackup) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Kept')");
+  auto made = data.call(backup_create, "backup_create");
+  ASSERT_TRUE(made.ok()) << made.error();
+  std::string path = reply_json(made)["path"];
+  data.sql("INSERT INTO courses (name) VALUES ('Added later')");
+
+  quillbee::testing::OpenReader reader(data.paths().db_path);
+  auto r = data.call(backup_restore, "backup_restore", body({{"path", path}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(),
+            "Another program is using Quillbee’s data right now, so nothing has been changed. "
+            "Close it and try again.");
+  EXPECT_TRUE(backups_with(data, "pre-restore").empty());
+  reader.let_go();
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses"), 2);
+
+  auto again = data.call(backup_restore, "backup_restore", body({{"path", path}}));
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses"), 1);
+  EXPECT_EQ(backups_with(data, "pre-restore").size(), 1u);
 }
 
 // The copy made before a restore the student chose is the way back from that

@@ -12,6 +12,7 @@
 #include "backup/backup_names.h"
 #include "commands/handlers.h"
 #include "support/crafted_databases.h"
+#include "support/database_reader.h"
 
 namespace quillbee::commands {
 namespace {
@@ -225,6 +226,34 @@ TEST(SyncReplace, KeepsTheLatestTwentySyncCopiesAndEveryOneOfTheLastThirtyDays) 
   EXPECT_EQ(count_reason(data, "pre-restore"), 2u);
 }
 
+// The page retries a failed download every 30 s: while another program holds
+// the data, no try makes a safety backup, and the first try after it has let
+// go goes through.
+TEST(SyncReplace, AnotherProgramHoldingTheDataCostsNoSafetyBackupPerTry) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path good = data.root() / "good.sqlite3";
+  make_database_file(good, kSchemaVersion, true, "INSERT INTO courses (name) VALUES ('Synced');");
+  const std::string bytes = read_file(good);
+
+  quillbee::testing::OpenReader reader(data.paths().db_path);
+  auto refused = data.call_bytes(sync_replace, "sync_replace", bytes);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "Another program is using Quillbee’s data right now, so nothing has been changed. "
+            "Close it and try again.");
+  EXPECT_EQ(count_reason(data, "pre-sync"), 0u);
+  EXPECT_TRUE(sync_leftovers(data).empty());
+  EXPECT_EQ(data.events().count(), 0u);
+  reader.let_go();
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+
+  auto r = data.call_bytes(sync_replace, "sync_replace", bytes);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Synced'"), 1);
+  EXPECT_EQ(count_reason(data, "pre-sync"), 1u);
+}
+
 TEST(SyncReplace, WriteFailureLeavesTheLiveData) {
   DataFolder data;
   fs::path in = data.paths().data_dir / (".sync-in-" + std::to_string(::getpid()) + ".sqlite3");
@@ -320,6 +349,8 @@ TEST(SyncReplace, AWriteTheSystemRefusesRejectsTheFile) {
   EXPECT_EQ(r.error(), "Could not write synced data: File too large");
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
   EXPECT_EQ(count_reason(data, "pre-sync"), 0u);
+  // The part that was written goes too: on a full disk it would keep the disk full.
+  EXPECT_TRUE(sync_leftovers(data).empty());
 }
 
 }  // namespace

@@ -3,44 +3,16 @@
 // and play/pause, the volume and a focus playlist reach the player.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, writeFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import { BUILD_DIR, eventually, freshDataDir } from "./support/program.mjs";
 import { buttonX, labelledX, navX, textX, WAIT_MS } from "./support/window-page.mjs";
+import { startBus } from "./support/session-bus.mjs";
 import { openWindow } from "./support/window-session.mjs";
 
 const FAKE_PLAYER = join(BUILD_DIR, "tools/fake-mpris-player");
-
-// A session bus without service activation: nothing (the accessibility bus, say) starts on it
-// behind the test's back.
-const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
-
-/** A private session bus in `dir`: its address and the daemon. */
-function startBus(dir) {
-  const config = join(dir, "session-bus.conf");
-  writeFileSync(config, BUS_CONFIG);
-  const daemon = spawn("/usr/bin/dbus-daemon", [`--config-file=${config}`, "--nofork", "--nopidfile", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  return new Promise((done, failed) => {
-    createInterface({ input: daemon.stdout }).once("line", (address) => done({ address: address.trim(), daemon }));
-    daemon.once("error", failed);
-  });
-}
 
 /** The fake player on that bus, with a line-by-line command channel (see its source). */
 async function startPlayer(address) {

@@ -5,14 +5,18 @@
 
 #include <glib-unix.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "app/data_folder_claim.h"
 #include "app/startup.h"
 #include "backup/scheduler.h"
 #include "build_info.h"
 #include "lib/utf8.h"
 #include "platform/private_files.h"
+#include "shell/application_id.h"
 #include "shell/assets.h"
 #include "shell/window/channel_rules.h"
 #include "shell/window/startup_trace.h"
@@ -30,6 +34,9 @@ constexpr int kMinWidth = 600;
 constexpr int kMinHeight = 520;
 // How long the window waits for its page's first document before it shows all the same.
 constexpr guint kShowFallbackMs = 2000;
+// How long a launch waits for a program that holds its data folder to let go: one that was just
+// closed gives up the session bus before its exit hook has finished with the folder.
+constexpr std::chrono::milliseconds kWaitForEndingHolder{3000};
 // The name a WebDriver client asks for as its browserName.
 constexpr const char* kProductName = "Quillbee";
 
@@ -150,7 +157,7 @@ void on_window_destroyed(GtkWidget*, gpointer user) {
   app.show_fallback = 0;
   app.window = nullptr;
   app.view = nullptr;
-  gtk_main_quit();
+  // The application ends with its last window.
 }
 
 // Without a GPU (no render node: a virtual machine, a remote display, a test display), WebKit
@@ -300,39 +307,63 @@ void finish_window(WindowApp& app) {
 }  // namespace
 
 bool window_available() {
+  // Before the toolkit starts: the window's class ("Quillbee", the desktop entry's StartupWMClass)
+  // is taken from the program's name then.
+  g_set_prgname("quillbee");
   // Opens the display once; run_window uses the same toolkit state.
   return gtk_init_check(nullptr, nullptr);
 }
 
-int run_window(const std::filesystem::path& data_dir, const SetupApp& setup, Runtime& runtime,
-               bool automation) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "Could not open a display for the window.\n");
-    return 1;
-  }
-  trace::mark("gtk-ready");
-  g_set_prgname("quillbee");
-  g_set_application_name(kProductName);
-  window::set_default_window_icon();
-  share_frames_in_memory_without_gpu();
+namespace {
 
+// One launch of the window. The first launch on a data folder is the application's primary
+// instance and builds the window on "activate"; a later launch on the same folder (the same
+// application id) only asks the primary, over the session bus, to activate again, which brings its
+// window forward, and ends with status 0 without touching the folder.
+struct Launch {
+  std::filesystem::path data_dir;
+  const SetupApp* setup = nullptr;
   WindowApp app;
-  app.runtime = &runtime;
-  app.automation = automation;
+  bool activated = false;
+  int status = 0;
+  std::optional<DataFolderClaim> claim;
+  AppState* state = nullptr;
+  std::unique_ptr<backup::SchedulerThread> scheduler;
+  guint sigint = 0;
+  guint sigterm = 0;
+};
+
+// The window, start-up and the scheduler, for the primary instance's first activation. The data
+// folder is claimed first, before the page's storage or start-up touches it: a folder that another
+// Quillbee (a headless shell, or a window that no session bus could reach) holds is refused.
+void open_first_window(GtkApplication* application, Launch& launch) {
+  WindowApp& app = launch.app;
+  if (!launch.data_dir.empty()) {
+    auto claim = claim_data_folder(launch.data_dir, kWaitForEndingHolder);
+    if (!claim) {
+      std::fprintf(stderr, "%s\n", claim.error().c_str());
+      launch.status = 1;
+      return;
+    }
+    launch.claim.emplace(std::move(claim).value());
+  }
   // The page's storage lives in the data folder: make it first, as start-up would (with the same
   // modes), so that the page's process never creates it. A failure here is start-up's to report.
-  if (!data_dir.empty()) (void)create_data_folders(DataPaths::from_data_dir(data_dir));
-  if (!data_dir.empty()) start_page(app, data_dir);
-  AppState* started = setup();
+  if (!launch.data_dir.empty())
+    (void)create_data_folders(DataPaths::from_data_dir(launch.data_dir));
+  if (!launch.data_dir.empty()) start_page(app, launch.data_dir);
+  AppState* started = (*launch.setup)();
   trace::mark("data-ready");
   if (!started || !app.window) {
     if (app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
-    return 1;
+    launch.status = 1;
+    return;
   }
-  AppState& state = *started;
-  app.state = &state;
+  launch.state = started;
+  app.state = started;
+  gtk_window_set_application(app.window, application);
   finish_window(app);
-  auto scheduler = backup::start_backup_scheduler(state, app.events);
+  launch.scheduler = backup::start_backup_scheduler(*started, app.events);
   // Playing a link hands the focus to the player; bring the window back after.
   spotify::set_after_play_uri_hook([window = app.window] {
     g_idle_add(
@@ -342,16 +373,55 @@ int run_window(const std::filesystem::path& data_dir, const SetupApp& setup, Run
         },
         window);
   });
-  const guint sigint = g_unix_signal_add(SIGINT, on_quit_signal, &app);
-  const guint sigterm = g_unix_signal_add(SIGTERM, on_quit_signal, &app);
+  launch.sigint = g_unix_signal_add(SIGINT, on_quit_signal, &app);
+  launch.sigterm = g_unix_signal_add(SIGTERM, on_quit_signal, &app);
+}
 
-  gtk_main();
+void on_activate(GtkApplication* application, gpointer user) {
+  auto& launch = *static_cast<Launch*>(user);
+  if (launch.activated) {
+    // Another launch on this data folder.
+    if (launch.app.window) gtk_window_present(launch.app.window);
+    return;
+  }
+  launch.activated = true;
+  open_first_window(application, launch);
+}
 
-  g_source_remove(sigint);
-  g_source_remove(sigterm);
+}  // namespace
+
+int run_window(const std::filesystem::path& data_dir, const std::filesystem::path& default_data_dir,
+               const SetupApp& setup, Runtime& runtime, bool automation) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "Could not open a display for the window.\n");
+    return 1;
+  }
+  trace::mark("gtk-ready");
+  g_set_application_name(kProductName);
+  window::set_default_window_icon();
+  share_frames_in_memory_without_gpu();
+
+  Launch launch;
+  launch.data_dir = data_dir;
+  launch.setup = &setup;
+  launch.app.runtime = &runtime;
+  launch.app.automation = automation;
+  // Without a session bus the application cannot be unique; it then runs on its own, and the data
+  // folder's claim refuses a second one on the same folder.
+  const std::string id =
+      data_dir.empty() ? std::string(kBundleId) : application_id(data_dir, default_data_dir);
+  GtkApplication* application = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), &launch);
+  // The program's own options were read already: the application is given none.
+  const int run_status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  g_object_unref(application);
+  if (!launch.state) return launch.status ? launch.status : run_status;
+
+  g_source_remove(launch.sigint);
+  g_source_remove(launch.sigterm);
   spotify::set_after_play_uri_hook({});
-  scheduler->stop();
-  on_exit(state);
+  launch.scheduler->stop();
+  on_exit(*launch.state);
   return 0;
 }
 

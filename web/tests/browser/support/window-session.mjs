@@ -25,6 +25,47 @@ function x11(...args) {
     ),
   );
 }
+
+/** The shown windows titled `title`, from the bottom of the stack to its top: {pid, wmClass}. */
+export async function shownWindows(title = "Quillbee") {
+  const out = await x11("list", title);
+  return out
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => {
+      const [pid, instance, klass] = line.split(" ");
+      return { pid: Number(pid), wmClass: [instance, klass] };
+    });
+}
+/**
+ * `build/quillbee` started as a desktop launches it (no WebDriver) on `dataDir` with `env` added:
+ * its process id, its exit status once it ends, and what it wrote to standard error.
+ */
+export function launchWindow(dataDir, env = {}) {
+  if (!process.env.DISPLAY) throw new Error("The window tests need a display: run them under xvfb-run.");
+  const child = spawn(BINARY, [], {
+    env: { ...process.env, QUILLBEE_DATA_DIR: dataDir, NO_AT_BRIDGE: "1", ...env },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let stderr = "";
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (text) => (stderr += text));
+  const exited = new Promise((done) => child.once("close", (code, signal) => done(signal ?? code)));
+  return {
+    pid: child.pid,
+    /** Its exit status, once it has ended of its own accord. */
+    exitStatus: () => withTimeout(exited, 30_000, "the program ending"),
+    stderr: () => stderr,
+    /** Its window, once shown. */
+    shown: () => eventually(async () => (await shownWindows()).find((w) => w.pid === child.pid), 20_000, "the window"),
+    /** Ends it as the session manager would and answers its exit status. */
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      return exited;
+    },
+  };
+}
+
 // A session that cannot start (no automation in the program) hangs instead of failing.
 const SESSION_TIMEOUT_MS = 30_000;
 

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """What a person does to a window on the test display, through the X server itself rather than
 the WebDriver session: press the close button (the delete request a window manager sends), or
-press a key chord while the window has the keyboard focus.
+press a key chord while the window has the keyboard focus; and what a person sees: the shown
+windows of that title, one line each from the bottom of the stack to its top, with the process
+that owns it and its class ("PID INSTANCE CLASS").
 
     x11-window.py close TITLE
     x11-window.py keys TITLE ctrl+q
+    x11-window.py list TITLE
 
 and say what the window tells the window manager about itself, as one line of JSON: its class
 (WM_CLASS, the instance and class names) and the sizes of the icons it carries (_NET_WM_ICON).
@@ -66,9 +69,27 @@ def describe(d, window):
     print(json.dumps({"wmClass": list(wm_class) if wm_class else None, "icons": sizes}))
 
 
+def list_shown(d, title):
+    # Without a window manager the program's windows are the root's own children, which the server
+    # lists in stacking order, bottom first.
+    pid_atom = d.intern_atom("_NET_WM_PID")
+    for window in d.screen().root.query_tree().children:
+        try:
+            if window.get_wm_name() != title or window.get_attributes().map_state != X.IsViewable:
+                continue
+            pid = window.get_full_property(pid_atom, X.AnyPropertyType)
+            instance, klass = window.get_wm_class() or ("", "")
+            print(pid.value[0] if pid else 0, instance, klass)
+        except Exception:  # a window that went away while we looked
+            continue
+
+
 def main():
     action, title = sys.argv[1], sys.argv[2]
     d = display.Display()
+    if action == "list":
+        list_shown(d, title)
+        return
     window = find(d, title)
     if action == "close":
         close(d, window)
