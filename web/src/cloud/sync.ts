@@ -414,7 +414,9 @@ export class VaultSync {
       // An upload that failed may still have stored the file (its reply was lost, or it arrives
       // after the time-out): no version, so it goes again now and, should it land later, next pass.
       this.unconfirmed.set(path, { counted, committing: false });
-      if (await this.removeQuietly(path)) this.unconfirmed.delete(path);
+      const removed = await this.removeQuietly(path);
+      // one that timed out may still be arriving, after this removal: it goes again next pass
+      if (removed && !(e instanceof TimedOut)) this.unconfirmed.delete(path);
       throw e;
     }
     let committed: number;
