@@ -30,6 +30,9 @@ export function createStorageService(ctx) {
   const { state, auth, now } = ctx;
   /** Downloads to hold open: each is taken by the next download whose path it matches. */
   const holds = [];
+  /** Test-only faults of the line, each taken by the next request whose path it matches. */
+  const cuts = [];
+  const lostReplies = [];
 
   /**
    * Holds the next download of a path that `matches` (a predicate, default: any) open until
@@ -43,6 +46,26 @@ export function createStorageService(ctx) {
     const open = new Promise((done) => (release = done));
     holds.push({ matches, arrived, open });
     return { reached, release };
+  }
+
+  /**
+   * Test-only: the next download of a path that `matches` arrives short, its first `keepBytes`
+   * only, and announces no length (the connection simply ends), as a line that drops mid-file
+   * leaves it. The stored file is unchanged.
+   */
+  function cutNextDownload(matches = () => true, keepBytes = 64) {
+    cuts.push({ matches, keepBytes });
+  }
+
+  /**
+   * Test-only: the next upload of a path that `matches` is stored, but its reply never comes
+   * (the connection drops instead). `stored` settles with the path once it is stored.
+   */
+  function loseNextUploadReply(matches = () => true) {
+    let stored = () => {};
+    const done = new Promise((resolve) => (stored = resolve));
+    lostReplies.push({ matches, stored });
+    return { stored: done };
   }
 
   /** The entries directly inside a folder: files with their record, sub-folders with a null id. */
@@ -75,6 +98,8 @@ export function createStorageService(ctx) {
     name: "storage",
     listFolder,
     holdNextDownload,
+    cutNextDownload,
+    loseNextUploadReply,
     async handle(req, res, url, body) {
       if (!url.pathname.startsWith("/storage/v1/")) return false;
       const route = url.pathname.slice("/storage/v1".length);
@@ -150,6 +175,13 @@ export function createStorageService(ctx) {
           createdAt: new Date(now()).toISOString(),
         };
         state.objects.set(path, object);
+        const lost = lostReplies.findIndex((l) => l.matches(path));
+        if (lost >= 0) {
+          const [fault] = lostReplies.splice(lost, 1);
+          res.socket?.destroy();
+          fault.stored(path);
+          return true;
+        }
         sendJson(res, 200, { Key: `${BUCKET}/${path}`, Id: object.id });
         return true;
       }
@@ -164,6 +196,20 @@ export function createStorageService(ctx) {
         const object = ownsPath(user.id, path) ? state.objects.get(path) : undefined;
         if (!object) {
           storageError(res, 400, 404, "not_found", "Object not found");
+          return true;
+        }
+        const cut = cuts.findIndex((c) => c.matches(path));
+        if (cut >= 0) {
+          const [fault] = cuts.splice(cut, 1);
+          // Written past the server's own framing: a reply whose end is the connection's end.
+          const head = [
+            "HTTP/1.1 200 OK",
+            `Content-Type: ${object.contentType}`,
+            `Access-Control-Allow-Origin: ${req.headers.origin ?? "*"}`,
+            "Vary: Origin",
+            "Connection: close",
+          ];
+          res.socket?.end(Buffer.concat([Buffer.from(`${head.join("\r\n")}\r\n\r\n`), object.bytes.subarray(0, fault.keepBytes)]));
           return true;
         }
         sendBytes(res, object.bytes, object.contentType);

@@ -4,6 +4,7 @@ import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { FocusPill } from "../shared/focus";
 import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
+import { useConflictNotice } from "../shared/sync/useConflictNotice";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
 import { useGoogleSyncSchedule } from "../google";
@@ -60,6 +61,8 @@ export function Shell() {
   // The provider's return must be read whatever the page shows first.
   const connectHandler = !isDesktop && cloud ? <ConnectHandler /> : null;
   useDeadlineReminders();
+  // The web edition's own Settings list follows the same event; the desktop says it in a toast.
+  useConflictNotice(isDesktop);
   const key = routeKey(route);
   // The page the application opens on replaces the frame the page painted before the script ran:
   // it enters without the usual rise and fade, which would read as the frame flashing. Pages opened

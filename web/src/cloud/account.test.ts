@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { changePassword, localCopies, localCopyFileName, NEW_MISMATCH_TEXT, SAME_PASSWORD_TEXT, WRONG_CURRENT_TEXT } from "./account";
+import { changePassword, conflictCopyNotice, localCopies, localCopyFileName, NEW_MISMATCH_TEXT, SAME_PASSWORD_TEXT, WRONG_CURRENT_TEXT } from "./account";
 import { OFFLINE_CHANGE_PASSWORD, SHORT_PASSWORD_TEXT } from "./authTexts";
 import { createMemoryStore } from "../data/web/webStore";
 
@@ -47,5 +47,18 @@ describe("local copies", () => {
       { key: "backup:u:before-restore:2026-03-02T09:30:00.000Z", kind: "before-restore", at: "2026-03-02T09:30:00.000Z" },
     ]);
     expect(localCopyFileName("2026-03-01T10:07:00.000Z")).toBe("Quillbee 2026-03-01-10-07.sqlite3");
+  });
+});
+
+describe("conflictCopyNotice", () => {
+  it("names the copy by its label in Settings and its time", () => {
+    const text = conflictCopyNotice("backup:u:conflict:2026-03-02T10:00:00.000Z");
+    expect(text).toMatch(/^Newer data came from another device\. Your changes here were saved as “Unsynced changes from this device” \(.*2026.*\) in Settings › Account & sync\.$/);
+  });
+
+  it("still says where the copy is without a time", () => {
+    expect(conflictCopyNotice("")).toBe(
+      "Newer data came from another device. Your changes here were saved as “Unsynced changes from this device” in Settings › Account & sync.",
+    );
   });
 });

@@ -4,6 +4,7 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { isOnline, messageOf, MIN_PASSWORD_LENGTH, OFFLINE_CHANGE_PASSWORD, SHORT_PASSWORD_TEXT } from "./authTexts";
 import type { KeyValueStore } from "../data/web/webStore";
+import { formatDateTime } from "../lib/relativeTime";
 import { backupPrefix } from "./sync";
 
 export const NEW_MISMATCH_TEXT = "The new passwords don’t match.";
@@ -57,6 +58,17 @@ export async function localCopies(store: KeyValueStore, uid: string): Promise<Lo
     const kind = rest.slice(0, colon) === "conflict" ? "conflict" : "before-restore";
     return { key, kind, at: rest.slice(colon + 1) };
   });
+}
+
+/** The label Settings › Account & sync gives a conflict copy. */
+export const CONFLICT_COPY_LABEL = "Unsynced changes from this device";
+
+/** What the student is told when a download set their changes aside: where the copy is, by its label and time. */
+export function conflictCopyNotice(key: string): string {
+  const marker = ":conflict:";
+  const at = key.includes(marker) ? key.slice(key.indexOf(marker) + marker.length) : "";
+  const when = at ? ` (${formatDateTime(at)})` : "";
+  return `Newer data came from another device. Your changes here were saved as “${CONFLICT_COPY_LABEL}”${when} in Settings › Account & sync.`;
 }
 
 /** "Quillbee {YYYY-MM-DD-HH-MM}.sqlite3", from the copy's own time. */

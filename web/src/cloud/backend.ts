@@ -20,6 +20,8 @@ export interface VaultRow {
 export interface ListedFile {
   name: string;
   created_at: string | null;
+  /** Bytes, as the service records them; null when it does not say. */
+  size: number | null;
 }
 
 export interface VaultBackend {
@@ -54,6 +56,11 @@ export function ownPath(uid: string, path: string): string {
     throw new Error(REFUSE_OTHER_FILES);
   }
   return path;
+}
+
+function sizeOf(metadata: Record<string, unknown> | null | undefined): number | null {
+  const size = metadata?.size;
+  return typeof size === "number" && Number.isFinite(size) && size >= 0 ? size : null;
 }
 
 export function vaultBackend(uid: string, client: SupabaseClient): VaultBackend {
@@ -102,7 +109,9 @@ export function vaultBackend(uid: string, client: SupabaseClient): VaultBackend 
         sortBy: { column: "name", order: "desc" },
       });
       if (error) throw serviceError(error, "Listing failed");
-      return (data ?? []).filter((e) => e.id).map((e) => ({ name: e.name, created_at: e.created_at ?? null }));
+      return (data ?? [])
+        .filter((e) => e.id)
+        .map((e) => ({ name: e.name, created_at: e.created_at ?? null, size: sizeOf(e.metadata) }));
     },
     async remove(paths) {
       if (paths.length === 0) return;

@@ -95,6 +95,8 @@ describe("against the stand-in", () => {
     await backend.commit(0, `${uid}/db/00000001-a.sqlite`, 5, "Mac");
     // one listing sees only the service's cap
     expect(await backend.list(`${uid}/files`)).toHaveLength(200);
+    // each entry with the size the service records for it
+    expect((await backend.list(`${uid}/db`)).map((f) => [f.name, f.size])).toEqual([["00000001-a.sqlite", 1]]);
 
     await deleteCloudFiles(uid, backend);
     expect([...standin.state.objects.keys()].filter((p) => p.startsWith(`${uid}/`))).toEqual([]);

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { UNREACHABLE_TEXT } from "./server";
-import { STOPPED_ANSWERING_TEXT, SYNC_LIMITS, VaultSync, type SyncLimits, type SyncStatus } from "./sync";
+import { DOWNLOAD_CUT_SHORT_TEXT, STOPPED_ANSWERING_TEXT, SYNC_LIMITS, VaultSync, type SyncLimits, type SyncStatus } from "./sync";
 
 const UID = "u";
 const NOW = new Date("2026-03-02T10:00:00.000Z");
@@ -123,7 +123,7 @@ describe("VaultSync", () => {
 
   it("prunes to the 10 newest versions, dropping the lowest numbers", async () => {
     const account = fakeAccount();
-    for (let i = 1; i <= 12; i += 1) account.objects.set(`${UID}/db/${String(i).padStart(8, "0")}-v.sqlite`, { bytes: new Uint8Array(), createdAt: "t" });
+    for (let i = 1; i <= 12; i += 1) account.commitDirect(`${UID}/db/${String(i).padStart(8, "0")}-v.sqlite`, "");
     account.objects.set(`${UID}/db/notes-x.sqlite`, { bytes: new Uint8Array(), createdAt: "t" });
     const { engine } = engineOn(fakeVault(), account);
     expect((await engine.versions()).map((v) => v.version)).toEqual([12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1]);
@@ -329,6 +329,109 @@ describe("VaultSync", () => {
     account.commitDirect(`${UID}/db/00000002-b.sqlite`, "good");
     await vi.advanceTimersByTimeAsync(30_000);
     expect(statuses.at(-1)?.state).toBe("idle");
+  });
+
+  type Backend = Record<string, (...a: unknown[]) => Promise<unknown>>;
+  const backendOf = (engine: VaultSync) => (engine as unknown as { backend: Backend }).backend;
+
+  it.each([
+    ["a gzip file cut short", ".gz", (whole: Uint8Array) => whole.subarray(0, whole.length - 9), false, DOWNLOAD_CUT_SHORT_TEXT],
+    ["a plain file cut short that fails the check", "", (whole: Uint8Array) => whole.subarray(0, 3), true, DOWNLOAD_CUT_SHORT_TEXT],
+    ["a file whose size the account cannot say", ".gz", (whole: Uint8Array) => whole.subarray(0, 12), false, "listing fails"],
+  ])("tries %s again on the next retry instead of setting the version aside", async (_name, suffix, cut, checked, shown) => {
+    const account = fakeAccount();
+    const content = suffix ? new Uint8Array(gzipSync(Buffer.from("theirs"))) : "theirs";
+    account.commitDirect(`${UID}/db/00000001-a.sqlite${suffix}`, content);
+    const vault = fakeVault("mine");
+    // the check of a plain file: only the whole text opens
+    if (checked) vault.inspect = async (bytes) => (decode(bytes) === "theirs" ? { ok: true } : { ok: false, reason: "The file is damaged." });
+    const { engine, statuses } = engineOn(vault, account);
+    const backend = backendOf(engine);
+    const download = backend.download!;
+    const list = backend.list!;
+    let cutOnce = true;
+    backend.download = async (path) => {
+      const whole = (await download(path)) as Uint8Array;
+      if (!cutOnce) return whole;
+      cutOnce = false;
+      return cut(whole);
+    };
+    if (shown === "listing fails")
+      backend.list = async () => {
+        throw new Error("Listing failed");
+      };
+    await engine.start();
+    expect(statuses.at(-1)?.state).toBe("error");
+    if (shown !== "listing fails") expect(statuses.at(-1)?.message).toBe(shown);
+    expect(vault.replaced).toEqual([]);
+    backend.list = list;
+    await vi.advanceTimersByTimeAsync(30_000);
+    // unpacking runs on the stream's own schedule: wait for the retry to end
+    await engine.syncNow();
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(vault.text).toBe("theirs");
+    expect(account.calls.filter((c) => c.startsWith("download"))).toHaveLength(2);
+  });
+
+  it.each([
+    ["its device can tell the account at once", 0],
+    ["the account cannot be reached to take it away at once", 1],
+  ])("leaves no file in the account from an upload whose reply was lost when %s", async (_name, removalsFailing) => {
+    const account = fakeAccount();
+    const { engine, vault, statuses } = engineOn(fakeVault("mine"), account);
+    await engine.start();
+    expect(account.row?.version).toBe(1);
+    const backend = backendOf(engine);
+    const upload = backend.upload!;
+    const remove = backend.remove!;
+    let lost = true;
+    backend.upload = async (...args) => {
+      await upload(...args);
+      if (!lost) return;
+      lost = false;
+      throw new TypeError("Failed to fetch");
+    };
+    let failing = removalsFailing;
+    backend.remove = async (...args) => {
+      if (failing > 0) {
+        failing -= 1;
+        throw new TypeError("Failed to fetch");
+      }
+      return remove(...args);
+    };
+    vault.write("second");
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(statuses.at(-1)?.state).toBe("error");
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(account.row?.version).toBe(2);
+    const stored = [...account.objects.keys()].sort();
+    expect(stored).toEqual([`${UID}/db/00000001-id1.sqlite`, account.row!.object_path]);
+    expect((await engine.versions()).map((v) => v.version)).toEqual([2, 1]);
+  });
+
+  it("keeps the file of a commit whose reply was lost once the row shows it went through", async () => {
+    const account = fakeAccount();
+    const { engine, vault, statuses } = engineOn(fakeVault("mine"), account);
+    const backend = backendOf(engine);
+    const commit = backend.commit!;
+    let lost = true;
+    backend.commit = async (...args) => {
+      const version = await commit(...args);
+      if (!lost) return version;
+      lost = false;
+      throw new TypeError("Failed to fetch");
+    };
+    await engine.start();
+    expect(statuses.at(-1)?.state).toBe("error");
+    // the account points at the file: it must still be there
+    expect(account.objects.has(account.row!.object_path!)).toBe(true);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(account.row?.version).toBe(1);
+    expect(engine.syncMeta).toMatchObject({ baseVersion: 1, dirty: false });
+    expect(account.calls.filter((c) => c.startsWith("upload"))).toHaveLength(1);
+    expect(vault.replaced).toEqual([]);
   });
 
   it.each([

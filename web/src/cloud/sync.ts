@@ -9,6 +9,7 @@ import { readableFailure } from "./authTexts";
 import { canCompress, gunzipIfNeeded, gzipBytes, MAX_UNPACKED_BYTES, UnusableFileError } from "./gzip";
 import type { KeyValueStore } from "../data/web/webStore";
 import type { InspectResult, Vault } from "./vault";
+import { committedVersions, staleFiles, versionOfName, type CurrentVersion, type StoredFile } from "./versionList";
 
 export interface SyncMeta {
   baseVersion: number;
@@ -63,6 +64,7 @@ export const SYNC_LIMITS: SyncLimits = {
 };
 
 export const STOPPED_ANSWERING_TEXT = "Quillbee’s server stopped answering.";
+export const DOWNLOAD_CUT_SHORT_TEXT = "The download stopped before the whole file arrived.";
 export const syncedCopyUnreadable = (reason: string) => `The synced copy couldn’t be opened: ${reason}`;
 
 class TimedOut extends Error {
@@ -72,11 +74,7 @@ class TimedOut extends Error {
   }
 }
 
-export interface VersionEntry {
-  path: string;
-  version: number;
-  createdAt: string | null;
-}
+export type VersionEntry = StoredFile;
 
 export type FirstLinkChoice = "this-device" | "account";
 
@@ -128,6 +126,14 @@ export class VaultSync {
   private conflictCopy: { objectPath: string; key: string; changes: number } | null = null;
   /** A remote version whose file was refused: not downloaded and unpacked again on every retry. */
   private refused: { objectPath: string; message: string } | null = null;
+  /**
+   * Files this device uploaded without learning whether they arrived (or, for a commit that went
+   * unanswered, whether the pointer moved to them), with the change count they were taken at. The
+   * next pass settles each against the row, so no file of this device's is left in the account
+   * that no commit points to. Only the device that uploaded a file removes it this way: another
+   * device's file may be on its way to its commit.
+   */
+  private readonly unconfirmed = new Map<string, { counted: number; committing: boolean }>();
 
   constructor(vault: Vault, uid: string, backend: VaultBackend, hooks: SyncHooks, options: SyncOptions) {
     this.vault = vault;
@@ -287,22 +293,30 @@ export class VaultSync {
     await this.syncNow();
   }
 
-  async versions(): Promise<VersionEntry[]> {
-    const listed = await this.backend.list(`${this.uid}/db`);
-    return listed
-      .filter((entry) => /^\d+$/.test(entry.name.split("-")[0] ?? ""))
-      .map((entry) => ({
-        path: `${this.uid}/db/${entry.name}`,
-        version: Number(entry.name.split("-")[0]),
-        createdAt: entry.created_at ?? null,
-      }))
-      .filter((v) => Number.isFinite(v.version))
-      .sort((a, b) => b.version - a.version);
+  /** Every version file in the account's folder, with the row as read alongside. */
+  private async storedFiles(known?: CurrentVersion): Promise<{ files: StoredFile[]; current: CurrentVersion | null }> {
+    const [listed, current] = await Promise.all([
+      this.backend.list(`${this.uid}/db`),
+      known ?? this.backend.readVault().then((row) => (row ? { version: row.version, objectPath: row.object_path } : null)),
+    ]);
+    const files: StoredFile[] = [];
+    for (const entry of listed) {
+      const version = versionOfName(entry.name);
+      if (version !== null) files.push({ path: `${this.uid}/db/${entry.name}`, version, createdAt: entry.created_at ?? null });
+    }
+    return { files, current };
   }
 
-  async prune(): Promise<void> {
-    const stale = (await this.versions()).slice(VERSIONS_KEPT).map((v) => v.path);
-    await this.backend.remove(stale);
+  /** The committed versions, newest first: files no commit points to are not versions. */
+  async versions(): Promise<VersionEntry[]> {
+    const { files, current } = await this.storedFiles();
+    return committedVersions(files, current);
+  }
+
+  /** Removes what is past the kept versions; `known` is the row as this device just committed it. */
+  async prune(known?: CurrentVersion): Promise<void> {
+    const { files, current } = await this.storedFiles(known);
+    await this.backend.remove(staleFiles(files, current, VERSIONS_KEPT));
   }
 
   private async inspect(bytes: Uint8Array): Promise<InspectResult> {
@@ -371,6 +385,7 @@ export class VaultSync {
   private async pass(): Promise<boolean> {
     const row = await this.timed(this.backend.readVault(), this.limits.requestMs);
     const remote = row?.version ?? 0;
+    await this.settleUnconfirmed(row?.version ?? 0, row?.object_path ?? null);
 
     if (remote > this.meta.baseVersion && row?.object_path) {
       const bytes = await this.checkedVersion(row.object_path);
@@ -396,21 +411,30 @@ export class VaultSync {
     try {
       await this.timed(this.backend.upload(path, body), limits.uploadMs + Math.round((body.byteLength / (1024 * 1024)) * limits.uploadMsPerMiB));
     } catch (e) {
-      // A file that arrives after the time-out is no version: take it away again if it got there.
-      if (e instanceof TimedOut) await this.removeQuietly(path);
+      // An upload that failed may still have stored the file (its reply was lost, or it arrives
+      // after the time-out): no version, so it goes again now and, should it land later, next pass.
+      this.unconfirmed.set(path, { counted, committing: false });
+      const removed = await this.removeQuietly(path);
+      // one that timed out may still be arriving, after this removal: it goes again next pass
+      if (removed && !(e instanceof TimedOut)) this.unconfirmed.delete(path);
       throw e;
     }
     let committed: number;
     try {
       committed = await this.timed(this.backend.commit(remote, path, SCHEMA_VERSION, this.options.deviceLabel()), limits.requestMs);
     } catch (e) {
-      await this.removeQuietly(path);
-      if (e instanceof VersionConflictError) return true;
+      if (e instanceof VersionConflictError) {
+        await this.removeQuietly(path);
+        return true;
+      }
+      // Whether the pointer moved is not known: removing the file now could leave the account
+      // pointing at nothing. The next pass reads the row and settles it.
+      this.unconfirmed.set(path, { counted, committing: true });
       throw e;
     }
     this.meta = { baseVersion: committed, dirty: this.changes !== counted, lastSyncedAt: this.nowIso() };
     await this.saveMeta();
-    void this.prune().catch(() => {});
+    void this.prune({ version: committed, objectPath: path }).catch(() => {});
     return this.meta.dirty;
   }
 
@@ -435,9 +459,37 @@ export class VaultSync {
     });
   }
 
-  /** Removes an uploaded file that became no version; a failure (or no answer) is left to pruning. */
-  private async removeQuietly(path: string): Promise<void> {
-    await this.timed(this.backend.remove([path]), this.limits.requestMs).catch(() => {});
+  /** Removes an uploaded file that became no version; answers whether the account confirmed it. */
+  private async removeQuietly(path: string): Promise<boolean> {
+    return this.timed(this.backend.remove([path]), this.limits.requestMs).then(
+      () => true,
+      () => false,
+    );
+  }
+
+  /**
+   * This device's uploads of unknown outcome, against the row just read. The one the row points at
+   * was committed after all and is this device's base (with changes since still to go up). A file
+   * never offered for commit is no version and goes; so does one whose commit went unanswered when
+   * the row now holds its number with another file. One whose number the row has passed may have
+   * been committed and followed by another device's version: it stays, as a version. A removal the
+   * account did not confirm is tried again next pass.
+   */
+  private async settleUnconfirmed(remote: number, objectPath: string | null): Promise<void> {
+    for (const [path, { counted, committing }] of [...this.unconfirmed]) {
+      if (path === objectPath) {
+        this.unconfirmed.delete(path);
+        if (remote > this.meta.baseVersion) {
+          this.meta = { baseVersion: remote, dirty: this.changes !== counted, lastSyncedAt: this.nowIso() };
+          await this.saveMeta();
+        }
+        continue;
+      }
+      const version = versionOfName(path.slice(path.lastIndexOf("/") + 1)) ?? 0;
+      if (committing && version > remote) continue;
+      if (committing && version < remote) this.unconfirmed.delete(path);
+      else if (await this.removeQuietly(path)) this.unconfirmed.delete(path);
+    }
   }
 
   /** A version's file, downloaded and unpacked; its failures are the service's or a sentence about the file. */
@@ -449,22 +501,41 @@ export class VaultSync {
   /** The remote version's file once it has passed the check; a refused file is remembered, not fetched again. */
   private async checkedVersion(objectPath: string): Promise<Uint8Array> {
     if (this.refused?.objectPath === objectPath) throw new Error(this.refused.message);
+    const packed = await this.timed(this.backend.download(objectPath), this.limits.downloadMs);
     let bytes: Uint8Array;
     try {
-      bytes = await this.fetchVersion(objectPath);
+      bytes = await gunzipIfNeeded(packed, objectPath, this.limits.maxUnpackedBytes);
     } catch (e) {
-      // Only an unusable file is final; a download that failed is simply tried again.
-      if (e instanceof UnusableFileError) this.refuse(objectPath, syncedCopyUnreadable(e.message));
+      if (e instanceof UnusableFileError) return this.refuseIfWhole(objectPath, packed, syncedCopyUnreadable(e.message));
       throw e;
     }
     const check = await this.inspect(bytes);
-    if (!check.ok) this.refuse(objectPath, syncedCopyUnreadable(check.reason ?? ""));
+    if (!check.ok) return this.refuseIfWhole(objectPath, packed, syncedCopyUnreadable(check.reason ?? ""));
     return bytes;
   }
 
-  private refuse(objectPath: string, message: string): never {
-    this.refused = { objectPath, message };
+  /**
+   * A file that failed its check is set aside for the session only when all of it arrived: the
+   * account's listing gives each file's size. One that arrived short is a failed transfer, tried
+   * again like one that timed out; so is one whose size the account could not say.
+   */
+  private async refuseIfWhole(objectPath: string, packed: Uint8Array, message: string): Promise<never> {
+    const size = await this.storedSize(objectPath);
+    if (size !== null && packed.byteLength < size) throw new Error(DOWNLOAD_CUT_SHORT_TEXT);
+    if (size === packed.byteLength) this.refused = { objectPath, message };
     throw new Error(message);
+  }
+
+  /** The size the account lists for a file, or null when it cannot say. */
+  private async storedSize(objectPath: string): Promise<number | null> {
+    const slash = objectPath.lastIndexOf("/");
+    const name = objectPath.slice(slash + 1);
+    try {
+      const listed = await this.timed(this.backend.list(objectPath.slice(0, slash)), this.limits.requestMs);
+      return listed.find((entry) => entry.name === name)?.size ?? null;
+    } catch {
+      return null;
+    }
   }
 
   /**

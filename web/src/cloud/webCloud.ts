@@ -25,6 +25,11 @@ import { safeSessionStorage } from "../lib/browserStorage";
 export const SYNC_EVERY_MS = 60_000;
 export const CONFLICT_EVENT = "quillbee:conflict";
 
+/** Tells the page that the engine set local changes aside as a conflict copy under `key`. */
+export function announceConflict(key: string, target: Window = window): void {
+  target.dispatchEvent(new CustomEvent(CONFLICT_EVENT, { detail: key }));
+}
+
 /** The web edition's database: an adapter that is also a vault, closed when the session ends. */
 export type WebVault = DbAdapter & Vault & { close?(): void | Promise<void> };
 
@@ -67,7 +72,7 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     {
       isOnline: () => win.navigator.onLine !== false,
       onRemoteApplied: () => invalidateAllTables(vault),
-      onConflictSaved: (key) => void win.dispatchEvent(new CustomEvent(CONFLICT_EVENT, { detail: key })),
+      onConflictSaved: (key) => announceConflict(key, win),
     },
     { store: parts.store, inspectFallback: parts.inspectDatabaseBytes },
   );

@@ -1,6 +1,6 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { deleteUnfinishedText, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
+import { CONFLICT_EVENT, deleteUnfinishedText, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { cleanup, render, waitFor } from "../test/render";
@@ -77,5 +77,23 @@ describe("DesktopCloud", () => {
     await d.seen.auth!.pending!.choose("account");
     await waitFor(() => d.vault.text === "the account's", { what: "the account's data" });
     expect(await d.store.get("linked-account")).toBe("u");
+  });
+
+  it("announces a conflict copy to the page, as the web edition does", async () => {
+    const d = await desktop();
+    await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
+    const announced: unknown[] = [];
+    const listen = (e: Event) => announced.push((e as CustomEvent).detail);
+    window.addEventListener(CONFLICT_EVENT, listen);
+    try {
+      d.vault.write("edited here");
+      d.account.commitDirect("u/db/00000002-other.sqlite", "the other computer's");
+      await d.seen.cloud!.engine.syncNow();
+      const copies = await d.store.keys("backup:u:conflict:");
+      expect(copies).toHaveLength(1);
+      expect(announced).toEqual(copies);
+    } finally {
+      window.removeEventListener(CONFLICT_EVENT, listen);
+    }
   });
 });

@@ -5,6 +5,7 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
+  announceConflict,
   hasBackend,
   loadBackendClient,
   CONNECTIONS_KEY,
@@ -81,7 +82,8 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
           vault,
           user.id,
           backend,
-          { isOnline, onRemoteApplied: () => invalidateAllTables(vault) },
+          // The copy is announced as in the web edition: the student hears where the edits went.
+          { isOnline, onRemoteApplied: () => invalidateAllTables(vault), onConflictSaved: (key) => announceConflict(key) },
           { store },
         );
         if (first) await engine.chooseOnFirstLink(first.choice, first.version);

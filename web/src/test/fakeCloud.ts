@@ -133,7 +133,7 @@ export function fakeAccount(listCap = 200): FakeAccount {
           account.calls.push(`list ${prefix}`);
           return [...account.objects.entries()]
             .filter(([p]) => p.startsWith(`${prefix}/`) && !p.slice(prefix.length + 1).includes("/"))
-            .map(([p, o]) => ({ name: p.slice(prefix.length + 1), created_at: o.createdAt }))
+            .map(([p, o]) => ({ name: p.slice(prefix.length + 1), created_at: o.createdAt, size: o.bytes.byteLength }))
             .sort((a, b) => (a.name < b.name ? 1 : -1))
             .slice(0, listCap);
         },

@@ -279,8 +279,12 @@ describe("the desktop edition against the stand-in", () => {
     await laptop.page.unroute(unreachable);
     await openAccount(laptop);
     await laptop.page.getByRole("button", { name: "Sync now" }).click();
+    // the student hears where the edit went, whatever page is open
+    await laptop.page
+      .locator(".toast", { hasText: "Your changes here were saved as “Unsynced changes from this device”" })
+      .waitFor({ timeout: 30_000 });
     await openAccount(laptop);
-    await laptop.page.getByText("Unsynced changes from this device").waitFor({ timeout: 30_000 });
+    await laptop.page.locator(".settings-row", { hasText: "Unsynced changes from this device" }).waitFor({ timeout: 30_000 });
     // the copy made before the restore is listed beside it
     await laptop.page.getByText("Copy before a restore").waitFor();
     const downloading = laptop.page.waitForEvent("download");

@@ -241,20 +241,27 @@ export interface ReminderRow {
   dueDate: string;
   dueTime: string | null;
   reminderMinutes: number;
+  remindedAt: string | null;
 }
 
-/** Open assignments with a lead time and a due date that have not been reminded, in live courses or none. */
-export function listReminderCandidates(): Promise<ReminderRow[]> {
+/**
+ * Open assignments with a lead time and a due date, in live courses or none, that have not been
+ * reminded by `now` (UTC text): a mark later than now was written under a clock that ran ahead.
+ */
+export function listReminderCandidates(now: string): Promise<ReminderRow[]> {
   return select<ReminderRow>(
-    `SELECT a.id, a.title, a.due_date, a.due_time, a.reminder_minutes FROM assignments a
+    `SELECT a.id, a.title, a.due_date, a.due_time, a.reminder_minutes, a.reminded_at FROM assignments a
      WHERE a.deleted_at IS NULL AND a.status <> 'done' AND a.reminder_minutes IS NOT NULL
-       AND a.reminded_at IS NULL AND a.due_date IS NOT NULL AND ${liveCourseFilter("a")}
+       AND (a.reminded_at IS NULL OR a.reminded_at > ?1) AND a.due_date IS NOT NULL AND ${liveCourseFilter("a")}
      ORDER BY a.due_date, a.due_time, a.id`,
-    [],
+    [now],
   );
 }
 
-/** Marks one reminder as given, by the database's clock. */
-export async function markReminded(id: number): Promise<void> {
-  await transact([{ sql: `UPDATE assignments SET reminded_at = ${NOW_SQL} WHERE id = ?1`, params: [id] }], "assignments");
+/**
+ * Marks one reminder as given at `at` (UTC text): the moment of the run that decided it, so the mark
+ * and the later comparison with it read the same clock.
+ */
+export async function markReminded(id: number, at: string): Promise<void> {
+  await transact([{ sql: "UPDATE assignments SET reminded_at = ?2 WHERE id = ?1", params: [id, at] }], "assignments");
 }

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { dueMoment, reminderBody, reminderDecision } from "./reminders";
+import { dueMoment, isReminded, reminderBody, reminderDecision } from "./reminders";
 
 const at = (d: number, h: number, m = 0) => new Date(2026, 9, d, h, m).getTime();
 // Due Wednesday 2026-10-14 at 10:00 with a two-hour lead: reminded from 08:00.
-const essay = { dueDate: "2026-10-14", dueTime: "10:00", reminderMinutes: 120 };
+const essay = { dueDate: "2026-10-14", dueTime: "10:00", reminderMinutes: 120, remindedAt: null };
 
 describe("reminderDecision", () => {
   it.each<[string, number, boolean, boolean]>([
@@ -16,8 +16,28 @@ describe("reminderDecision", () => {
     expect(reminderDecision(essay, now)).toEqual({ notify, mark });
   });
 
+  // Marks are UTC; the moments above are local, so each mark is written from a local moment.
+  const mark = (ms: number) => new Date(ms).toISOString();
+  it.each<[string, string | null, number, boolean, boolean]>([
+    ["marked earlier: already given", mark(at(14, 8, 0)), at(14, 8, 1), false, false],
+    ["marked at this very moment: already given", mark(at(14, 8, 30)), at(14, 8, 30), false, false],
+    ["marked a year ahead, now at its moment: given now", mark(at(14, 8, 0) + 365 * 86_400_000), at(14, 8, 0), true, true],
+    ["marked a year ahead, its moment not come: waits", mark(at(14, 8, 0) + 365 * 86_400_000), at(14, 7, 0), false, false],
+    ["marked a minute ahead, now long past due: marked again only", mark(at(16, 9, 1)), at(16, 9, 0), false, true],
+    ["a mark that cannot be read: already given", "not a time", at(14, 8, 0), false, false],
+  ])("%s", (_name, remindedAt, now, notify, mark) => {
+    expect(reminderDecision({ ...essay, remindedAt }, now)).toEqual({ notify, mark });
+  });
+
+  it("counts a mark as given only up to now", () => {
+    const now = Date.parse("2026-10-14T08:00:00Z");
+    expect(isReminded(null, now)).toBe(false);
+    expect(isReminded("2026-10-14T08:00:00Z", now)).toBe(true);
+    expect(isReminded("2026-10-14T08:00:01Z", now)).toBe(false);
+  });
+
   it("reads a missing due time as 23:59", () => {
-    const c = { dueDate: "2026-10-14", dueTime: null, reminderMinutes: 0 };
+    const c = { dueDate: "2026-10-14", dueTime: null, reminderMinutes: 0, remindedAt: null };
     expect(dueMoment(c).getTime()).toBe(at(14, 23, 59));
     expect(reminderDecision(c, at(14, 23, 58))).toEqual({ notify: false, mark: false });
     expect(reminderDecision(c, at(14, 23, 59))).toEqual({ notify: true, mark: true });

@@ -2,6 +2,10 @@
 // reminder moment until an hour after it was due a notification goes out; later than that it is only
 // marked, so opening the app after a long break does not bring a burst of stale alerts. Pure: "now"
 // comes in as epoch milliseconds; due moments are local.
+//
+// A mark is only as good as the clock that wrote it: a run under a clock set a year ahead marks
+// every pending reminder as long past. Once the clock is right again such a mark lies in the future,
+// and it counts as no mark at all, so the reminder still goes out when its moment comes.
 
 const MINUTE_MS = 60_000;
 const LATE_GRACE_MS = 60 * MINUTE_MS;
@@ -11,6 +15,8 @@ export interface ReminderCandidate {
   dueDate: string;
   dueTime: string | null;
   reminderMinutes: number;
+  /** When it was marked (UTC ISO text), or null. */
+  remindedAt: string | null;
 }
 
 export interface ReminderDecision {
@@ -26,7 +32,16 @@ export function dueMoment(c: Pick<ReminderCandidate, "dueDate" | "dueTime">): Da
   return new Date(y!, m! - 1, d!, hh ?? 23, mm ?? 59, 0, 0);
 }
 
+/** Whether a mark stands for a reminder already given: it exists and is not later than now. */
+export function isReminded(remindedAt: string | null, now: number): boolean {
+  if (remindedAt === null) return false;
+  const at = Date.parse(remindedAt);
+  // a mark that cannot be read is still a mark: better one missed reminder than one every minute
+  return Number.isNaN(at) || at <= now;
+}
+
 export function reminderDecision(c: ReminderCandidate, now: number): ReminderDecision {
+  if (isReminded(c.remindedAt, now)) return { notify: false, mark: false };
   const due = dueMoment(c).getTime();
   if (Number.isNaN(due)) return { notify: false, mark: false };
   const remindAt = due - c.reminderMinutes * MINUTE_MS;

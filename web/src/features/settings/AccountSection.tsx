@@ -7,6 +7,7 @@ import { Laptop, Loader2, Cloud as CloudIcon, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import {
   loadBackendClient,
+  CONFLICT_COPY_LABEL,
   CONFLICT_EVENT,
   downloadBytes,
   isOnline,
@@ -337,7 +338,7 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
           {copies.map((copy) => (
             <Row
               key={copy.key}
-              label={copy.kind === "conflict" ? "Unsynced changes from this device" : "Copy before a restore"}
+              label={copy.kind === "conflict" ? CONFLICT_COPY_LABEL : "Copy before a restore"}
               hint={formatDateTime(copy.at)}
             >
               <Button

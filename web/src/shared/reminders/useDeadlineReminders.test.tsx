@@ -40,6 +40,23 @@ it("notifies once inside its hour and marks without notifying when missed by mor
   expect(sent).toHaveLength(1);
 });
 
+it("a run under a clock a year ahead does not use up a reminder: it goes out when its moment comes", async () => {
+  // Today is Wednesday 2026-10-14 at 09:00; the essay's reminder moment is 08:00.
+  await insertAssignment({ courseId: null, title: "Essay", dueDate: "2026-10-14", dueTime: "10:00", reminderMinutes: 120, kind: "project" });
+  const { sent, sender } = recorder();
+  const yearAhead = new Date(2027, 9, 14, 9, 0).getTime();
+  await runReminders(sender, () => false, yearAhead);
+  // long past due under that clock: marked without a notice
+  expect(sent).toEqual([]);
+  expect(remindedAt()[0]!.reminded_at?.startsWith("2027-10-14")).toBe(true);
+
+  await runReminders(sender, () => false, new Date(2026, 9, 14, 9, 0).getTime());
+  expect(sent.map(([t]) => t)).toEqual(["Essay"]);
+  expect(remindedAt()[0]!.reminded_at).toBe(new Date(2026, 9, 14, 9, 0).toISOString().replace(/\.\d{3}Z$/, "Z"));
+  await runReminders(sender, () => false, new Date(2026, 9, 14, 9, 1).getTime());
+  expect(sent).toHaveLength(1);
+});
+
 function Reminders({ sender }: { sender: ReminderSender }) {
   useDeadlineReminders(sender);
   return null;

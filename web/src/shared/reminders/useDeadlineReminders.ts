@@ -3,7 +3,7 @@
 // due, shown as a system notification.
 import { useEffect } from "react";
 import { useEdition, useSettings } from "../../context";
-import { listReminderCandidates, markReminded } from "../../data/entities";
+import { listReminderCandidates, markReminded, utcNow } from "../../data/entities";
 import { dueMoment, reminderBody, reminderDecision } from "../../engines/insights/reminders";
 import { notifications } from "../../platform";
 
@@ -19,12 +19,13 @@ export interface ReminderSender {
  * notification the system drops.
  */
 export async function runReminders(sender: ReminderSender, stopped: () => boolean, now: number = Date.now()): Promise<void> {
-  const candidates = await listReminderCandidates();
+  const stamp = utcNow(new Date(now));
+  const candidates = await listReminderCandidates(stamp);
   for (const c of candidates) {
     if (stopped()) return;
     const decision = reminderDecision(c, now);
     if (!decision.mark) continue;
-    await markReminded(c.id);
+    await markReminded(c.id, stamp);
     if (decision.notify) await sender.send(c.title, reminderBody(dueMoment(c)));
   }
 }
