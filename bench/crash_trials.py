@@ -5,7 +5,8 @@ operation that writes files or data, start it again, and check what it left.
 Operations: backup_create, backup_restore over the live data, backup_restore
 into a damaged database (a database file replaced by garbage, so start-up
 fails, restored from a backup of tens of MB), export_csv, export_json,
-sync_snapshot, sync_replace and one large db_transaction.
+sync_snapshot, sync_replace, one large db_transaction and material_import of
+a file of over a hundred MB.
 
 After each kill the program is started again on the same data folder, and:
 - it must start, with no start-up error, or, for the damaged database, with
@@ -15,7 +16,7 @@ After each kill the program is started again on the same data folder, and:
   reply had arrived before the kill);
 - PRAGMA quick_check of the database (read-only, after the program exits) and
   of every finished backup file must answer "ok", and a finished export file
-  must be complete;
+  must be complete, and so must a stored material;
 - the damaged database's bytes must still be somewhere in the data folder;
 - no temporary file may remain in the data folder (quillbee.restoring, hidden
   .partial backups, .sync-in-*/.sync-out-*, *.importing, *.copying,
@@ -31,6 +32,7 @@ when the trials could not be run. Build first (build/quillbee).
 import argparse
 import collections
 import datetime
+import hashlib
 import http.client
 import json
 import os
@@ -57,6 +59,7 @@ LIVE_ROWS = {"courses": 12, "assignments": 400, "study_sessions": 150, "notes": 
 BACKUP_ROWS = {"courses": 20, "assignments": 700, "study_sessions": 260, "notes": 4200}
 NOTE_BYTES = 8000
 TRANSACTION_NOTES = 15000
+MATERIAL_MIB = 128
 
 START_TIMEOUT = 60
 CALL_TIMEOUT = 300
@@ -72,7 +75,7 @@ FAILURE_KINDS = {
     "damaged-file-lost": "the damaged database's bytes are nowhere in the data folder",
     "leftover-files": "temporary files remain in the data folder after the restart",
     "bad-backup": "a file under a finished backup name is not a sound database",
-    "bad-export": "a finished export file is incomplete",
+    "bad-export": "a finished export file or stored material is incomplete",
     "operation-error": "the operation answered a failure before the kill",
 }
 
@@ -200,6 +203,7 @@ class Fixtures:
         self.live_db = os.path.join(root, "live.sqlite3")
         self.backup = os.path.join(root, "quillbee-20260101-120000-000-manual.sqlite3")
         self.garbage = os.path.join(root, "garbage.bin")
+        self.material = os.path.join(root, "Lecture notes.pdf")
 
     def build(self):
         made = os.path.join(self.root, "made")
@@ -224,6 +228,14 @@ class Fixtures:
             f.write(b"this is not a database " + os.urandom(256 * 1024))
         with open(self.backup, "rb") as f:
             self.backup_bytes = f.read()
+        digest = hashlib.sha256()
+        with open(self.material, "wb") as f:
+            block = os.urandom(1 << 20)
+            for i in range(MATERIAL_MIB):
+                chunk = i.to_bytes(8, "big") + block[8:]
+                f.write(chunk)
+                digest.update(chunk)
+        self.material_digest = digest.hexdigest()
 
     def install_live(self, data_dir):
         os.makedirs(data_dir)
@@ -376,8 +388,35 @@ class LargeTransaction(Operation):
         return shell.call("db_transaction", {"statements": statements})
 
 
+def file_digest(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for chunk in iter(lambda: f.read(1 << 20), b""):
+            digest.update(chunk)
+    return digest.hexdigest()
+
+
+class MaterialImport(Operation):
+    """The page adds the row only after the reply, so the data stays as it was;
+    what counts is that Materials holds nothing or the whole file."""
+
+    name = "material_import"
+
+    def run(self, shell):
+        return shell.call("material_import", {"src": self.fixtures.material})
+
+    def check_outputs(self, counts):
+        folder = os.path.join(self.trial_dir, "data", "Materials")
+        stored = [n for n in os.listdir(folder) if n.endswith("-Lecture notes.pdf")]
+        problems = [f"{len(stored)} stored copies"] if len(stored) > 1 else []
+        for name in stored:
+            if file_digest(os.path.join(folder, name)) != self.fixtures.material_digest:
+                problems.append(f"{name} is not the whole file")
+        return problems
+
+
 OPERATIONS = [BackupCreate, RestoreLive, RestoreDamaged, ExportCsv, ExportJson, SyncSnapshot,
-              SyncReplace, LargeTransaction]
+              SyncReplace, LargeTransaction, MaterialImport]
 
 
 # ---------------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -28,6 +32,34 @@ Status make_folder(const std::filesystem::path& dir) {
 
 }  // namespace
 
+bool folder_refuses_writes(const std::filesystem::path& dir) {
+  // An unnamed file leaves nothing behind even if the process dies here.
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  int err = errno;
+  // File systems without unnamed files get a named probe, removed at once.
+  if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL) {
+    const std::filesystem::path probe = dir / ".quillbee-write-check";
+    fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(probe.c_str());
+      return false;
+    }
+    err = errno;
+  }
+  // Only a refusal says the folder is read-only; any other failure (a full
+  // disk, say) is met later by the operation it stops, in its own words.
+  return err == EROFS || err == EACCES || err == EPERM;
+}
+
+std::string read_only_data_folder_text(const std::filesystem::path& dir) {
+  return "Your data folder " + path_text(dir) + " is read-only, so Quillbee can’t save anything there.";
+}
+
 EnvironmentView EnvironmentView::from_process() {
   return {getenv_text("QUILLBEE_DATA_DIR"), getenv_text("XDG_DATA_HOME"), getenv_text("HOME")};
 }
@@ -55,6 +87,12 @@ Result<std::shared_ptr<AppState>> setup_app(const EnvironmentView& env) {
   auto dir = resolve_data_dir(env);
   if (!dir) return dir.failure();
   DataPaths paths = DataPaths::from_data_dir(*dir);
+  // A folder that takes no writes would open a database that refuses every
+  // change with SQLite's words, and make nothing but failed backups: say so
+  // once, where the start-up error is shown, and open nothing.
+  std::error_code ec;
+  if (std::filesystem::is_directory(paths.data_dir, ec) && folder_refuses_writes(paths.data_dir))
+    return std::make_shared<AppState>(paths, nullptr, read_only_data_folder_text(paths.data_dir));
   QB_TRY(create_data_folders(paths));
   backup::remove_leftover_copies(paths);
   keep_data_private(paths);

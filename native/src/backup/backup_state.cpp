@@ -3,6 +3,8 @@
 // replaced whole by a durable write.
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "backup/backup_state.h"
@@ -58,14 +60,52 @@ BackupState read_backup_state(const std::filesystem::path& state_file) {
   return s;
 }
 
-void write_backup_state(const std::filesystem::path& state_file, const BackupState& state) {
+namespace {
+
+Status write_state_file(const std::filesystem::path& state_file, const BackupState& state) {
   // Texts here can carry path bytes from system errors; replace anything
   // invalid rather than fail the write.
   std::string text = to_json(state).dump(2, ' ', false, OrderedJson::error_handler_t::replace);
   // Its temporary sibling exists only while this lock is held, so the start-up
   // sweep can tell a killed write's leftover from a write in progress.
   FolderLock writing = FolderLock::shared(state_file.parent_path());
-  (void)platform::write_file_durably(state_file, text, platform::FileAccess::OwnerOnly);
+  return platform::write_file_durably(state_file, text, platform::FileAccess::OwnerOnly);
+}
+
+// States that their files could not take, by file. One process may serve
+// several data folders (tests do), so each file keeps its own.
+struct UnwrittenStates {
+  std::mutex mutex;
+  std::map<std::filesystem::path, BackupState> by_file;
+};
+
+UnwrittenStates& unwritten() {
+  static UnwrittenStates states;
+  return states;
+}
+
+}  // namespace
+
+void write_backup_state(const std::filesystem::path& state_file, const BackupState& state) {
+  (void)write_state_file(state_file, state);
+}
+
+void record_backup_state(const std::filesystem::path& state_file, const BackupState& state) {
+  const bool written = write_state_file(state_file, state).ok();
+  UnwrittenStates& states = unwritten();
+  std::lock_guard lock(states.mutex);
+  if (written) states.by_file.erase(state_file);
+  else states.by_file[state_file] = state;
+}
+
+BackupState current_backup_state(const std::filesystem::path& state_file) {
+  {
+    UnwrittenStates& states = unwritten();
+    std::lock_guard lock(states.mutex);
+    auto it = states.by_file.find(state_file);
+    if (it != states.by_file.end()) return it->second;
+  }
+  return read_backup_state(state_file);
 }
 
 }  // namespace quillbee::backup

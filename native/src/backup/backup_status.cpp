@@ -5,7 +5,7 @@
 namespace quillbee::backup {
 
 std::string backup_status_payload(const std::filesystem::path& state_file) {
-  return to_json(read_backup_state(state_file))
+  return to_json(current_backup_state(state_file))
       .dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 

@@ -1,5 +1,5 @@
-// The "backup-status" event: the newest BackupState, read from its file at
-// the moment of sending, so every listener sees what the file says.
+// The "backup-status" event: the newest BackupState at the moment of sending
+// (current_backup_state: the file's, or the one it could not take).
 #pragma once
 #include <filesystem>
 #include <string>
@@ -10,7 +10,7 @@ namespace quillbee::backup {
 
 inline constexpr const char* kBackupStatusEvent = "backup-status";
 
-// The state file's BackupState as compact JSON with its four keys.
+// The current BackupState as compact JSON with its four keys.
 std::string backup_status_payload(const std::filesystem::path& state_file);
 
 // Sends "backup-status"; a listener that cannot be reached is no failure.

@@ -11,6 +11,7 @@
 #include "backup/backup_state.h"
 #include "backup/folder_lock.h"
 #include "backup/inspect.h"
+#include "backup/prune_rules.h"
 #include "lib/sqlite.h"
 #include "lib/utf8.h"
 #include "platform/durable_write.h"
@@ -38,28 +39,15 @@ Status vacuum_into(sqlite3* db, const std::filesystem::path& target) {
   return {};
 }
 
-// Deletes automatic backups beyond the newest `keep`. The backup just made
-// always stays and takes one of the places, even when a clock that was set
-// forward earlier makes older files sort before it.
+// Deletes automatic backups beyond the `keep` newest (backup/prune_rules.h).
 void prune(const std::filesystem::path& backups_dir, const std::string& just_made,
            std::uint64_t keep) {
-  std::vector<BackupEntry> automatic;
-  bool listed = false;
-  for (BackupEntry& e : list_backups(backups_dir)) {
-    if (!e.automatic) continue;
-    if (e.file_name == just_made) {
-      listed = true;
-      continue;
-    }
-    automatic.push_back(std::move(e));
-  }
-  std::uint64_t others = keep;
-  if (listed) others = keep > 0 ? keep - 1 : 0;
-  for (std::size_t i = others; i < automatic.size(); ++i) {
+  for (const std::string& name :
+       automatic_backups_to_delete(list_backups(backups_dir), just_made, keep, platform::now())) {
     std::error_code ignored;
     // The folder joined with the exact name: the entry's path text may have
     // had invalid bytes of the folder's path replaced.
-    std::filesystem::remove(backups_dir / automatic[i].file_name, ignored);
+    std::filesystem::remove(backups_dir / name, ignored);
   }
 }
 
@@ -113,7 +101,7 @@ Result<BackupEntry> make_backup(sqlite3* db, const DataPaths& paths, const std::
 
 Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std::string& reason,
                                   std::uint64_t keep) {
-  BackupState state = read_backup_state(paths.backup_state_file);
+  BackupState state = current_backup_state(paths.backup_state_file);
   auto made = make_backup(db, paths, reason);
   const std::string now = utc_string(platform::now());
   if (!made) {
@@ -121,12 +109,12 @@ Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std
     std::string text = utf8_lossy(made.error());
     state.last_failure_at = now;
     state.last_error = text;
-    write_backup_state(paths.backup_state_file, state);
+    record_backup_state(paths.backup_state_file, state);
     return fail(std::move(text));
   }
   state.last_success_at = now;
   state.last_success_file = made->file_name;
-  write_backup_state(paths.backup_state_file, state);
+  record_backup_state(paths.backup_state_file, state);
   if (made->automatic) prune(paths.backups_dir, made->file_name, keep);
   return made;
 }

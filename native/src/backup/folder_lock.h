@@ -1,6 +1,7 @@
 // An advisory lock (flock) on a folder that holds temporary copies without a
 // process id in their name ("quillbee.restoring" in the data folder, the
-// hidden ".partial" backups in Backups). Every operation that makes such a
+// hidden ".partial" backups in Backups, the ".importing" materials in
+// Materials). Every operation that makes such a
 // copy holds the folder's lock shared for as long as the copy exists; the
 // start-up sweep takes it exclusively, without waiting, and removes those
 // copies only when it gets it: then no operation of any Quillbee process that

@@ -13,6 +13,7 @@
 
 #include "backup/candidate.h"
 #include "backup/folder_lock.h"
+#include "materials/store.h"
 #include "platform/durable_write.h"
 
 namespace quillbee::backup {
@@ -109,6 +110,11 @@ void remove_leftover_copies(const DataPaths& paths) {
     remove_matching(paths.backups_dir, [](std::string_view name) {
       return name.starts_with(".quillbee-") && name.ends_with(".partial");
     });
+  }
+  if (auto alone = FolderLock::try_exclusive(paths.materials_dir)) {
+    const std::string importing = std::string(".") + materials::kImportingExtension;
+    remove_matching(paths.materials_dir,
+                    [&](std::string_view name) { return name.ends_with(importing); });
   }
 }
 

@@ -10,7 +10,8 @@ namespace quillbee::backup {
 //   unless process {pid} is alive, is not this process, and runs a program of
 //   this program's name (or cannot be looked at, when it is left alone too);
 // - "quillbee.restoring" and "backup-state.tmp-write" in the data folder and the hidden
-//   ".quillbee-….partial" backups in Backups, only when the folder's lock can
+//   ".quillbee-….partial" backups in Backups, and the "….importing" copies of
+//   materials in Materials, only when the folder's lock can
 //   be had exclusively (backup/folder_lock.h), that is when no operation that
 //   makes such a copy is running in any process.
 // Failures are ignored: a copy that stays is removed by a later start.

@@ -5,6 +5,7 @@
 
 #include "backup/backup_settings.h"
 #include "backup/create_backup.h"
+#include "backup/prune_rules.h"
 #include "platform/env.h"
 
 namespace quillbee::backup {
@@ -24,7 +25,7 @@ Result<BackupEntry> make_pre_sync_backup(sqlite3* conn, const DataPaths& paths) 
 void prune_pre_sync_backups(const std::filesystem::path& backups_dir, SystemTime now) {
   const SystemTime young_since = now - std::chrono::hours(24 * kKeptSyncDays);
   std::uint64_t seen = 0;
-  for (const BackupEntry& entry : list_backups(backups_dir)) {  // newest first
+  for (const BackupEntry& entry : newest_made_first(list_backups(backups_dir), now)) {
     if (entry.reason != "pre-sync") continue;
     if (++seen <= kKeptSyncBackups) continue;
     auto made_at = parse_utc_string(entry.created_at);

@@ -124,7 +124,7 @@ bool BackupScheduler::run_launch_step(const DatabaseHandle& db) {
   {
     auto conn = db->lock();
     if (count_core_rows(conn) <= 0 ||
-        !launch_backup_due(read_backup_state(paths.backup_state_file), now()))
+        !launch_backup_due(current_backup_state(paths.backup_state_file), now()))
       return false;
     BackupSettings settings = read_backup_settings(conn);
     (void)create_backup(conn, paths, "launch", settings.keep);
@@ -153,7 +153,7 @@ WakeUp BackupScheduler::run_wake_up() {
     auto conn = db.lock();
     BackupSettings settings = read_backup_settings(conn);
     if (settings.interval_hours <= 0 || count_core_rows(conn) <= 0) return out;
-    if (!interval_backup_due(read_backup_state(paths.backup_state_file), settings.interval_hours,
+    if (!interval_backup_due(current_backup_state(paths.backup_state_file), settings.interval_hours,
                              now()))
       return out;
     (void)create_backup(conn, paths, "scheduled", settings.keep);

@@ -113,7 +113,7 @@ CommandResult backup_overview(CommandContext& ctx, const CommandArgs&) {
   for (const auto& entry : backup::list_backups(paths.backups_dir))
     backups.push_back(backup::to_json(entry));
   OrderedJson overview;
-  overview["state"] = backup::to_json(backup::read_backup_state(paths.backup_state_file));
+  overview["state"] = backup::to_json(backup::current_backup_state(paths.backup_state_file));
   overview["intervalHours"] = settings.interval_hours;
   overview["keep"] = settings.keep;
   overview["backups"] = std::move(backups);

@@ -3,9 +3,13 @@
 // command may use before anything is read, deleted or opened.
 #include <system_error>
 
+#include "backup/folder_lock.h"
 #include "commands/app_state.h"
 #include "commands/handlers.h"
+#include "lib/sql_rows.h"
+#include "lib/utf8.h"
 #include "materials/library.h"
+#include "materials/naming.h"
 #include "materials/pdf_for_ai.h"
 #include "materials/store.h"
 #include "platform/env.h"
@@ -17,13 +21,28 @@ namespace {
 
 constexpr const char* kCouldNotOpen = "The system could not open that file.";
 
+// The kind the material's row was given at import, for a stored name that no
+// longer says it; nothing without a database or a row.
+std::optional<std::string> recorded_kind(AppState& state, const std::filesystem::path& path) {
+  auto db = state.current_database();
+  if (!db) return std::nullopt;
+  auto conn = (*db)->lock();
+  auto rows = query_rows(conn, "SELECT kind FROM materials WHERE file_path = ?1 LIMIT 1",
+                         Json::array({path_text(path)}));
+  if (!rows || rows->empty() || !(*rows)[0]["kind"].is_string()) return std::nullopt;
+  return (*rows)[0]["kind"].get<std::string>();
+}
+
 }  // namespace
 
 CommandResult material_import(CommandContext& ctx, const CommandArgs& args) {
   auto src = args.path("src");
   if (!src) return src.failure();
-  auto imported =
-      materials::import_material(ctx.state.paths().materials_dir, *src, platform::now());
+  const auto& materials_dir = ctx.state.paths().materials_dir;
+  // The copy in progress exists only while this lock is held, so a start-up
+  // sweep meanwhile (another Quillbee on the same folder) leaves it alone.
+  backup::FolderLock copying = backup::FolderLock::shared(materials_dir);
+  auto imported = materials::import_material(materials_dir, *src, platform::now());
   if (!imported) return imported.failure();
   return Reply::json(materials::to_json(*imported));
 }
@@ -31,7 +50,10 @@ CommandResult material_import(CommandContext& ctx, const CommandArgs& args) {
 CommandResult material_read_text(CommandContext& ctx, const CommandArgs& args) {
   auto path = args.path("path");
   if (!path) return path.failure();
-  auto text = materials::read_material_text(ctx.state.paths().materials_dir, *path);
+  const auto& materials_dir = ctx.state.paths().materials_dir;
+  std::optional<std::string> kind;
+  if (materials::material_kind_of(*path) == "other") kind = recorded_kind(ctx.state, *path);
+  auto text = materials::read_material_text(materials_dir, *path, kind);
   if (!text) return text.failure();
   return Reply::json(Json(*text));
 }

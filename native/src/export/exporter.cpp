@@ -13,6 +13,7 @@
 #include "export/table_rows.h"
 #include "lib/database.h"
 #include "lib/sqlite.h"
+#include "lib/utf8.h"
 #include "platform/durable_write.h"
 
 namespace quillbee::exports {
@@ -36,6 +37,16 @@ bool is_credential_row(const Json& row) {
          key->get_ref<const std::string&>().find("key") != std::string::npos;
 }
 
+// A write fails naming the hidden sibling it was writing; the message names
+// the file the student chose (or the export made) instead.
+Status write_named_as_chosen(const fs::path& target, std::string_view content) {
+  Status written = platform::write_file_durably(target, content, platform::FileAccess::AsUmask);
+  if (written) return written;
+  const std::string temp = path_in_message(platform::durable_write_temp_path(target)) + ": ";
+  if (!written.error().starts_with(temp)) return written;
+  return fail(path_in_message(target) + ": " + written.error().substr(temp.size()));
+}
+
 }  // namespace
 
 Result<fs::path> export_csv(sqlite3* db, const fs::path& dest_dir, SystemTime now) {
@@ -50,8 +61,7 @@ Result<fs::path> export_csv(sqlite3* db, const fs::path& dest_dir, SystemTime no
     auto rows = select_all_rows(db, table);
     if (!rows) return rows.failure();
     std::string content = csv_document(*header, *rows);
-    QB_TRY(platform::write_file_durably(*folder / (std::string(table) + ".csv"), content,
-                                        platform::FileAccess::AsUmask));
+    QB_TRY(write_named_as_chosen(*folder / (std::string(table) + ".csv"), content));
   }
   return folder;
 }
@@ -95,7 +105,7 @@ Result<std::string> export_document(sqlite3* db, SystemTime now) {
 Status export_json(sqlite3* db, const fs::path& dest, SystemTime now) {
   auto document = export_document(db, now);
   if (!document) return document.failure();
-  return platform::write_file_durably(dest, *document, platform::FileAccess::AsUmask);
+  return write_named_as_chosen(dest, *document);
 }
 
 }  // namespace quillbee::exports

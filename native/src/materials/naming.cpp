@@ -53,11 +53,18 @@ std::string sanitize_file_name(const std::string& name) {
   while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
   while (!v.empty() && v.front() == '.') v.remove_prefix(1);
   if (v.empty()) return "file";
-  const char* start = v.data();
-  const char* q = start;
-  const char* stop = v.data() + v.size();
-  for (size_t n = 0; q < stop && n < kMaxNameChars; ++n) q = g_utf8_next_char(q);
-  return std::string(start, q);
+  const size_t chars = static_cast<size_t>(g_utf8_strlen(v.data(), static_cast<gssize>(v.size())));
+  if (chars <= kMaxNameChars) return std::string(v);
+  // The cut falls in the stem: the extension is what the file is opened,
+  // served and read by.
+  std::string_view ext;
+  if (auto found = file_extension(std::string(v))) ext = v.substr(v.size() - found->size() - 1);
+  const size_t ext_chars =
+      static_cast<size_t>(g_utf8_strlen(ext.data(), static_cast<gssize>(ext.size())));
+  if (ext_chars > kMaxKeptExtensionChars + 1) ext = {};
+  const size_t stem_chars = kMaxNameChars - (ext.empty() ? 0 : ext_chars);
+  const char* stem_end = g_utf8_offset_to_pointer(v.data(), static_cast<glong>(stem_chars));
+  return std::string(v.data(), stem_end) + std::string(ext);
 }
 
 std::optional<std::string> file_extension(const std::string& file_name) {

@@ -7,10 +7,13 @@
 namespace quillbee::materials {
 
 inline constexpr size_t kMaxNameChars = 80;
+// Longer text after the last full stop is part of a title, not a file type.
+inline constexpr size_t kMaxKeptExtensionChars = 16;
 
 // Letters and digits of any script, space, "-", "." and "_" stay; every other
 // character becomes "_". Then blanks are trimmed, leading full stops dropped,
-// an empty result becomes "file", and the name is cut to 80 characters.
+// an empty result becomes "file", and a longer name is cut to 80 characters
+// in its stem: an extension (of up to 16 characters) stays whole.
 // The input must be valid UTF-8.
 std::string sanitize_file_name(const std::string& name);
 

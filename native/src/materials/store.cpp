@@ -12,6 +12,7 @@
 #include "lib/utf8.h"
 #include "materials/library.h"
 #include "materials/naming.h"
+#include "platform/durable_write.h"
 #include "platform/private_files.h"
 
 namespace quillbee::materials {
@@ -188,7 +189,12 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
   out.size_bytes = size;
 
   const std::string stamp = local_stamp(now, "%Y%m%d-%H%M%S-%3f");
-  const std::string name = sanitize_file_name(out.original_name);
+  std::string name = sanitize_file_name(out.original_name);
+  // A stored name never ends as the copies in progress do, since the start-up
+  // sweep removes every such file it finds: "notes.importing" is kept as
+  // "notes_importing".
+  if (auto ext = file_extension(name); ext && *ext == kImportingExtension)
+    name[name.size() - ext->size() - 1] = '_';
 
   // The file opened is checked again: the name may stand for something else by now.
   auto opened = open_regular_file(src);
@@ -203,7 +209,7 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
   for (;; ++n) {
     stored = materials_dir / candidate_name(stamp, name, n);
     if (path_taken(stored)) continue;
-    temp = with_extension(stored, "importing");
+    temp = with_extension(stored, kImportingExtension);
     out_fd = platform::create_file(temp, O_WRONLY | O_EXCL | O_CLOEXEC,
                                    platform::FileAccess::OwnerOnly);
     if (out_fd >= 0) break;
@@ -211,6 +217,10 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
   }
   Fd out_file(out_fd);
   int err = copy_contents(in.get(), out_file.get(), kMaxImportBytes);
+  // The content reaches the device before the copy gets its name: after a
+  // power cut a stored name (whose row the page commits at once) must never
+  // stand for an empty or partial file.
+  if (err == 0) err = platform::flush_open_file(out_file.get(), temp);
   if (err == 0 && ::close(out_file.release()) != 0) err = errno;
   if (err == kTooManyBytes) {
     ::unlink(temp.c_str());
@@ -231,14 +241,22 @@ Result<ImportedMaterial> import_material(const std::filesystem::path& materials_
     ::unlink(temp.c_str());
     return fail(system_error(err));
   }
+  // And the name reaches the device before the page is told of it.
+  if (auto named = platform::flush_folder(materials_dir); !named) {
+    ::unlink(stored.c_str());
+    return fail("Could not copy the file: " + named.error());
+  }
   out.stored_path = path_text(stored);
   return out;
 }
 
 Result<std::string> read_material_text(const std::filesystem::path& materials_dir,
-                                       const std::filesystem::path& path) {
+                                       const std::filesystem::path& path,
+                                       const std::optional<std::string>& recorded_kind) {
   QB_TRY(ensure_in_library(materials_dir, path));
-  if (material_kind_of(path) != "text") return fail("Only plain-text files can be read directly.");
+  std::string kind = material_kind_of(path);
+  if (kind == "other" && recorded_kind) kind = *recorded_kind;
+  if (kind != "text") return fail("Only plain-text files can be read directly.");
   auto text = read_whole_file(path, kMaxImportBytes);
   if (!text) return text.failure();
   if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");

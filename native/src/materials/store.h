@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "lib/json.h"
@@ -13,6 +14,10 @@ namespace quillbee::materials {
 
 inline constexpr std::uint64_t kMaxImportBytes = 536870912;  // 512 MiB, inclusive
 inline constexpr size_t kMaxTextChars = 400000;
+// A stored file is first copied under its name with this extension (replacing
+// its own); such a file is either being copied now or was left by a killed
+// import.
+inline constexpr const char* kImportingExtension = "importing";
 
 struct ImportedMaterial {
   std::string stored_path;
@@ -25,13 +30,20 @@ OrderedJson to_json(const ImportedMaterial& m);
 // Copies src into the folder as "{stamp}-{sanitised name}", the stamp being
 // `now` in local time. An existing stored file is never replaced: a clash
 // (another import in the same millisecond) gets " (2)", " (3)", … before the
-// extension. The copy is created without execute permission.
+// extension. The copy is created without execute permission, and its content
+// and then its name are flushed to the device before it is reported. The
+// caller holds the folder's lock shared (backup/folder_lock.h) for the whole
+// import, so the start-up sweep leaves the copy in progress alone.
 Result<ImportedMaterial> import_material(const std::filesystem::path& materials_dir,
                                          const std::filesystem::path& src, SystemTime now);
 
-// The first 400,000 characters of a stored plain-text material.
+// The first 400,000 characters of a stored plain-text material. Its name's
+// extension says whether it is text; a name that says nothing (files stored
+// while long names lost their extensions) leaves it to `recorded_kind`, the
+// kind its materials row was given at import.
 Result<std::string> read_material_text(const std::filesystem::path& materials_dir,
-                                       const std::filesystem::path& path);
+                                       const std::filesystem::path& path,
+                                       const std::optional<std::string>& recorded_kind = {});
 
 inline constexpr const char* kNotARegularFile = "Only individual files can be read.";
 inline constexpr const char* kLargerThanImportLimit = "That file is larger than 512 MB.";

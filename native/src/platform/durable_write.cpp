@@ -33,15 +33,31 @@ int fsync_retrying(int fd) {
   return rc;
 }
 
+FlushObserver& flush_observer() {
+  static FlushObserver observer;
+  return observer;
+}
+
+void flushed(const std::filesystem::path& p) {
+  if (flush_observer()) flush_observer()(p);
+}
+
 }  // namespace
+
+void observe_flushes(FlushObserver observer) { flush_observer() = std::move(observer); }
+
+int flush_open_file(int fd, const std::filesystem::path& file) {
+  if (fsync_retrying(fd) != 0) return errno;
+  flushed(file);
+  return 0;
+}
 
 Status flush_file(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return path_error(file, errno);
-  int rc = fsync_retrying(fd);
-  int err = errno;
+  int err = flush_open_file(fd, file);
   ::close(fd);
-  if (rc != 0) return path_error(file, err);
+  if (err != 0) return path_error(file, err);
   return {};
 }
 
@@ -53,6 +69,7 @@ Status flush_folder(const std::filesystem::path& folder) {
   int err = errno;
   ::close(dir);
   if (rc != 0 && err != EINVAL) return path_error(dir_path, err);
+  flushed(dir_path);
   return {};
 }
 

@@ -4,6 +4,7 @@
 // a file that the backups' state and the exports share.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "lib/result.h"
@@ -13,9 +14,18 @@ namespace quillbee::platform {
 
 // Failures read "{path}: {system error}".
 Status flush_file(const std::filesystem::path& file);
+// The same for a file already open for writing: 0, or the errno of the flush.
+int flush_open_file(int fd, const std::filesystem::path& file);
 // Some file systems cannot flush a folder at all; that counts as success, the
 // folder's entries then being as durable as that file system makes them.
 Status flush_folder(const std::filesystem::path& folder);
+
+// Told of every file and folder flushed through flush_file, flush_open_file
+// and flush_folder, after the flush and before anything else happens to it:
+// the order of flushes and renames is what survives a power cut, and no other
+// test could see it. Empty (the program) means nobody is told.
+using FlushObserver = std::function<void(const std::filesystem::path&)>;
+void observe_flushes(FlushObserver observer);
 
 // Replaces `target` so that after a crash it holds either the old or the
 // whole new content: a sibling is written and flushed, renamed over the

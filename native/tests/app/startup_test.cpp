@@ -4,7 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <linux/magic.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +158,56 @@ TEST(Startup, BackupsFolderThatIsAFileStopsStartUp) {
   auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
   ASSERT_FALSE(state.ok());
   EXPECT_EQ(state.error().rfind("Could not create " + (tmp / "Backups").string() + ": ", 0), 0u);
+}
+
+// sysfs makes no new file for anyone, root included: a data folder there
+// refuses writes by what it is, as a read-only mount does.
+TEST(Startup, AReadOnlyDataFolderIsSaidInOneSentence) {
+  struct statfs fs_info {};
+  if (::statfs("/sys", &fs_info) != 0 || fs_info.f_type != SYSFS_MAGIC)
+    GTEST_SKIP() << "no sysfs at /sys";
+  auto state = setup_app({"/sys", std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok()) << state.error();
+  EXPECT_EQ((*state)->startup_error(),
+            "Your data folder /sys is read-only, so Quillbee can’t save anything there.");
+  EXPECT_FALSE((*state)->current_database().ok());
+
+  TempDir tmp;
+  EXPECT_FALSE(folder_refuses_writes(tmp.path()));
+  EXPECT_TRUE(names_in(tmp.path()).empty());  // the probe leaves nothing
+}
+
+// The case met in use: a data folder with its database and backups, mounted
+// read-only. Needs a mount namespace of its own (skipped where there is none).
+TEST(Startup, AReadOnlyMountOfAFullDataFolderOpensNothing) {
+  TempDir tmp;
+  {
+    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+    ASSERT_TRUE(state.ok()) << state.error();
+    on_exit(**state);
+  }
+  const std::vector<std::string> before = names_in(tmp.path());
+  const std::string expected = read_only_data_folder_text(tmp.path());
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const char* dir = tmp.path().c_str();
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      ::_exit(77);
+    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+    bool said = state.ok() && (*state)->startup_error() == expected &&
+                !(*state)->current_database().ok();
+    ::_exit(said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only bind mount here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(names_in(tmp.path()), before);
 }
 
 TEST(Startup, UnreadableDatabaseStillStartsWithTheError) {
@@ -362,6 +416,11 @@ TEST(Startup, RemovesTemporaryCopiesThatNoRunningProcessHolds) {
   for (const std::string& name : {partial, partial + "-journal"})
     testing::write_file(tmp.path() / "Backups" / name, "leftover");
   testing::write_file(tmp.path() / "Backups" / "quillbee-20260314-091502-026-manual.sqlite3", "keep");
+  fs::create_directories(tmp / "Materials");
+  testing::write_file(tmp.path() / "Materials" / "20260314-091502-026-Week 1.importing", "leftover");
+  const std::vector<std::string> materials = {"20260314-091502-026-Week 1.pdf",
+                                              "20260314-091502-026-notes_importing"};
+  for (const auto& name : materials) testing::write_file(tmp.path() / "Materials" / name, "keep");
 
   auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
   ::kill(other, SIGKILL);
@@ -375,6 +434,7 @@ TEST(Startup, RemovesTemporaryCopiesThatNoRunningProcessHolds) {
   EXPECT_EQ(names_in(tmp.path()), expected);
   EXPECT_EQ(names_in(tmp / "Backups"),
             std::vector<std::string>{"quillbee-20260314-091502-026-manual.sqlite3"});
+  EXPECT_EQ(names_in(tmp / "Materials"), materials);
 }
 
 // An operation that is writing a temporary copy holds a shared lock on the
@@ -385,16 +445,23 @@ TEST(Startup, LeavesTheTemporaryCopiesOfARunningOperation) {
   const std::string partial = ".quillbee-20260314-091502-026-manual.sqlite3.partial";
   testing::write_file(tmp / "quillbee.restoring", "in use");
   testing::write_file(tmp.path() / "Backups" / partial, "in use");
+  fs::create_directories(tmp / "Materials");
+  const fs::path importing = tmp.path() / "Materials" / "20260314-091502-026-Week 1.importing";
+  testing::write_file(importing, "in use");
   int data_dir = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int backups_dir = ::open((tmp / "Backups").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int materials_dir = ::open((tmp / "Materials").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(::flock(data_dir, LOCK_SH), 0);
   ASSERT_EQ(::flock(backups_dir, LOCK_SH), 0);
+  ASSERT_EQ(::flock(materials_dir, LOCK_SH), 0);
   auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
   ::close(data_dir);
   ::close(backups_dir);
+  ::close(materials_dir);
   ASSERT_TRUE(state.ok()) << state.error();
   EXPECT_TRUE(fs::exists(tmp / "quillbee.restoring"));
   EXPECT_TRUE(fs::exists(tmp.path() / "Backups" / partial));
+  EXPECT_TRUE(fs::exists(importing));
 }
 
 TEST(ExitHook, TruncatesTheWriteAheadLog) {

@@ -156,6 +156,25 @@ TEST_F(CreateBackup, PruningNeverTakesTheBackupJustMade) {
                        }));
 }
 
+// One run with the clock a year ahead, then the clock put right: the backups
+// made since are the current ones and stay, however the names sort.
+TEST_F(CreateBackup, AClockThatRanAheadCostsNoCurrentBackup) {
+  for (const char* t : {"2027-03-14T08:00:00Z", "2027-03-14T09:00:00Z", "2027-03-14T10:00:00Z"}) {
+    clock_.set(t);
+    ASSERT_TRUE(make("scheduled", 3).ok());
+  }
+  for (const char* t : {"2026-03-14T08:00:00Z", "2026-03-14T14:00:00Z", "2026-03-14T20:00:00Z",
+                        "2026-03-15T02:00:00Z"}) {
+    clock_.set(t);
+    ASSERT_TRUE(make("scheduled", 3).ok());
+  }
+  EXPECT_EQ(backups(), (std::vector<std::string>{
+                           "quillbee-20260314-150000-000-scheduled.sqlite3",
+                           "quillbee-20260314-210000-000-scheduled.sqlite3",
+                           "quillbee-20260315-030000-000-scheduled.sqlite3",
+                       }));
+}
+
 TEST_F(CreateBackup, RepeatedHourBackupsSucceedAndArePruned) {
   // 02:30 summer time, then 02:30 winter time an hour later.
   clock_.set("2026-10-25T00:30:00Z");

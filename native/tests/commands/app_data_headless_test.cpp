@@ -41,6 +41,26 @@ class EventStream {
   // The payloads of the "backup-status" events so far.
   std::vector<Json> backup_status() {
     std::lock_guard lock(mutex_);
+    return payloads_unlocked();
+  }
+  bool wait_for_backup_status(size_t n) {
+    return wait_until([&](const std::string&) { return payloads_unlocked().size() >= n; });
+  }
+  // Until an event says the last backup made was one for `reason`.
+  bool wait_for_backup_status_after(const std::string& reason) {
+    const std::string ending = "-" + reason + ".sqlite3";
+    return wait_until([&](const std::string&) {
+      for (const Json& state : payloads_unlocked()) {
+        auto file = state.find("lastSuccessFile");
+        if (file != state.end() && file->is_string() && file->get<std::string>().ends_with(ending))
+          return true;
+      }
+      return false;
+    });
+  }
+
+ private:
+  std::vector<Json> payloads_unlocked() const {
     std::vector<Json> out;
     const std::string marker = "event: backup-status\ndata: ";
     for (size_t at = text_.find(marker); at != std::string::npos; at = text_.find(marker, at + 1)) {
@@ -50,18 +70,6 @@ class EventStream {
       out.push_back(Json::parse(text_.substr(start, end - start)));
     }
     return out;
-  }
-  bool wait_for_backup_status(size_t n) {
-    return wait_until([&](const std::string&) { return count_unlocked() >= n; });
-  }
-
- private:
-  size_t count_unlocked() {
-    size_t n = 0;
-    for (size_t at = text_.find("event: backup-status\ndata: "); at != std::string::npos;
-         at = text_.find("event: backup-status\ndata: ", at + 1))
-      if (text_.find("\n\n", at) != std::string::npos) ++n;
-    return n;
   }
   template <class Pred>
   bool wait_until(Pred pred) {
@@ -101,6 +109,16 @@ class EventStream {
   std::thread thread_;
 };
 
+// The scheduler makes a launch backup at start when the data holds anything
+// and the last success is 12 hours old; on a busy machine its look at the data
+// can come after a test's first insert, and its event would be counted. A
+// recent success recorded beforehand keeps it out.
+void record_a_recent_backup(const fs::path& data) {
+  fs::create_directories(data);
+  write_file(data / "backup-state.json",
+             Json{{"lastSuccessAt", utc_string(std::chrono::system_clock::now())}}.dump());
+}
+
 Json ok_json(const HttpReply& r) {
   EXPECT_EQ(r.status, 200) << r.body;
   return r.status == 200 ? Json::parse(r.body) : Json();
@@ -119,6 +137,7 @@ long long course_count(const HeadlessProcess& app) {
 TEST(AppDataThroughTheShell, BackupMadeListedVerifiedRestoredAndSaved) {
   TempFolder tmp;
   fs::path data = tmp.path() / "data";
+  record_a_recent_backup(data);
   HeadlessProcess app(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
   ASSERT_TRUE(app.ready()) << app.ready_line();
   EventStream events(app);
@@ -197,6 +216,7 @@ TEST(AppDataThroughTheShell, RestoreIntoAMissingDatabase) {
 TEST(AppDataThroughTheShell, CopiesExportsAndMaterials) {
   TempFolder tmp;
   fs::path data = tmp.path() / "data";
+  record_a_recent_backup(data);
   HeadlessProcess app(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
   ASSERT_TRUE(app.ready()) << app.ready_line();
   EventStream events(app);
@@ -214,8 +234,8 @@ TEST(AppDataThroughTheShell, CopiesExportsAndMaterials) {
   EXPECT_EQ(replaced.status, 200);
   EXPECT_EQ(replaced.body, "null");
   EXPECT_EQ(course_count(app), 1);
-  ASSERT_TRUE(events.wait_for_backup_status(1));
-  EXPECT_EQ(events.backup_status().size(), 1u);  // the two refusals sent nothing
+  ASSERT_TRUE(events.wait_for_backup_status_after("pre-sync"));
+  EXPECT_EQ(events.backup_status().size(), 1u);  // the two refusals before it sent nothing
 
   fs::path out = tmp.path() / "out";
   fs::create_directories(out);

@@ -7,6 +7,7 @@
 #include "app_data_support.h"
 #include "backup/backup_names.h"
 #include "backup/pre_migration.h"
+#include "backup/scheduler.h"
 #include "commands/handlers.h"
 #include "support/crafted_databases.h"
 #include "support/database_reader.h"
@@ -92,6 +93,50 @@ TEST(BackupCreate, FailureStillSendsTheNewState) {
   EXPECT_EQ(state["lastError"], r.error());
   EXPECT_TRUE(state["lastFailureAt"].is_string());
   EXPECT_TRUE(state["lastSuccessAt"].is_null());
+}
+
+// A full disk fails the backup and the state file's replacement alike; the
+// failure must still reach the student and start the back-off. A folder
+// where the state file's temporary copy goes stands for the full disk: the
+// old file stays as it was.
+TEST(BackupCreate, AFailureTheStateFileCannotTakeIsStillShownAndWaitedOut) {
+  const SystemTime start = *parse_utc_string("2026-03-14T08:00:00Z");
+  ScopedPlatformClock clock(start);
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Bio')");
+  ASSERT_TRUE(data.call(backup_create, "backup_create").ok());
+  const std::string written = read_file(data.paths().backup_state_file);
+
+  fs::create_directories(data.paths().data_dir / "backup-state.tmp-write" / "x");
+  break_backups_folder(data);
+  clock.clock().set(start + std::chrono::hours(7));
+  auto r = data.call(backup_create, "backup_create");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(read_file(data.paths().backup_state_file), written);
+
+  ASSERT_EQ(data.events().count(), 2u);
+  Json sent = Json::parse(data.events().events()[1].payload);
+  EXPECT_EQ(sent["lastSuccessAt"], "2026-03-14T08:00:00Z");
+  EXPECT_EQ(sent["lastFailureAt"], "2026-03-14T15:00:00Z");
+  EXPECT_EQ(sent["lastError"], r.error());
+  auto overview = data.call(backup_overview, "backup_overview");
+  ASSERT_TRUE(overview.ok()) << overview.error();
+  EXPECT_EQ(reply_json(overview)["state"], sent);
+
+  // The scheduler waits 15 minutes after that failure before it tries again.
+  backup::BackupScheduler scheduler(data.state(), data.events(), nullptr);
+  clock.clock().set(start + std::chrono::hours(7) + std::chrono::minutes(10));
+  EXPECT_FALSE(scheduler.run_wake_up().backup_attempted);
+  clock.clock().set(start + std::chrono::hours(7) + std::chrono::minutes(16));
+  EXPECT_TRUE(scheduler.run_wake_up().backup_attempted);
+
+  // Once the file takes writes again it holds the failure too.
+  fs::remove_all(data.paths().data_dir / "backup-state.tmp-write");
+  fs::remove(data.paths().backups_dir);
+  ASSERT_TRUE(data.call(backup_create, "backup_create").ok());
+  Json file = Json::parse(read_file(data.paths().backup_state_file));
+  EXPECT_TRUE(file["lastFailureAt"].is_string());
+  EXPECT_EQ(file["lastSuccessAt"], "2026-03-14T15:16:00Z");
 }
 
 TEST(BackupOverview, ReadsSettingsStateAndFiles) {

@@ -186,11 +186,12 @@ TEST_F(Export, FilesInTheChosenPlaceGetTheModeOfTheUmask) {
   EXPECT_EQ(testing::mode_of(data.paths().backups_dir / backup), 0600);
 }
 
-TEST_F(Export, JsonWriteFailureNamesTheTemporaryFile) {
+// The hidden sibling being written is none of the student's business: the
+// message names the file they chose.
+TEST_F(Export, JsonWriteFailureNamesTheChosenFile) {
   auto r = json(out / "missing" / "export.json");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().rfind((out / "missing" / "export.tmp-write").string() + ": ", 0), 0u)
-      << r.error();
+  EXPECT_EQ(r.error(), (out / "missing" / "export.json").string() + ": No such file or directory");
 }
 
 TEST(ExportWithoutDatabase, AnswersNotAvailable) {

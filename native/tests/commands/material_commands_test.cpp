@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "app_data_support.h"
+#include "backup/folder_lock.h"
 #include "commands/handlers.h"
 #include "materials/store.h"
+#include "platform/durable_write.h"
 
 namespace quillbee::commands {
 namespace {
@@ -62,6 +64,8 @@ TEST_F(Materials, ImportNamesKindsAndRecord) {
       {"###", "___", "other"},
       {"...", "file", "other"},
       {"slides.Key", "slides.Key", "slides"},
+      // Never a name the start-up sweep takes for a killed import's copy.
+      {"notes.importing", "notes_importing", "other"},
   };
   for (const auto& c : cases) {
     auto r = import(source(c.name, "data of " + c.name));
@@ -89,6 +93,41 @@ TEST_F(Materials, SameNameInTheSameMillisecondNeverOverwrites) {
   EXPECT_EQ(read_file(dir / (stamp + "-Notes (2).md")), "second");
   EXPECT_EQ(read_file(dir / (stamp + "-Notes (3).md")), "third");
   EXPECT_EQ(Json::parse(second.value().body)["storedPath"], (dir / (stamp + "-Notes (2).md")).string());
+}
+
+// After a power cut the disk holds what was flushed, in the order it was: the
+// copy's content must be on the device while it still has its temporary
+// name, and its final name before the page (which then commits the row) is
+// told of it.
+TEST_F(Materials, ImportFlushesTheCopyBeforeItIsNamed) {
+  struct Flush {
+    fs::path path;
+    std::uintmax_t size;                     // of the flushed file (0 for a folder)
+    std::vector<std::string> materials_now;  // the folder's names at that moment
+    bool sweep_kept_out;                     // a start-up sweep could not have the folder
+  };
+  std::vector<Flush> flushes;
+  const fs::path dir = data.paths().materials_dir;
+  platform::observe_flushes([&](const fs::path& p) {
+    std::error_code ec;
+    std::uintmax_t size = fs::is_regular_file(p, ec) ? fs::file_size(p, ec) : 0;
+    flushes.push_back({p, size, folder_names(dir), !backup::FolderLock::try_exclusive(dir)});
+  });
+  const std::string content(300000, 'p');
+  auto r = import(source("Week 1.pdf", content));
+  platform::observe_flushes(nullptr);
+  ASSERT_TRUE(r.ok()) << r.error();
+
+  const std::string temp = stamp + "-Week 1.importing";
+  const std::string stored = stamp + "-Week 1.pdf";
+  ASSERT_EQ(flushes.size(), 2u);
+  EXPECT_EQ(flushes[0].path, dir / temp);
+  EXPECT_EQ(flushes[0].size, content.size());
+  EXPECT_EQ(flushes[0].materials_now, std::vector<std::string>{temp});
+  EXPECT_TRUE(flushes[0].sweep_kept_out);
+  EXPECT_EQ(flushes[1].path, dir);
+  EXPECT_EQ(flushes[1].materials_now, std::vector<std::string>{stored});
+  EXPECT_EQ(read_file(dir / stored), content);
 }
 
 TEST_F(Materials, StoredCopiesAreNotExecutable) {
@@ -162,6 +201,46 @@ TEST_F(Materials, ReadText) {
     ASSERT_FALSE(res.ok()) << c.path;
     EXPECT_EQ(res.error(), c.error) << c.path;
   }
+}
+
+// A long name keeps its extension, so what is stored is still read, served and
+// opened as what it is.
+TEST_F(Materials, ALongNamedFileKeepsItsKind) {
+  const std::string stem(116, 'L');
+  auto pdf = import(source(stem + ".pdf", "%PDF-1.4"));
+  ASSERT_TRUE(pdf.ok()) << pdf.error();
+  EXPECT_EQ(Json::parse(pdf.value().body)["storedPath"],
+            (data.paths().materials_dir / (stamp + "-" + std::string(76, 'L') + ".pdf")).string());
+  auto md = import(source(stem + ".md", "# Long"));
+  ASSERT_TRUE(md.ok()) << md.error();
+  fs::path stored_md = Json::parse(md.value().body)["storedPath"].get<std::string>();
+  EXPECT_EQ(stored_md.extension(), ".md");
+  EXPECT_EQ(Json::parse(with_path(material_read_text, "material_read_text", stored_md).value().body),
+            "# Long");
+}
+
+// Files stored while long names lost their extensions: the materials row
+// still knows a text file for one.
+TEST_F(Materials, ReadTextOfANameWithoutAKindGoesByItsRow) {
+  const fs::path cut = stored(stamp + "-" + std::string(78, 'L') + ".m", "# Cut");
+  const fs::path bare = stored(stamp + "-" + std::string(60, 'L'), "# Bare");
+  const fs::path pdf_named = stored("named.pdf", "# Text in a .pdf");
+  auto read = [&](const fs::path& p) { return with_path(material_read_text, "material_read_text", p); };
+  EXPECT_EQ(read(cut).error(), "Only plain-text files can be read directly.");
+
+  auto row = [&](const fs::path& p, const char* kind) {
+    data.sql("INSERT INTO materials (title, kind, file_path) VALUES ('m', '" + std::string(kind) +
+             "', '" + p.string() + "')");
+  };
+  row(cut, "text");
+  row(bare, "pdf");
+  row(pdf_named, "text");
+  auto text = read(cut);
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(Json::parse(text.value().body), "# Cut");
+  EXPECT_EQ(read(bare).error(), "Only plain-text files can be read directly.");
+  // A name that says what it is decides.
+  EXPECT_EQ(read(pdf_named).error(), "Only plain-text files can be read directly.");
 }
 
 // A pipe placed in Materials must be refused at once: opening it for reading

@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "materials/naming.h"
@@ -32,8 +33,31 @@ TEST(SanitizeFileName, CutsToEightyCharactersNotBytes) {
   std::string expected;
   for (int i = 0; i < 80; ++i) expected += "é";
   EXPECT_EQ(sanitize_file_name(wide), expected);
-  // The extension goes with the rest when the name is too long.
-  EXPECT_EQ(sanitize_file_name(std::string(79, 'b') + ".pdf"), std::string(79, 'b') + ".");
+}
+
+// A 120-character PDF stored without ".pdf" is served as bytes and shows an
+// empty frame; a long ".md" could no longer be read as text.
+TEST(SanitizeFileName, ALongNameIsCutInItsStemAndKeepsItsExtension) {
+  std::string wide_stem;
+  for (int i = 0; i < 100; ++i) wide_stem += "é";
+  std::string wide_kept;
+  for (int i = 0; i < 77; ++i) wide_kept += "é";
+  const std::string long_ext(17, 'x');
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {std::string(116, 'b') + ".pdf", std::string(76, 'b') + ".pdf"},
+      {std::string(79, 'b') + ".pdf", std::string(76, 'b') + ".pdf"},
+      {std::string(76, 'b') + ".pdf", std::string(76, 'b') + ".pdf"},
+      {wide_stem + ".md", wide_kept + ".md"},
+      {std::string(100, 'n') + ".tar.markdown", std::string(71, 'n') + ".markdown"},
+      {std::string(70, 'n') + "." + long_ext, (std::string(70, 'n') + "." + long_ext).substr(0, 80)},
+      {"Chapter 1. " + std::string(90, 'w'), ("Chapter 1. " + std::string(90, 'w')).substr(0, 80)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
+    EXPECT_LE(g_utf8_strlen(sanitize_file_name(c.in).c_str(), -1), 80) << c.in;
+  }
 }
 
 TEST(MaterialKind, ByExtensionInAsciiLowerCase) {

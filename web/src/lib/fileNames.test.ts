@@ -72,7 +72,10 @@ describe("withoutExtension", () => {
     ["Week 4 slides.pptx", "Week 4 slides"],
     ["README", "README"],
     [".bashrc", ".bashrc"],
-  ])("%s → %s", (name, title) => {
+    ["   .pdf", ".pdf"],
+    [" \t.md", ".md"],
+    ["  Week 1  .pdf", "  Week 1  "],
+  ])("%j → %j", (name, title) => {
     expect(withoutExtension(name)).toBe(title);
   });
 });

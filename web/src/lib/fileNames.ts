@@ -38,10 +38,15 @@ export function kindFor(name: string): FileKind {
   return Object.hasOwn(KIND_BY_EXTENSION, extensionOf(name)) ? KIND_BY_EXTENSION[extensionOf(name)]! : "other";
 }
 
-/** The name without its last extension: the title a new file material gets. */
+/**
+ * The name without its last extension: the title a new file material gets. A name that is blank
+ * before its extension ("   .pdf") keeps it, trimmed, so the title is never empty.
+ */
 export function withoutExtension(name: string): string {
   const dot = name.lastIndexOf(".");
-  return dot > 0 ? name.slice(0, dot) : name;
+  const stem = dot > 0 ? name.slice(0, dot) : name;
+  if (stem.trim() !== "") return stem;
+  return name.trim() !== "" ? name.trim() : name;
 }
 
 export const MAX_STORED_NAME_CHARS = 80;

@@ -3,7 +3,7 @@
 // data folder and each builds on the last. Native file dialogs are the headless shell's prompts,
 // answered here with the path a person would choose.
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -118,6 +118,27 @@ test("a bare file name typed for an export is refused, and nothing lands where t
   await asked;
   await toast(WHOLE_PATH_NEEDED).first().waitFor();
   assert.equal(existsSync(strayFile), false);
+});
+
+test("a backup that fails where even its state file cannot be written shows its failure", async () => {
+  await openSettings("Data & backups");
+  // A full disk fails the backup and the state file's replacement alike; a file where Backups
+  // belongs and a folder where the state file's temporary copy goes do the same by structure.
+  const backups = join(data.dir, "Backups");
+  const stateTemp = join(data.dir, "backup-state.tmp-write");
+  renameSync(backups, backups + "-kept");
+  writeFileSync(backups, "not a folder");
+  mkdirSync(join(stateTemp, "x"), { recursive: true });
+  try {
+    await page.getByRole("button", { name: "Back up now" }).click();
+    const banner = page.getByRole("alert").filter({ hasText: "The last backup failed" });
+    await banner.getByText(/Backup folder unavailable: /).waitFor();
+    await banner.getByRole("button", { name: "Try again" }).waitFor();
+  } finally {
+    rmSync(backups, { force: true });
+    renameSync(backups + "-kept", backups);
+    rmSync(stateTemp, { recursive: true, force: true });
+  }
 });
 
 test("the theme and accent chosen stay after a restart", async () => {

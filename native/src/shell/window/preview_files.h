@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,40 @@ inline std::string preview_mime(const std::filesystem::path& path) {
   return "application/octet-stream";
 }
 
+/**
+ * The type a file's first bytes announce, for the kinds a preview shows (PDFs and pictures), or
+ * nothing. Files stored before long names kept their extensions have none to go by; text is not
+ * guessed at (the page reads it through its own command, not the preview).
+ */
+inline std::optional<std::string> sniffed_mime(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  in.read(head, sizeof head);
+  const std::string_view bytes(head, static_cast<size_t>(in.gcount()));
+  struct Magic {
+    std::string_view at_start, mime;
+  };
+  static constexpr Magic kMagics[] = {
+      {"%PDF-", "application/pdf"},
+      {"\x89PNG\r\n\x1a\n", "image/png"},
+      {"\xFF\xD8\xFF", "image/jpeg"},
+      {"GIF87a", "image/gif"},
+      {"GIF89a", "image/gif"},
+  };
+  for (const Magic& m : kMagics)
+    if (bytes.starts_with(m.at_start)) return std::string(m.mime);
+  if (bytes.size() == 12 && bytes.starts_with("RIFF") && bytes.substr(8) == "WEBP")
+    return "image/webp";
+  return std::nullopt;
+}
+
+/** The type a stored file is served with: by its extension, else by its first bytes. */
+inline std::string served_mime(const std::filesystem::path& path) {
+  std::string by_name = preview_mime(path);
+  if (by_name != "application/octet-stream") return by_name;
+  return sniffed_mime(path).value_or(by_name);
+}
+
 /** Whether `inner` lies strictly below `root`, comparing whole components of canonical paths. */
 inline bool lies_below(const std::filesystem::path& root, const std::filesystem::path& inner) {
   auto r = root.begin(), i = inner.begin();
@@ -110,7 +145,7 @@ inline std::optional<PreviewTarget> resolve_preview(const std::filesystem::path&
   auto target = std::filesystem::canonical(std::filesystem::path(*decoded), ec);
   if (ec || !lies_below(root, target)) return std::nullopt;
   if (!std::filesystem::is_regular_file(target, ec)) return std::nullopt;
-  return PreviewTarget{target, preview_mime(target)};
+  return PreviewTarget{target, served_mime(target)};
 }
 
 }  // namespace quillbee::shell

@@ -99,6 +99,35 @@ TEST(PreviewFiles, KindsAPageCannotShowStayOpaque) {
   EXPECT_EQ(preview_mime("noext"), "application/octet-stream");
 }
 
+// Files stored while long names lost their extensions are served by what they
+// hold: a PDF as a PDF (not an empty frame), a picture as a picture.
+TEST(PreviewFiles, AFileWithoutAKnownExtensionIsServedByItsFirstBytes) {
+  TempDir tmp;
+  const fs::path materials = tmp / "Materials";
+  fs::create_directories(materials);
+  struct Case {
+    std::string name, content, mime;
+  };
+  const Case cases[] = {
+      {"20260314-091502-026-" + std::string(60, 'b'), "%PDF-1.7\n...", "application/pdf"},
+      {"20260314-091502-026-" + std::string(58, 'b') + ".p", "%PDF-1.4", "application/pdf"},
+      {"photo", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"},
+      {"photo2", "\xFF\xD8\xFF\xE0JFIF", "image/jpeg"},
+      {"anim", "GIF89a....", "image/gif"},
+      {"pic", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "image/webp"},
+      {"notes", "# Week 1", "application/octet-stream"},
+      {"empty", "", "application/octet-stream"},
+      // An extension that gives a type decides.
+      {"real.png", "%PDF-1.4", "image/png"},
+  };
+  for (const Case& c : cases) {
+    write_file(materials / c.name, c.content);
+    auto target = resolve_preview(materials, address(materials / c.name));
+    ASSERT_TRUE(target.has_value()) << c.name;
+    EXPECT_EQ(target->mime, c.mime) << c.name;
+  }
+}
+
 TEST(PreviewFiles, PolicySandboxesWhatItServes) {
   const std::string policy(kPreviewPolicy);
   EXPECT_EQ(policy.rfind("sandbox;", 0), 0u);
