@@ -13,6 +13,7 @@ export function TodosPanel() {
   const { values: typed } = useSetupDraft();
   const toast = useToast();
   const [text, setText] = useState("");
+  const field = useRef<HTMLInputElement>(null);
   const done = tasks.filter((t) => t.done).length;
   const fail = (e: unknown) => toast.show(errorMessage(e), { tone: "error" });
 
@@ -24,6 +25,7 @@ export function TodosPanel() {
     const trimmed = typedText.trim();
     if (!trimmed) return;
     setText("");
+    field.current?.focus();
     writes.current = writes.current.then(async () => {
       try {
         // The first to-do creates the session from what the set-up form holds, so nothing typed there
@@ -67,6 +69,7 @@ export function TodosPanel() {
       <div className="focus-todo-add">
         <Plus size={16} aria-hidden />
         <input
+          ref={field}
           className="bare-input"
           dir="auto"
           aria-label="New to-do"
