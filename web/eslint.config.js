@@ -30,6 +30,17 @@ export default defineConfig(
       "react-hooks/exhaustive-deps": "error",
     },
   },
+  // The library's hook reads only the system's preference; screens read the Appearance setting.
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/context/motion.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { paths: [{ name: "motion/react", importNames: ["useReducedMotion"], message: "Use useMotionReduced (context/motion), which follows the Appearance setting." }] },
+      ],
+    },
+  },
   { files: ["**/*.mjs", "*.ts", "vite/**/*.ts"], languageOptions: { globals: globals.node } },
   // The website's plain scripts run in the browser as they are.
   { files: ["public/**/*.js"], languageOptions: { globals: globals.browser, sourceType: "script" } },

@@ -1,4 +1,4 @@
-import { motion, useReducedMotion } from "motion/react";
+import { motion } from "motion/react";
 import { Suspense, useEffect, useState } from "react";
 import { dragRegion } from "../platform";
 import { QuickAddDialog } from "../features/courses/QuickAddDialog";
@@ -8,7 +8,7 @@ import { useConflictNotice } from "../shared/sync/useConflictNotice";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
 import { useGoogleSyncSchedule } from "../google";
-import { useCloud, useEdition, useNavigation, useQuickAdd, useSettings } from "../context";
+import { useCloud, useEdition, useMotionReduced, useNavigation, useQuickAdd, useSettings } from "../context";
 import { Onboarding } from "./Onboarding";
 import { PageFor } from "./pages";
 import { routeKey } from "../context/routes";
@@ -51,7 +51,7 @@ export function PageLoading() {
 export function Shell() {
   const { route } = useNavigation();
   const { settings } = useSettings();
-  const reduce = useReducedMotion();
+  const reduce = useMotionReduced();
   const onboarded = settings.onboarding.completedAt !== null;
   const { isDesktop } = useEdition();
   const cloud = useCloud();

@@ -2,6 +2,7 @@
 export { AppProvider, prereadSettings, type AppProviderProps } from "./AppProvider";
 export { useNavigation, type Navigation } from "./navigation";
 export { useSettings, type SettingsValue } from "./settings";
+export { useMotionReduced } from "./motion";
 export { useCourses, type CoursesValue } from "./courses";
 export { useAppInfo, useBackupState, type BackupStateValue } from "./appInfo";
 export { useQuickAdd, type QuickAddValue } from "./quickAdd";

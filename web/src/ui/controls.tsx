@@ -116,7 +116,7 @@ export function Segmented<V extends string>({ value, onChange, options, label }:
               transition={{ type: "spring", stiffness: 500, damping: 38 }}
             />
           )}
-          <span>{o.label}</span>
+          <span className="segmented-label">{o.label}</span>
         </button>
       ))}
     </div>

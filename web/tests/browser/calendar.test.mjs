@@ -169,3 +169,18 @@ test("a busy day's panel draws only the rows near the screen, and the Tab key st
   }
   assert.deepEqual(s.errors, []);
 });
+
+test("a timed assignment dropped on its own day's all-day row in the week view loses its time there", async () => {
+  await s.sql("INSERT INTO assignments (title, due_date, due_time, reminded_at) VALUES ('Report', '2026-03-03', '17:00', '2026-03-03T15:00:00Z')");
+  await nav("Calendar").click();
+  await viewButton("Week").click();
+  await page.getByRole("button", { name: "Today" }).click();
+  const block = page.locator('.week-column[data-date="2026-03-03"] .week-block', { hasText: "Report" });
+  await block.dragTo(page.locator(".week-all-day-cell").nth(1));
+  await page.getByText("Moved “Report” to Mar 3", { exact: true }).waitFor();
+  const [row] = await s.select("SELECT due_date, due_time, reminded_at FROM assignments WHERE title = 'Report'");
+  // Now due at the day's end: a new due moment, so its reminder is due again.
+  assert.deepEqual(row, { due_date: "2026-03-03", due_time: null, reminded_at: null });
+  await page.locator(".week-all-day-cell").nth(1).locator(".cal-pill", { hasText: "Report" }).waitFor();
+  assert.deepEqual(s.errors, []);
+});

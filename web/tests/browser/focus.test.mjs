@@ -158,3 +158,24 @@ test("Start on a planned block takes the to-dos of the session being set up alon
   assert.deepEqual(tasks, [{ text: "Skim the figures", title: "Read chapter 4", status: "running" }]);
   assert.deepEqual(s.errors, []);
 });
+
+test("to-dos typed fast, one Enter after another, are each kept whole and in the order typed", async () => {
+  await nav("Focus").click();
+  await page.getByRole("button", { name: "Discard session without logging" }).click();
+  await page.getByRole("dialog", { name: "Discard this session?" }).getByRole("button", { name: "Discard" }).click();
+  await eventually(async () => (await session())?.status === "abandoned", 10_000, "the discard to be written");
+  const todo = page.getByLabel("New to-do");
+  await todo.click();
+  // No session yet: the first Enter creates it while the next to-do is already being typed.
+  for (const text of ["Read ch 1", "Read ch 2", "Fast A", "Fast B", "First"]) {
+    await page.keyboard.type(text);
+    await page.keyboard.press("Enter");
+  }
+  await page.keyboard.press("Enter"); // a second Enter on the now empty field
+  assert.equal(await todo.inputValue(), "");
+  const texts = async () => (await s.select("SELECT t.text FROM focus_tasks t JOIN focus_sessions f ON f.id = t.focus_id WHERE f.status = 'setup' ORDER BY t.id")).map((r) => r.text);
+  await eventually(async () => (await texts()).length >= 5, 10_000, "the to-dos to be written");
+  await page.getByText("First", { exact: true }).waitFor();
+  assert.deepEqual(await texts(), ["Read ch 1", "Read ch 2", "Fast A", "Fast B", "First"]);
+  assert.deepEqual(s.errors, []);
+});

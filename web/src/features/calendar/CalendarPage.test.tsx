@@ -85,6 +85,22 @@ describe("Calendar page", () => {
     expect(values).toEqual(expect.arrayContaining(["Lab", "Room 12", "Bring goggles", "13:00", "15:00"]));
   });
 
+  it("keeps an event's archived course in the editor's course menu, and only that archived one", async () => {
+    const course = { term: "", instructor: "", credits: null, color: "#3E7C4F" };
+    const old = await insertCourse({ ...course, code: "HIST 101", name: "History" }, []);
+    await insertCourse({ ...course, code: "PHIL 110", name: "Philosophy" }, []);
+    await insertCourse({ ...course, code: "BIO 186", name: "Biology" }, []);
+    await db.execute("UPDATE courses SET archived = 1 WHERE code IN ('HIST 101', 'PHIL 110')");
+    await insertEvent({ title: "Seminar", courseId: old, kind: "class", startAt: "2026-10-14T13:00", endAt: "2026-10-14T14:00", allDay: false, location: "", notes: "" });
+    await renderApp(db, <CalendarPage />);
+    await settle();
+    await click(byText(document.body, /^Seminar/, "button.day-panel-row"));
+    await settle();
+    const courseMenu = [...dialog().querySelectorAll<HTMLSelectElement>("select")].find((m) => [...m.options].some((o) => o.text === "None"))!;
+    expect([...courseMenu.options].map((o) => o.text)).toEqual(["None", "BIO 186", "HIST 101"]);
+    expect(courseMenu.selectedOptions[0]!.text).toBe("HIST 101");
+  });
+
   it("moves a month back and forth with Ctrl and the arrow keys", async () => {
     await renderApp(db, <CalendarPage />);
     const title = () => document.querySelector(".page-header h1")!.textContent;

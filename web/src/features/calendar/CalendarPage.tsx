@@ -8,7 +8,7 @@ import { minutesToTime, monthStart, todayString } from "../../lib/dates";
 import { MonthGrid } from "../../shared/calendar/MonthGrid";
 import type { CalendarItem } from "../../shared/calendar/items";
 import { fullEvent, fullSession } from "../../shared/calendar/calendarRows";
-import { moveCalendarItem } from "../../shared/calendar/moveCalendarItem";
+import { moveCalendarItem, type DropTime } from "../../shared/calendar/moveCalendarItem";
 import { useCalendarItems } from "../../shared/calendar/useCalendarItems";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { useStudyLog } from "../../shared/study/StudyLogProvider";
@@ -76,10 +76,10 @@ export default function CalendarPage() {
   };
   const open = (item: CalendarItem) => void readAndOpen(item);
 
-  const move = async (item: CalendarItem, date: string, minutes: number | null) => {
+  const move = async (item: CalendarItem, date: string, time: DropTime) => {
     try {
-      await moveCalendarItem(item, date, minutes);
-      toast.show(moveToast(item.title, date, minutes));
+      await moveCalendarItem(item, date, time);
+      toast.show(moveToast(item.title, date, typeof time === "number" ? time : null));
     } catch (e) {
       toast.show(errorMessage(e), { tone: "error" });
     }

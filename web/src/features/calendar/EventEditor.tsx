@@ -5,6 +5,7 @@ import { errorMessage, restoreDeleted, useAutosave } from "../../data";
 import { deleteEvent, insertEvent, insertEventSeries, updateEvent, type CalendarEvent, type EventKind } from "../../data/entities";
 import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
 import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, weeklyDates, withEventDate, type EventForm } from "../../shared/calendar/eventRecord";
+import { courseChoices } from "../../shared/editors/assignmentForm";
 import { SaveStatus } from "../../shared/editors/SaveStatus";
 import { enterAdds } from "../../shared/editors/enterKey";
 import { Button, cls, Field, Input, Modal, Select, Textarea, useToast } from "../../ui";
@@ -145,13 +146,11 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
           <Field label="Course" htmlFor={`${id}-course`}>
             <Select id={`${id}-course`} value={form.courseId ?? ""} onChange={(e) => set("courseId", e.target.value === "" ? null : Number(e.target.value))}>
               <option value="">None</option>
-              {courses
-                .filter((c) => !c.archived)
-                .map((c) => (
-                  <option key={c.id} value={c.id}>
-                    {c.code || c.name}
-                  </option>
-                ))}
+              {courseChoices(courses, event?.courseId ?? null).map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.code || c.name}
+                </option>
+              ))}
             </Select>
           </Field>
         </div>

@@ -6,6 +6,7 @@ import { CalendarPill } from "../../shared/calendar/MonthGrid";
 import { itemsByDay } from "../../shared/calendar/itemRules";
 import { itemKey, type CalendarItem } from "../../shared/calendar/items";
 import { itemEnd, layoutOverlaps } from "../../shared/calendar/layoutOverlaps";
+import { dropChanges, UNTIMED, type DropTime } from "../../shared/calendar/moveCalendarItem";
 import { cls } from "../../ui";
 import {
   blockHeight,
@@ -28,7 +29,7 @@ export interface WeekGridProps {
   from: string;
   items: readonly CalendarItem[];
   onOpen: (item: CalendarItem) => void;
-  onMove: (item: CalendarItem, date: string, minutes: number | null) => void;
+  onMove: (item: CalendarItem, date: string, time: DropTime) => void;
   onCreate: (date: string, minutes: number) => void;
 }
 
@@ -122,7 +123,7 @@ export function WeekGrid({ from, items, onOpen, onMove, onCreate }: WeekGridProp
               e.preventDefault();
               setAllDayOver(null);
               const item = dragged(e);
-              if (item && (item.date !== date || item.start !== null)) onMove(item, date, null);
+              if (item && dropChanges(item, date, UNTIMED)) onMove(item, date, UNTIMED);
             }}
           >
             {(byDay.get(date) ?? [])
@@ -165,7 +166,7 @@ export function WeekGrid({ from, items, onOpen, onMove, onCreate }: WeekGridProp
                   setHover(null);
                   const item = dragged(e);
                   const minutes = minutesAt(offsetIn(e));
-                  if (item && (item.date !== date || item.start !== minutes)) onMove(item, date, minutes);
+                  if (item && dropChanges(item, date, minutes)) onMove(item, date, minutes);
                 }}
               >
                 {HOURS.map((h) => (

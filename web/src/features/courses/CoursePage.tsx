@@ -14,9 +14,10 @@ import { Button, EmptyState, IconButton, IsolatedList, Menu, PageHeader, Section
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { CourseEditor } from "../../shared/editors/CourseEditor";
+import { TopicList } from "../../shared/study/TopicList";
 import { useDeleteCourse } from "./CoursesPage";
-import { listCourseDecks, listCourseQuizzes, listCourseTopics, recentSessions, studiedMinutes } from "./courseStudy";
-import { getCourse, listAssignments, listCategories, paintableCourse, setCourseArchived } from "../../data/entities";
+import { listCourseDecks, listCourseQuizzes, recentSessions, studiedMinutes } from "./courseStudy";
+import { getCourse, listAssignments, listCategories, listStudyTopics, paintableCourse, setCourseArchived } from "../../data/entities";
 import type { Assignment, Course } from "../../data/entities";
 import "../../shared/grading/grades.css";
 import "./courses.css";
@@ -196,7 +197,7 @@ function StudyTab({ course }: { course: Course }) {
     ["study_topics", "study_sessions", "assignments", "flashcard_decks", "flashcards", "quizzes", "quiz_attempts"],
     async () => {
       const [topics, sessions, decks, quizzes, assignments] = await Promise.all([
-        listCourseTopics(course.id),
+        listStudyTopics(course.id),
         recentSessions(course.id, addDays(today, -90), addDays(today, 60)),
         listCourseDecks(course.id),
         listCourseQuizzes(course.id),
@@ -222,22 +223,12 @@ function StudyTab({ course }: { course: Course }) {
                 <strong>{a.title}</strong>
                 <span className="faint">{a.dueDate ? dateFormats.short(a.dueDate) : "No date"}</span>
               </div>
-              <ul className="topic-names">
-                {topics
-                  .filter((t) => t.assignmentId === a.id)
-                  .map((t) => (
-                    <li key={t.id}>{t.name}</li>
-                  ))}
-              </ul>
+              <TopicList courseId={course.id} assignmentId={a.id} topics={topics.filter((t) => t.assignmentId === a.id)} />
             </div>
           ))}
           <div className="panel panel-pad">
             <strong>General review</strong>
-            <ul className="topic-names">
-              {general.map((t) => (
-                <li key={t.id}>{t.name}</li>
-              ))}
-            </ul>
+            <TopicList courseId={course.id} assignmentId={null} topics={general} />
           </div>
         </div>
       </section>

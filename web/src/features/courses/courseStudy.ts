@@ -12,16 +12,6 @@ export async function studiedMinutes(courseId: number, from: string, to: string)
   return row?.minutes ?? 0;
 }
 
-export interface TopicRow {
-  id: number;
-  name: string;
-  assignmentId: number | null;
-}
-
-export function listCourseTopics(courseId: number): Promise<TopicRow[]> {
-  return select<TopicRow>("SELECT id, name, assignment_id FROM study_topics WHERE course_id = ?1 ORDER BY id", [courseId]);
-}
-
 export interface SessionRow {
   id: number;
   title: string;

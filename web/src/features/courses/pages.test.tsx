@@ -235,6 +235,33 @@ describe("Course page tabs", () => {
     ]);
   });
 
+  it("shows the planner's topic lists in Study: one per open exam or quiz, then General review, rated and added in place", async () => {
+    const id = await course("BIOL 186", "Cell Biology");
+    const exam = await insertAssignment({ title: "Midterm", courseId: id, dueDate: "2026-10-20", kind: "exam" });
+    await insertAssignment({ title: "Lab report", courseId: id, dueDate: "2026-10-21" });
+    await db.execute("INSERT INTO study_topics (course_id, assignment_id, name, difficulty, confidence) VALUES (?1, ?2, 'Mitosis', 4, 2), (?1, NULL, 'Membranes', 3, 3)", [id, exam]);
+    invalidate("study_topics");
+    const t = await renderApp(db, <CoursePage id={id} tab="study" />);
+    await waitFor(() => document.body.textContent!.includes("Mitosis"));
+    const panels = [...document.querySelectorAll<HTMLElement>(".panel")].filter((p) => p.querySelector(".topic-list"));
+    expect(panels.map((p) => p.querySelector("strong")!.textContent)).toEqual(["Midterm", "General review"]);
+    const [examPanel, general] = panels;
+    expect([...examPanel!.querySelectorAll(".topic-name")].map((n) => n.textContent)).toEqual(["Mitosis"]);
+    expect([...general!.querySelectorAll(".topic-name")].map((n) => n.textContent)).toEqual(["Membranes"]);
+    expect(examPanel!.querySelector('[role="radiogroup"][aria-label="Difficulty"] [aria-checked="true"]')!.getAttribute("aria-label")).toBe("Difficulty 4");
+    expect(examPanel!.querySelector('button[aria-label="Remove topic"]')).not.toBeNull();
+
+    await click(examPanel!.querySelector('[aria-label="Confidence 5"]')!);
+    await typeInto(examPanel!.querySelector('input[aria-label="New topic"]'), "Meiosis");
+    await act(async () => examPanel!.querySelector("form.topic-row")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true })));
+    await settle();
+    expect(t.rows("SELECT name, assignment_id AS exam, confidence FROM study_topics ORDER BY id")).toEqual([
+      { name: "Mitosis", exam, confidence: 5 },
+      { name: "Membranes", exam: null, confidence: 3 },
+      { name: "Meiosis", exam, confidence: 3 },
+    ]);
+  });
+
   it("counts only cards past their first review as due in Practice", async () => {
     const id = await course("BIOL 186", "Cell Biology");
     await db.execute("INSERT INTO flashcard_decks (course_id, title) VALUES (?1, 'Cells')", [id]);

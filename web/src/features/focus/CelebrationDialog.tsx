@@ -1,7 +1,7 @@
 // What a finished session earned, with a burst of bones and sparkles.
 import { Bone, Sparkles } from "lucide-react";
-import { motion, useReducedMotion } from "motion/react";
-import { useSettings } from "../../context";
+import { motion } from "motion/react";
+import { useMotionReduced, useSettings } from "../../context";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { SceneFrame, sceneSize } from "../../shared/companion/SceneFrame";
 import { useFocus } from "../../shared/focus";
@@ -36,7 +36,7 @@ function Burst() {
 export function CelebrationDialog() {
   const { celebration, clearCelebration } = useFocus();
   const { companion } = useSettings().settings;
-  const reduce = useReducedMotion();
+  const reduce = useMotionReduced();
   const c = celebration;
   return (
     <Modal

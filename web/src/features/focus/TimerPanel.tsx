@@ -1,7 +1,6 @@
 // The running session: its ring, its time and the buttons that move it on.
 import { Pause, Play, SkipForward, Square, Trash2 } from "lucide-react";
-import { useReducedMotion } from "motion/react";
-import { useCourses, useSettings } from "../../context";
+import { useCourses, useMotionReduced, useSettings } from "../../context";
 import { courseLabel } from "../../data/activity";
 import { modeOf, timerText } from "../../engines/focus";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
@@ -26,7 +25,7 @@ export function TimerPanel() {
   const { courseById } = useCourses();
   const { companion } = useSettings().settings;
   const confirm = useConfirm();
-  const reduce = useReducedMotion();
+  const reduce = useMotionReduced();
   if (!focus) return null;
   const mode = modeOf(focus.mode);
   const onBreak = focus.status === "break";

@@ -17,19 +17,27 @@ export function TodosPanel() {
   const done = tasks.filter((t) => t.done).length;
   const fail = (e: unknown) => toast.show(errorMessage(e), { tone: "error" });
 
-  const add = async () => {
-    const trimmed = text.trim();
+  // Each Enter takes what the field holds then and clears it at once, so the next to-do can be
+  // typed while this one is written; the writes run one after another, in the order typed (the
+  // first one may create the session the others join).
+  const writes = useRef<Promise<void>>(Promise.resolve());
+  const add = (typedText: string) => {
+    const trimmed = typedText.trim();
     if (!trimmed) return;
-    try {
-      // The first to-do creates the session from what the set-up form holds, so nothing typed there
-      // is lost when the session appears.
-      const id = await setup(typed);
-      await addFocusTask(id, trimmed);
-      setText("");
-      field.current?.focus();
-    } catch (e) {
-      fail(e);
-    }
+    setText("");
+    field.current?.focus();
+    writes.current = writes.current.then(async () => {
+      try {
+        // The first to-do creates the session from what the set-up form holds, so nothing typed there
+        // is lost when the session appears.
+        const id = await setup(typed);
+        await addFocusTask(id, trimmed);
+      } catch (e) {
+        // What could not be added goes back into the field, unless something new is being typed.
+        setText((now) => (now === "" ? trimmed : now));
+        fail(e);
+      }
+    });
   };
 
   return (
@@ -69,9 +77,9 @@ export function TodosPanel() {
           value={text}
           onChange={(e) => setText(e.target.value)}
           onKeyDown={(e) => {
-            if (e.key === "Enter") {
+            if (e.key === "Enter" && !e.nativeEvent.isComposing) {
               e.preventDefault();
-              void add();
+              add(e.currentTarget.value);
             }
           }}
         />

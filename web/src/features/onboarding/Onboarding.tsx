@@ -1,10 +1,10 @@
 // The first start: four steps that collect the name, explain where the data lives, let the student
 // dress the companion and the app, and end in the empty app or the course editor. Each step's choices
 // are written as the student moves on, so closing the window mid-way loses only the current step.
-import { motion, useReducedMotion } from "motion/react";
+import { motion } from "motion/react";
 import { Archive, FolderOpen, HardDrive, RotateCcw, ShieldCheck } from "lucide-react";
 import { useId, useRef, useState, type ReactNode } from "react";
-import { useAppInfo, useEdition, useNavigation, useSettings } from "../../context";
+import { useAppInfo, useEdition, useMotionReduced, useNavigation, useSettings } from "../../context";
 import { errorMessage } from "../../data/errors";
 import { dragRegion } from "../../platform";
 import type { AppSettings } from "../../settings";
@@ -26,7 +26,7 @@ function previewTheme(theme: AppSettings["appearance"]["theme"]) {
 }
 
 function Fade({ delay, children }: { delay: number; children: ReactNode }) {
-  const reduce = useReducedMotion();
+  const reduce = useMotionReduced();
   return (
     <motion.div initial={reduce ? false : { opacity: 0, y: 6 }} animate={{ opacity: 1, y: 0 }} transition={{ duration: 0.35, delay }}>
       {children}
@@ -40,7 +40,7 @@ export function Onboarding() {
   const info = useAppInfo();
   const { navigate } = useNavigation();
   const toast = useToast();
-  const reduce = useReducedMotion();
+  const reduce = useMotionReduced();
   const id = useId();
   const [step, setStep] = useState(0);
   const [work, setWork] = useState<Working>(() => ({

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { macWordsIn } from "../../test/macWords";
 import { DATA_TEXTS, readyHeading, welcomeLine } from "./onboardingTexts";
 
 describe("onboarding texts", () => {
@@ -17,6 +18,12 @@ describe("onboarding texts", () => {
     expect(JSON.stringify(DATA_TEXTS.desktop)).not.toMatch(/Mac\b/);
     expect(welcomeLine(true)).toBe("One calm place for your courses, deadlines, grades and study time — kept privately on this computer.");
     expect(welcomeLine(false)).toBe("One calm place for your courses, deadlines, grades and study time — private to your account, on all your devices.");
+  });
+
+  it("names the platforms the web edition is on, and the desktop app it brings data in from", () => {
+    expect(macWordsIn(JSON.stringify(DATA_TEXTS.web))).toEqual([]);
+    expect(DATA_TEXTS.web.intro).toBe("Everything is saved on this device as you go, works offline, and syncs privately to your account so it’s on your iPhone, iPad and computer.");
+    expect(DATA_TEXTS.web.rows.at(-1)?.text).toBe("Download a full backup or export to JSON any time, or bring in data from the desktop app.");
   });
 
   it.each([

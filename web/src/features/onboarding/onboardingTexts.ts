@@ -46,14 +46,14 @@ export const DATA_TEXTS = {
     ] as DataRow[],
   },
   web: {
-    intro: "Everything is saved on this device as you go, works offline, and syncs privately to your account so it’s on your iPhone, iPad and Mac.",
+    intro: "Everything is saved on this device as you go, works offline, and syncs privately to your account so it’s on your iPhone, iPad and computer.",
     rows: [
       { title: "Private to you", text: "Only your account can read your data. It’s stored in your own locked folder, and nobody else who uses Quillbee can see it." },
       {
         title: "Backed up automatically",
         text: "Every sync keeps a complete copy; the 10 most recent can be restored from Settings › Data. If two devices change something at once, nothing is lost.",
       },
-      { title: "Yours to take", text: "Download a full backup or export to JSON any time, or bring in data from the Mac app." },
+      { title: "Yours to take", text: "Download a full backup or export to JSON any time, or bring in data from the desktop app." },
     ] as DataRow[],
   },
 };

@@ -6,7 +6,7 @@ import { eventRecord, formFromEvent, isEventFormValid, mondayIndex, newEventForm
 import { buildCalendarItems, monthCellOrder } from "./itemRules";
 import type { CalendarItem } from "./items";
 import { layoutOverlaps } from "./layoutOverlaps";
-import { eventMove, moveCalendarItem } from "./moveCalendarItem";
+import { dropChanges, eventMove, moveCalendarItem, UNTIMED } from "./moveCalendarItem";
 
 const t = (h: string) => Number(h.slice(0, 2)) * 60 + Number(h.slice(3, 5));
 const timed = (name: string, start: string, end: string | null) => ({ name, start: t(start), end: end === null ? null : t(end) });
@@ -158,6 +158,20 @@ describe("moving an item", () => {
     expect(eventMove({ startAt, endAt, allDay }, date, minutes)).toEqual({ startAt: newStart, endAt: newEnd });
   });
 
+  it.each([
+    // item's day and start, the drop's day and time, whether anything changes
+    ["2026-10-12", 600, "2026-10-12", UNTIMED, true],
+    ["2026-10-12", null, "2026-10-12", UNTIMED, false],
+    ["2026-10-12", null, "2026-10-13", UNTIMED, true],
+    ["2026-10-12", 600, "2026-10-12", null, false],
+    ["2026-10-12", 600, "2026-10-12", 600, false],
+    ["2026-10-12", 600, "2026-10-12", 615, true],
+    ["2026-10-12", null, "2026-10-12", 600, true],
+  ] as const)("an item on %s at %s dropped on %s at %s changes: %s", (date, start, onDate, time, changes) => {
+    const dropped: CalendarItem = { type: "assignment", id: 1, date, start, end: null, title: "x", color: "", ref: {} };
+    expect(dropChanges(dropped, onDate, time)).toBe(changes);
+  });
+
   describe("in the database", () => {
     let db: MemoryDatabase;
     beforeEach(async () => {
@@ -179,6 +193,23 @@ describe("moving an item", () => {
       await moveCalendarItem(item("session"), "2026-10-14", minutes);
       expect(row("SELECT due_date, due_time, reminded_at FROM assignments")).toEqual(assignment);
       expect(row("SELECT planned_date, planned_start FROM study_sessions")).toEqual(session);
+    });
+
+    it("takes the time off an assignment and a session dropped on the all-day row", async () => {
+      await moveCalendarItem(item("assignment"), "2026-10-12", UNTIMED);
+      await moveCalendarItem(item("session"), "2026-10-13", UNTIMED);
+      expect(row("SELECT due_date, due_time, reminded_at FROM assignments")).toEqual({ due_date: "2026-10-12", due_time: null, reminded_at: null });
+      expect(row("SELECT planned_date, planned_start FROM study_sessions")).toEqual({ planned_date: "2026-10-13", planned_start: null });
+    });
+
+    it.each([
+      ["a timed event becomes all-day on that day", { startAt: "2026-10-12T10:00", endAt: "2026-10-12T11:30", allDay: 0 }, { start_at: "2026-10-12", end_at: null, all_day: 1 }],
+      ["an all-day event only changes its day", { startAt: "2026-10-12", endAt: "2026-10-13", allDay: 1 }, { start_at: "2026-10-14", end_at: "2026-10-15", all_day: 1 }],
+    ])("on the all-day row, %s", async (what, ref, stored) => {
+      const date = what.startsWith("a timed") ? "2026-10-12" : "2026-10-14";
+      db.raw.exec({ sql: "UPDATE events SET start_at = ?, end_at = ?, all_day = ?", bind: [ref.startAt, ref.endAt, ref.allDay] });
+      await moveCalendarItem(item("event", ref), date, UNTIMED);
+      expect(row("SELECT start_at, end_at, all_day FROM events")).toEqual(stored);
     });
 
     it("moves an event", async () => {

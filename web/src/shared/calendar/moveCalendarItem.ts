@@ -32,16 +32,49 @@ export function eventMove(event: Pick<CalendarEvent, "startAt" | "endAt" | "allD
   return { startAt, endAt };
 }
 
-export async function moveCalendarItem(item: CalendarItem, date: string, minutes: number | null): Promise<void> {
+/** A drop on the week's all-day row: the item lands on the day without a time. */
+export const UNTIMED = "untimed";
+
+/**
+ * Where on its new day a dropped item lands: at a time (minutes after midnight), at the time it
+ * had (null: the month grid), or without a time (`UNTIMED`).
+ */
+export type DropTime = number | null | typeof UNTIMED;
+
+/** An event without a time is an all-day one: on the day, with no end (as the editor stores it). */
+function untimedEvent(event: Pick<CalendarEvent, "startAt" | "endAt" | "allDay">, date: string) {
+  if (event.allDay || event.startAt.length < 16) return eventMove(event, date, null);
+  return { startAt: date, endAt: null, allDay: true };
+}
+
+/**
+ * Whether the drop changes the item: a drop on its own day that keeps its time, or leaves an
+ * untimed item untimed, writes nothing (and so re-arms no reminder).
+ */
+export function dropChanges(item: CalendarItem, date: string, time: DropTime): boolean {
+  if (item.date !== date) return true;
+  if (time === null) return false;
+  return time === UNTIMED ? item.start !== null : item.start !== time;
+}
+
+export async function moveCalendarItem(item: CalendarItem, date: string, time: DropTime): Promise<void> {
   switch (item.type) {
     case "assignment":
-      await updateAssignment(item.id, minutes === null ? { dueDate: date } : { dueDate: date, dueTime: minutesToTime(minutes) });
+      await updateAssignment(
+        item.id,
+        time === null ? { dueDate: date } : { dueDate: date, dueTime: time === UNTIMED ? null : minutesToTime(time) },
+      );
       return;
     case "session":
-      await updateStudySession(item.id, minutes === null ? { plannedDate: date } : { plannedDate: date, plannedStart: minutesToTime(minutes) });
+      await updateStudySession(
+        item.id,
+        time === null ? { plannedDate: date } : { plannedDate: date, plannedStart: time === UNTIMED ? null : minutesToTime(time) },
+      );
       return;
-    case "event":
-      await updateEvent(item.id, eventMove(item.ref as CalendarEvent, date, minutes));
+    case "event": {
+      const event = item.ref as CalendarEvent;
+      await updateEvent(item.id, time === UNTIMED ? untimedEvent(event, date) : eventMove(event, date, time));
       return;
+    }
   }
 }

@@ -1,8 +1,8 @@
 // The companion: a floppy-eared dog in profile facing right, drawn on a 540-unit-wide canvas whose
 // bottom is at y = 770. Parts are painted in order, later ones over earlier ones.
 
-import { useReducedMotion } from "motion/react";
 import type { ReactElement } from "react";
+import { useMotionReduced } from "../../context/motion";
 import { CANVAS_BOTTOM, CANVAS_LEFT, CANVAS_WIDTH, canvasTop, coatOf, featureColour, type Mood } from "./coats";
 import { faceItems, headItems, heldItems, neckItems } from "./items";
 import "./companion.css";
@@ -37,7 +37,7 @@ function pick(table: Record<string, () => ReactElement>, key: string | null | un
 }
 
 export function CompanionFigure({ mood = "idle", coat = "golden", size = 96, title, wear }: CompanionFigureProps) {
-  const reduce = useReducedMotion();
+  const reduce = useMotionReduced();
   const animate = !reduce;
   const palette = coatOf(coat);
   const feature = featureColour(coat);

@@ -72,7 +72,15 @@ export interface QuickStart {
   title: string;
   courseId: number | null;
   plannedSessionId?: number | null;
+  /**
+   * Who tells the student that a started session stands in the way: by default the Focus page and
+   * a toast; "caller" leaves it to the caller (a dialog that keeps what was typed), given "busy".
+   */
+  refusal?: "toast" | "caller";
 }
+
+/** How a quick start ended: a session started, one already running refused it, or a write failed (toasted). */
+export type QuickStartOutcome = "started" | "busy" | "failed";
 
 export interface FocusValue {
   focus: FocusSession | null;
@@ -89,7 +97,7 @@ export interface FocusValue {
   pause: () => Promise<void>;
   finish: () => Promise<void>;
   discard: () => Promise<void>;
-  quickStart: (q: QuickStart) => Promise<void>;
+  quickStart: (q: QuickStart) => Promise<QuickStartOutcome>;
   celebration: Celebration | null;
   clearCelebration: () => void;
 }
@@ -279,13 +287,15 @@ export function FocusProvider({ children }: { children?: ReactNode }) {
 
   const defaultMode = settings.focus.mode;
   const quickStart = useCallback(
-    async ({ title, courseId, plannedSessionId = null }: QuickStart) => {
+    async ({ title, courseId, plannedSessionId = null, refusal = "toast" }: QuickStart): Promise<QuickStartOutcome> => {
       try {
         const current = await loadCurrentFocus();
         if (current && current.status !== "setup") {
-          navigate({ name: "focus" });
-          toast.show(focusTexts.finishFirst);
-          return;
+          if (refusal === "toast") {
+            navigate({ name: "focus" });
+            toast.show(focusTexts.finishFirst);
+          }
+          return "busy";
         }
         const fresh = { title, courseId, mode: modeOf(defaultMode).key, plannedSessionId };
         // A session still being set up gives way, but its to-dos come along to the new one.
@@ -294,8 +304,10 @@ export function FocusProvider({ children }: { children?: ReactNode }) {
         const created = await loadCurrentFocus();
         if (created) await startFocus(created);
         navigate({ name: "focus" });
+        return "started";
       } catch (e) {
         fail(e);
+        return "failed";
       }
     },
     [defaultMode, navigate, toast, fail],

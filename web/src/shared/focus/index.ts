@@ -1,5 +1,5 @@
 // The live focus session as the app shell, Home and the Focus page share it.
-export { FocusProvider, useFocus, focusTexts, CHECKPOINT_MS, type Celebration, type FocusValue, type FocusSetup, type QuickStart } from "./FocusProvider";
+export { FocusProvider, useFocus, focusTexts, CHECKPOINT_MS, type Celebration, type FocusValue, type FocusSetup, type QuickStart, type QuickStartOutcome } from "./FocusProvider";
 export { FocusPill } from "./FocusPill";
 export { playChime } from "./chime";
 export { BoneIcon } from "./BoneIcon";

@@ -5,7 +5,7 @@ import { errorMessage } from "../../data";
 import { logStudySession, markSessionDone, type StudySession } from "../../data/entities";
 import { todayString } from "../../lib/dates";
 import { enterAdds } from "../editors/enterKey";
-import { useFocus } from "../focus";
+import { focusTexts, useFocus } from "../focus";
 import { logDateError } from "./logDate";
 import { Button, Field, Input, Modal, NumberInput, Select, useToast } from "../../ui";
 
@@ -29,6 +29,8 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
   const [minutes, setMinutes] = useState<number | null>(DEFAULT_MINUTES);
   const [date, setDate] = useState(today);
   const [saving, setSaving] = useState(false);
+  const [starting, setStarting] = useState(false);
+  const [startRefused, setStartRefused] = useState(false);
 
   useEffect(() => {
     if (!open) return;
@@ -37,6 +39,8 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
     setMinutes(session?.plannedMinutes ?? DEFAULT_MINUTES);
     setDate(session?.plannedDate ?? todayString());
     setSaving(false);
+    setStarting(false);
+    setStartRefused(false);
   }, [open, session]);
 
   const planned = session !== null;
@@ -60,6 +64,18 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
     }
   };
 
+  // The dialog closes only once the timer runs: a session already running refuses here, and a failed
+  // write is toasted, with what was typed still in the fields either way.
+  const startTimer = async () => {
+    if (starting) return;
+    setStarting(true);
+    setStartRefused(false);
+    const outcome = await quickStart({ title: title.trim(), courseId, refusal: "caller" });
+    setStarting(false);
+    if (outcome === "started") onClose();
+    else if (outcome === "busy") setStartRefused(true);
+  };
+
   return (
     <Modal
       open={open}
@@ -70,14 +86,7 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
       footer={
         <>
           {!planned && (
-            <Button
-              variant="ghost"
-              disabled={title.trim() === ""}
-              onClick={() => {
-                onClose();
-                void quickStart({ title: title.trim(), courseId });
-              }}
-            >
+            <Button variant="ghost" disabled={title.trim() === ""} busy={starting} onClick={() => void startTimer()}>
               Start timer instead
             </Button>
           )}
@@ -89,6 +98,11 @@ export function StudyLogDialog({ open, onClose, session = null }: StudyLogDialog
         </>
       }
     >
+      {startRefused && (
+        <p className="banner info" role="alert">
+          {focusTexts.finishFirst}
+        </p>
+      )}
       <form className="stack gap-12" onSubmit={(e) => void save(e)} onKeyDown={(e) => enterAdds(e, () => void save())} noValidate>
         {!planned && (
           <>

@@ -80,3 +80,37 @@ it("marks a planned session done with only the minutes, prefilled from the plan"
   await settle();
   expect(t.rows("SELECT status, actual_minutes FROM study_sessions")).toEqual([{ status: "done", actual_minutes: 50 }]);
 });
+
+it("refuses “Start timer instead” inside the dialog while a session runs, keeping what was typed", async () => {
+  await db.execute("INSERT INTO focus_sessions (title, status) VALUES ('Essay', 'running')");
+  const t = await renderApp(db, <Opener />);
+  await click(byText(document.body, "open", "button"));
+  await settle();
+  await typeInto(dialog()!.querySelector('input[placeholder="e.g. Neuron anatomy"]'), "Neuron anatomy");
+  await typeInto(dialog()!.querySelector('input[min="1"]'), "45");
+  await click(byText(dialog()!, "Start timer instead", "button"));
+  await settle();
+  expect(dialog()).not.toBeNull();
+  expect(dialog()!.querySelector('[role="alert"]')?.textContent).toBe("Finish your current focus session first.");
+  expect((dialog()!.querySelector('input[placeholder="e.g. Neuron anatomy"]') as HTMLInputElement).value).toBe("Neuron anatomy");
+  expect((dialog()!.querySelector('input[min="1"]') as HTMLInputElement).value).toBe("45");
+  expect(t.app().route).toEqual({ name: "home" });
+  expect(t.rows("SELECT title FROM focus_sessions")).toEqual([{ title: "Essay" }]);
+  // Still the student's to save as a log.
+  await click(save());
+  await settle();
+  expect(dialog()).toBeNull();
+  expect(t.rows("SELECT title, actual_minutes FROM study_sessions")).toEqual([{ title: "Neuron anatomy", actual_minutes: 45 }]);
+});
+
+it("starts the timer from the dialog and closes it when no session runs", async () => {
+  const t = await renderApp(db, <Opener />);
+  await click(byText(document.body, "open", "button"));
+  await settle();
+  await typeInto(dialog()!.querySelector('input[placeholder="e.g. Neuron anatomy"]'), "  Neuron anatomy ");
+  await click(byText(dialog()!, "Start timer instead", "button"));
+  await settle();
+  expect(dialog()).toBeNull();
+  expect(t.app().route).toEqual({ name: "focus" });
+  expect(t.rows("SELECT title, status FROM focus_sessions")).toEqual([{ title: "Neuron anatomy", status: "running" }]);
+});

@@ -33,7 +33,9 @@ export function StudyLogProvider({ children }: { children?: ReactNode }) {
   const [open, setOpen] = useState(false);
   const [session, setSession] = useState<StudySession | null>(null);
   const start = useCallback(
-    ({ title, courseId, session: planned }: StudyStart) => quickStart({ title, courseId, plannedSessionId: planned?.id ?? null }),
+    async ({ title, courseId, session: planned }: StudyStart) => {
+      await quickStart({ title, courseId, plannedSessionId: planned?.id ?? null });
+    },
     [quickStart],
   );
   const openLogger = useCallback((s?: StudySession | null) => {
