@@ -167,7 +167,7 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
         // A change made while this save ran has its own timer, unless it went back to the value
         // saved before: then no change restarted a timer, and the value differs again only now.
         if (timer.current === null && now.enabled) timer.current = setTimeout(flushPending, now.delay);
-        return false;
+        return true;
       },
       (e: unknown) => {
         failed.current = { value: v, serialized: s, save: run, key };
@@ -190,7 +190,7 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
       if (inFlight.current === entry) inFlight.current = null;
     });
     return done;
-  }, []);
+  }, [park]);
 
   // A new item (or the first render) is taken as saved.
   useEffect(() => {

@@ -7,6 +7,7 @@ import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
 import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, weeklyDates, withEventDate, type EventForm } from "../../shared/calendar/eventRecord";
 import { SaveStatus } from "../../shared/editors/SaveStatus";
 import { enterAdds } from "../../shared/editors/enterKey";
+import { useCloseSaved } from "../../shared/editors/useCloseSaved";
 import { Button, cls, Field, Input, Modal, Select, Textarea, useToast } from "../../ui";
 import "../../shared/editors/editors.css";
 
@@ -49,15 +50,13 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
   const edit = useAutosave(
     record,
     (value) => (event ? updateEvent(event.id, { ...value, title: value.title.trim() }) : Promise.resolve()),
-    { enabled: open && !isNew && valid, baselineKey: `${event?.id ?? "new"}:${session}` },
+    { enabled: open && !isNew && valid, baselineKey: `${event?.id ?? "new"}:${session}`, keepKey: `event:${event?.id ?? "new"}` },
   );
 
   const set = <K extends keyof EventForm>(key: K, value: EventForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
-  const close = () => {
-    void edit.flush();
-    onClose();
-  };
+  const closeSaved = useCloseSaved(edit.flush, onClose);
+  const close = () => void closeSaved();
 
   const add = async (e?: FormEvent) => {
     e?.preventDefault();
