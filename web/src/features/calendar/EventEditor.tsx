@@ -1,6 +1,7 @@
 // The dialog that adds one event or a weekly series, or edits one event (saving while typing).
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { useCourses } from "../../context";
+import { dateFieldError } from "../../lib/dates";
 import { errorMessage, restoreDeleted, useAutosave } from "../../data";
 import { deleteEvent, insertEvent, insertEventSeries, updateEvent, type CalendarEvent, type EventKind } from "../../data/entities";
 import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
@@ -43,6 +44,8 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, event?.id]);
 
+  const dateError = dateFieldError(form.date);
+  const untilError = form.repeat ? dateFieldError(form.until) : null;
   const startError = startTimeError(form);
   const rangeError = timeRangeError(form);
   const valid = isEventFormValid(form);
@@ -155,8 +158,8 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
           </Field>
         </div>
         <div className="form-grid">
-          <Field label="Date" htmlFor={`${id}-date`}>
-            <Input id={`${id}-date`} type="date" required value={form.date} onChange={(e) => { const date = e.target.value; setForm((f) => withEventDate(f, date)); }} />
+          <Field label="Date" htmlFor={`${id}-date`} error={dateError}>
+            <Input id={`${id}-date`} type="date" required value={form.date} aria-invalid={dateError !== null} onChange={(e) => { const date = e.target.value; setForm((f) => withEventDate(f, date)); }} />
           </Field>
           <label className="check-row">
             <input type="checkbox" checked={form.allDay} onChange={(e) => set("allDay", e.target.checked)} /> All day
@@ -197,9 +200,10 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
                   ))}
                 </div>
                 <span className="faint">until</span>
-                <Input type="date" aria-label="Repeat until" min={form.date} value={form.until} onChange={(e) => set("until", e.target.value)} />
+                <Input type="date" aria-label="Repeat until" min={form.date} value={form.until} aria-invalid={untilError !== null} onChange={(e) => set("until", e.target.value)} />
               </div>
             )}
+            {untilError && <div className="field-error">{untilError}</div>}
           </div>
         )}
         <Field label="Notes" htmlFor={`${id}-notes`}>

@@ -12,10 +12,12 @@ import {
   NAME_ERROR,
   nameError,
   numberErrors,
+  dueDateError,
   restoreAssignmentDraft,
   type AssignmentForm,
 } from "./assignmentForm";
 import { MARK_ERROR, MARK_TOO_HIGH, MINUTES_ERROR } from "./numberChecks";
+import { DATE_YEAR_ERROR } from "../../lib/dates";
 
 const blank = blankAssignmentForm({ enabled: false, defaultReminderMinutes: 1440 });
 const form = (over: Partial<AssignmentForm> = {}): AssignmentForm => ({ ...blank, title: "Lab report", ...over });
@@ -55,6 +57,13 @@ describe("refusals", () => {
   ])("%s", (_what, values, errors, valid) => {
     expect(numberErrors(values)).toEqual(errors);
     expect(isFormValid(values)).toBe(valid);
+  });
+
+  it("refuses a due date outside four-digit years, which a date field takes", () => {
+    expect(dueDateError(form({ dueDate: "275760-09-13" }))).toBe(DATE_YEAR_ERROR);
+    expect(isFormValid(form({ dueDate: "275760-09-13" }))).toBe(false);
+    expect(isFormValid(form({ dueDate: "2026-10-20" }))).toBe(true);
+    expect(isFormValid(form({ dueDate: "" }))).toBe(true);
   });
 
   it("names a missing name only once it is to be shown", () => {

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useCourses } from "../../context";
 import { errorMessage, keepEdit, registerFlush, restoreDeleted, retryDelay, takeKeptEdit } from "../../data";
 import { deleteNote, UNTITLED_NOTE, updateNote, type Note } from "../../data/entities";
-import { Button, Segmented, Select, Textarea, cls, useToast } from "../../ui";
+import { Button, Segmented, Select, Textarea, cls, useToast, withoutNul } from "../../ui";
 import { MarkdownView } from "./MarkdownView";
 
 export const NOTE_SAVE_DELAY_MS = 600;
@@ -167,7 +167,7 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
         aria-label="Note title"
         value={title}
         placeholder={UNTITLED_NOTE}
-        onChange={(e) => edited(() => setTitle(e.target.value))}
+        onChange={(e) => edited(() => setTitle(withoutNul(e.target.value)))}
       />
       {view === "write" ? (
         <Textarea
