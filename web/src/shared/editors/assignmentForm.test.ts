@@ -16,7 +16,7 @@ import {
   restoreAssignmentDraft,
   type AssignmentForm,
 } from "./assignmentForm";
-import { MARK_ERROR, MARK_TOO_HIGH, MINUTES_ERROR } from "./numberChecks";
+import { MARK_ERROR, MARK_TOO_HIGH, MARK_TOO_LARGE, MINUTES_ERROR } from "./numberChecks";
 import { DATE_YEAR_ERROR } from "../../lib/dates";
 
 const blank = blankAssignmentForm({ enabled: false, defaultReminderMinutes: 1440 });
@@ -53,6 +53,7 @@ describe("refusals", () => {
     ["a negative mark", form({ pointsEarned: -5, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: MARK_ERROR, pointsPossible: null }, false],
     ["a maximum of 0", form({ pointsPossible: 0 }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: MARK_ERROR }, false],
     ["a negative estimate", form({ estimatedMinutes: -30 }), { estimatedMinutes: MINUTES_ERROR, pointsEarned: null, pointsPossible: null }, false],
+    ["marks no course sets", form({ pointsEarned: 1e308, pointsPossible: 1e308 }), { estimatedMinutes: null, pointsEarned: MARK_TOO_LARGE, pointsPossible: MARK_TOO_LARGE }, false],
     ["no name", form({ title: "  " }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: null }, false],
   ])("%s", (_what, values, errors, valid) => {
     expect(numberErrors(values)).toEqual(errors);
