@@ -166,11 +166,15 @@ describe("Shell", () => {
   it("keeps the page area across a course's tabs and re-creates it for another course", async () => {
     await db.execute("INSERT INTO courses (code, name) VALUES ('A1', 'Alpha'), ('B2', 'Beta')");
     const r = await mount();
+    const heading = () => r.container.querySelector(".page-header h1")?.textContent ?? "";
+    const selectedTab = () => r.container.querySelector('[role="tab"][aria-selected="true"]')?.textContent ?? "";
     await act(async () => app!.navigate({ name: "course", id: 1 }));
-    await settle();
+    // The course's own page, not its loading state: the page's chunk may take its time to load.
+    await waitFor(() => heading().includes("Alpha"), { what: "the course page of Alpha" });
     const first = r.container.querySelector(".page-scroll");
+    expect(first).not.toBeNull();
     await act(async () => app!.navigate({ name: "course", id: 1, tab: "grades" }));
-    await settle();
+    await waitFor(() => selectedTab() === "Grades", { what: "the Grades tab of Alpha" });
     expect(r.container.querySelector(".page-scroll")).toBe(first);
     await act(async () => app!.navigate({ name: "course", id: 2 }));
     await waitFor(() => !!r.container.querySelector(".page-header h1")?.textContent?.includes("Beta"));

@@ -6,5 +6,6 @@ export * from "./errors";
 export * from "./saves";
 export * from "./useQuery";
 export * from "./autosave";
+export * from "./keptEdits";
 export * from "./activity";
 export * from "./autosavedFields";

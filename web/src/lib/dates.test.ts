@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
+  dateFieldError,
+  DATE_YEAR_ERROR,
   addDays,
   addMonths,
   dateFormats,
@@ -157,5 +159,22 @@ describe("formatMinutes", () => {
     [125, "2 h 5 min"],
   ])("%d minutes read %s", (minutes, text) => {
     expect(formatMinutes(minutes)).toBe(text);
+  });
+});
+
+describe("dateFieldError", () => {
+  it.each([
+    ["", null],
+    ["2026-10-14", null],
+    ["2028-02-29", null],
+    ["0999-01-01", null],
+    ["9999-12-31", null],
+    ["275760-09-13", DATE_YEAR_ERROR],
+    ["10000-01-01", DATE_YEAR_ERROR],
+    ["2027-02-29", DATE_YEAR_ERROR],
+    ["2026-13-01", DATE_YEAR_ERROR],
+    ["2026-1-01", DATE_YEAR_ERROR],
+  ])("%s → %s", (text, error) => {
+    expect(dateFieldError(text)).toBe(error);
   });
 });

@@ -25,6 +25,29 @@ export function todayString(now: Date = new Date()): string {
 }
 
 /** The date (its first ten characters) as a local Date at midnight. */
+/**
+ * The dates the editors accept: YYYY-MM-DD with a four-digit year, a real day of its month. A date
+ * field also takes years of five and six digits ("275760-09-13"), which no lookup or sort by text
+ * handles (they list as another day).
+ */
+const DATE_FIELD = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+export const DATE_YEAR_ERROR = "Enter a date with a four-digit year.";
+
+export function isFieldDate(text: string): boolean {
+  const m = DATE_FIELD.exec(text);
+  if (!m) return false;
+  const [y, mo, d] = [Number(m[1]), Number(m[2]), Number(m[3])];
+  const day = new Date(2000, mo - 1, d);
+  day.setFullYear(y);
+  return day.getFullYear() === y && day.getMonth() === mo - 1 && day.getDate() === d;
+}
+
+/** A date field's refusal: none for an empty field or a date the editors accept. */
+export function dateFieldError(text: string): string | null {
+  return text === "" || isFieldDate(text) ? null : DATE_YEAR_ERROR;
+}
+
 export function parseLocalDate(date: string): Date {
   const [y, m, d] = ymd(date);
   return new Date(y, m - 1, d);

@@ -8,6 +8,7 @@ import { AppProviders } from "../app/App";
 import { useApp, type AppContextValue } from "../context";
 import { resetDatabaseForTests, setDatabase, type DbAdapter } from "../data/db";
 import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabase";
+import { resetKeptEditsForTests } from "../data/keptEdits";
 import { cleanup, render, waitFor, type Rendered } from "./render";
 
 export { advance } from "./render";
@@ -25,6 +26,13 @@ export interface TestApp {
 
 /** The calls of the installed database that have not answered yet. */
 let inFlight = 0;
+/** What every write fails with while the database refuses writes (a full disk), else null. */
+let refusal: string | null = null;
+
+/** Makes every write of the installed database fail with `message` (as a full disk does), until null. */
+export function refuseWrites(message: string | null): void {
+  refusal = message;
+}
 
 function counted(db: DbAdapter): DbAdapter {
   const track = <T,>(call: () => Promise<T>): Promise<T> => {
@@ -34,8 +42,8 @@ function counted(db: DbAdapter): DbAdapter {
   return {
     kind: db.kind,
     select: (sql, params) => track(() => db.select(sql, params)),
-    execute: (sql, params) => track(() => db.execute(sql, params)),
-    transaction: (statements) => track(() => db.transaction(statements)),
+    execute: (sql, params) => track(() => (refusal === null ? db.execute(sql, params) : Promise.reject(new Error(refusal)))),
+    transaction: (statements) => track(() => (refusal === null ? db.transaction(statements) : Promise.reject(new Error(refusal)))),
   };
 }
 
@@ -65,6 +73,7 @@ export async function openDatabase(): Promise<MemoryDatabase> {
   vi.setSystemTime(FIXED_NOW);
   const db = await createMemoryDatabase();
   inFlight = 0;
+  refusal = null;
   setDatabase(counted(db));
   await db.execute("INSERT INTO settings (key, value) VALUES ('onboarding', '{\"completedAt\":\"2026-01-01T00:00:00Z\"}')");
   return db;
@@ -93,6 +102,7 @@ export async function closeApp(db: MemoryDatabase): Promise<void> {
   await cleanup();
   db.close();
   resetDatabaseForTests();
+  resetKeptEditsForTests();
   vi.useRealTimers();
 }
 

@@ -1,13 +1,34 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { byText, cleanup, click, key, render, waitFor } from "../test/render";
-import { DoneToggle, FilterChip, Segmented, Switch, Tabs } from "./controls";
+import { DoneToggle, FilterChip, Input, Segmented, Switch, Tabs } from "./controls";
 import { ErrorBanner, Skeleton } from "./layout";
 import { Menu, useMenu, type MenuItem } from "./Menu";
 
 afterEach(cleanup);
 
 describe("controls", () => {
+  it("keeps NUL characters out of what a text field hands on, and four-digit years in a date field", async () => {
+    function Title() {
+      const [value, setValue] = useState("");
+      return <Input aria-label="Title" value={value} onChange={(e) => setValue(e.target.value)} />;
+    }
+    const r = await render(
+      <>
+        <Title />
+        <Input type="date" aria-label="Due" />
+      </>,
+    );
+    const input = r.container.querySelector<HTMLInputElement>('[aria-label="Title"]')!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, "Lab\0 report\0");
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(input.value).toBe("Lab report");
+    expect(r.container.querySelector<HTMLInputElement>('[aria-label="Due"]')!.max).toBe("9999-12-31");
+  });
+
+
   it("marks switches, segments, tabs and chips for assistive technology", async () => {
     const onSwitch = vi.fn();
     const onSegment = vi.fn();

@@ -5,6 +5,7 @@ import {
   useId,
   useState,
   type ButtonHTMLAttributes,
+  type ChangeEventHandler,
   type Ref,
   type InputHTMLAttributes,
   type ReactNode,
@@ -63,10 +64,34 @@ export function Field({ label, hint, error, htmlFor, children }: { label?: React
 /** Input types whose text the student writes, in whatever direction their language runs. */
 const WRITTEN_TYPES = new Set(["text", "search"]);
 
-export function Input({ className, ...rest }: InputHTMLAttributes<HTMLInputElement> & { ref?: Ref<HTMLInputElement> }) {
+/** The last day a date field offers: four-digit years only, as the editors accept (`isFieldDate`). */
+const LATEST_FIELD_DATE = "9999-12-31";
+
+/**
+ * Typed text without NUL characters: one typed or pasted into a title or a name would be stored
+ * inside the text, where the database's length() and LIKE stop at it.
+ */
+export function withoutNul(text: string): string {
+  return text.includes("\0") ? text.replaceAll("\0", "") : text;
+}
+
+/** A change handler that hands on the field's value without NUL characters. */
+export function withoutNulOnChange<E extends HTMLInputElement | HTMLTextAreaElement>(
+  onChange: ChangeEventHandler<E> | undefined,
+): ChangeEventHandler<E> | undefined {
+  if (!onChange) return undefined;
+  return (e) => {
+    if (e.target.value.includes("\0")) e.target.value = withoutNul(e.target.value);
+    onChange(e);
+  };
+}
+
+export function Input({ className, onChange, ...rest }: InputHTMLAttributes<HTMLInputElement> & { ref?: Ref<HTMLInputElement> }) {
   // A field of written text follows its own content's direction (a Hebrew title reads right to left).
   const dir = rest.type === undefined || WRITTEN_TYPES.has(rest.type) ? "auto" : undefined;
-  return <input className={cls("input", className)} spellCheck={false} dir={dir} {...rest} />;
+  // A date field takes six-digit years unless its largest date says otherwise.
+  const max = rest.type === "date" ? LATEST_FIELD_DATE : undefined;
+  return <input className={cls("input", className)} spellCheck={false} dir={dir} max={max} onChange={withoutNulOnChange(onChange)} {...rest} />;
 }
 
 export function Textarea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement> & { ref?: Ref<HTMLTextAreaElement> }) {

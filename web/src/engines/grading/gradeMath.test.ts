@@ -76,6 +76,7 @@ describe("assessmentStatus", () => {
     ["excluded, even with marks", a(1, 1, 5, 10, { excluded: true }), "exclude", { percent: null, earned: null, possible: null, status: "excluded" }],
     ["marks without a maximum", a(1, 1, 5, null), "exclude", { percent: null, earned: null, possible: null, status: "needs-max" }],
     ["marks over a zero maximum", a(1, 1, 5, 0), "exclude", { percent: null, earned: null, possible: null, status: "needs-max" }],
+    ["marks over a maximum no course sets", a(1, 1, 1e308, 1e308), "exclude", { percent: null, earned: null, possible: null, status: "needs-max" }],
     ["marked extra credit", a(1, 1, 2, 5, { extraCredit: true }), "exclude", { percent: 40, earned: 2, possible: 5, status: "extra" }],
     ["unmarked extra credit", a(1, 1, null, 0, { extraCredit: true }), "exclude", { percent: null, earned: null, possible: 0, status: "extra" }],
     ["a zero mark", a(1, 1, 0, 10), "exclude", { percent: 0, earned: 0, possible: 10, status: "graded" }],
@@ -318,6 +319,15 @@ describe("categories and the points scheme", () => {
       ["needs-max", null],
       ["excluded", null],
     ]);
+  });
+});
+
+describe("marks no course sets", () => {
+  it("leave every weight and grade finite", () => {
+    const result = computeGrades([], [a(1, null, 1e308, 1e308), a(2, null, 1e308, 1e308), a(3, null, 8, 10)], POINTS);
+    expect(result.current).toBe(80);
+    expect(result.assessments.map((r) => r.finalWeight)).toEqual([null, null, 100]);
+    expect(JSON.stringify(result)).not.toMatch(/Infinity|NaN|null,"status":"graded"/);
   });
 });
 

@@ -99,8 +99,15 @@ function isSet(n: number | null | undefined): n is number {
   return n !== null && n !== undefined && Number.isFinite(n);
 }
 
+/**
+ * The largest maximum (and mark) any course sets for one assessment, in marks. A stored maximum
+ * beyond it (1e308, typed before the editors refused it) is no usable maximum: sums of such values
+ * overflow to Infinity, and every weight computed from them would read "Infinity" or "NaN".
+ */
+export const LARGEST_MARK = 100_000;
+
 function validPossible(possible: number | null | undefined): number | null {
-  return isSet(possible) && possible > 0 ? possible : null;
+  return isSet(possible) && possible > 0 && possible <= LARGEST_MARK ? possible : null;
 }
 
 export function assessmentStatus(

@@ -1,6 +1,7 @@
 // The dialog that adds one event or a weekly series, or edits one event (saving while typing).
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { useCourses } from "../../context";
+import { dateFieldError } from "../../lib/dates";
 import { errorMessage, restoreDeleted, useAutosave } from "../../data";
 import { deleteEvent, insertEvent, insertEventSeries, updateEvent, type CalendarEvent, type EventKind } from "../../data/entities";
 import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
@@ -8,6 +9,7 @@ import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeEr
 import { courseChoices } from "../../shared/editors/assignmentForm";
 import { SaveStatus } from "../../shared/editors/SaveStatus";
 import { enterAdds } from "../../shared/editors/enterKey";
+import { useCloseSaved } from "../../shared/editors/useCloseSaved";
 import { Button, cls, Field, Input, Modal, Select, Textarea, useToast } from "../../ui";
 import "../../shared/editors/editors.css";
 
@@ -43,6 +45,8 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, event?.id]);
 
+  const dateError = dateFieldError(form.date);
+  const untilError = form.repeat ? dateFieldError(form.until) : null;
   const startError = startTimeError(form);
   const rangeError = timeRangeError(form);
   const valid = isEventFormValid(form);
@@ -50,15 +54,13 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
   const edit = useAutosave(
     record,
     (value) => (event ? updateEvent(event.id, { ...value, title: value.title.trim() }) : Promise.resolve()),
-    { enabled: open && !isNew && valid, baselineKey: `${event?.id ?? "new"}:${session}` },
+    { enabled: open && !isNew && valid, baselineKey: `${event?.id ?? "new"}:${session}`, keepKey: `event:${event?.id ?? "new"}` },
   );
 
   const set = <K extends keyof EventForm>(key: K, value: EventForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
-  const close = () => {
-    void edit.flush();
-    onClose();
-  };
+  const closeSaved = useCloseSaved(edit.flush, onClose);
+  const close = () => void closeSaved();
 
   const add = async (e?: FormEvent) => {
     e?.preventDefault();
@@ -155,8 +157,8 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
           </Field>
         </div>
         <div className="form-grid">
-          <Field label="Date" htmlFor={`${id}-date`}>
-            <Input id={`${id}-date`} type="date" required value={form.date} onChange={(e) => { const date = e.target.value; setForm((f) => withEventDate(f, date)); }} />
+          <Field label="Date" htmlFor={`${id}-date`} error={dateError}>
+            <Input id={`${id}-date`} type="date" required value={form.date} aria-invalid={dateError !== null} onChange={(e) => { const date = e.target.value; setForm((f) => withEventDate(f, date)); }} />
           </Field>
           <label className="check-row">
             <input type="checkbox" checked={form.allDay} onChange={(e) => set("allDay", e.target.checked)} /> All day
@@ -197,9 +199,10 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
                   ))}
                 </div>
                 <span className="faint">until</span>
-                <Input type="date" aria-label="Repeat until" min={form.date} value={form.until} onChange={(e) => set("until", e.target.value)} />
+                <Input type="date" aria-label="Repeat until" min={form.date} value={form.until} aria-invalid={untilError !== null} onChange={(e) => set("until", e.target.value)} />
               </div>
             )}
+            {untilError && <div className="field-error">{untilError}</div>}
           </div>
         )}
         <Field label="Notes" htmlFor={`${id}-notes`}>

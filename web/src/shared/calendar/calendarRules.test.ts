@@ -85,6 +85,14 @@ describe("the event form", () => {
     expect(isEventFormValid({ ...form, allDay: true })).toBe(true);
     expect(isEventFormValid({ ...form, allDay: true, title: "  " })).toBe(false);
   });
+
+  it("refuses a date, or a repeat's last date, outside four-digit years", () => {
+    const form = { ...newEventForm("2026-10-14"), title: "Lab" };
+    expect(isEventFormValid(form)).toBe(true);
+    expect(isEventFormValid({ ...form, date: "275760-09-13" })).toBe(false);
+    expect(isEventFormValid({ ...form, repeat: true, until: "275760-09-13" })).toBe(false);
+    expect(isEventFormValid({ ...form, repeat: false, until: "275760-09-13" })).toBe(true);
+  });
 });
 
 describe("event times", () => {

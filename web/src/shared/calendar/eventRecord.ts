@@ -1,6 +1,6 @@
 // The event editor's form and the row it stores, and weekly series. Weekday toggles are numbered
 // Monday 0 … Sunday 6, as the editor shows them; the date functions number Sunday 0.
-import { addDays, minutesToTime, timeToMinutes, weekdayOf } from "../../lib/dates";
+import { addDays, dateFieldError, minutesToTime, timeToMinutes, weekdayOf } from "../../lib/dates";
 import type { CalendarEvent, EventKind, NewEvent } from "../../data/entities";
 
 export interface EventForm {
@@ -89,7 +89,14 @@ export function timeRangeError(form: Pick<EventForm, "allDay" | "start" | "end">
 }
 
 export function isEventFormValid(form: EventForm): boolean {
-  return form.title.trim() !== "" && form.date !== "" && startTimeError(form) === null && timeRangeError(form) === null;
+  return (
+    form.title.trim() !== "" &&
+    form.date !== "" &&
+    dateFieldError(form.date) === null &&
+    (!form.repeat || dateFieldError(form.until) === null) &&
+    startTimeError(form) === null &&
+    timeRangeError(form) === null
+  );
 }
 
 /** The stored form of the event on the form's date (or another date of its series). */

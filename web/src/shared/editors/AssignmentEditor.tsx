@@ -27,6 +27,7 @@ import {
   hasDraftContent,
   isFormValid,
   nameError as nameRefusal,
+  dueDateError,
   numberErrors,
   REMINDER_OPTIONS,
   restoreAssignmentDraft,
@@ -84,6 +85,7 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
 
   const valid = isFormValid(form);
   const errors = numberErrors(form);
+  const dateError = dueDateError(form);
   const nameError = nameRefusal(form, session.attempted || !isNew);
 
   const set = <K extends keyof AssignmentForm>(key: K, value: AssignmentForm[K]) => setForm((f) => ({ ...f, [key]: value }));
@@ -187,8 +189,14 @@ export function AssignmentEditor({ open, onClose, assignment = null, defaults }:
             ))}
           </Select>
         </Field>
-        <Field label="Due date" htmlFor={f("date")}>
-          <Input id={f("date")} type="date" value={form.dueDate} onChange={(e) => set("dueDate", e.target.value)} />
+        <Field label="Due date" htmlFor={f("date")} error={dateError}>
+          <Input
+            id={f("date")}
+            type="date"
+            value={form.dueDate}
+            aria-invalid={dateError ? true : undefined}
+            onChange={(e) => set("dueDate", e.target.value)}
+          />
         </Field>
         <Field label="Due time" htmlFor={f("time")} hint="Optional">
           <Input id={f("time")} type="time" value={form.dueTime} onChange={(e) => set("dueTime", e.target.value)} />

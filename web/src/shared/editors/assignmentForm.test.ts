@@ -12,10 +12,12 @@ import {
   NAME_ERROR,
   nameError,
   numberErrors,
+  dueDateError,
   restoreAssignmentDraft,
   type AssignmentForm,
 } from "./assignmentForm";
-import { MARK_ERROR, MARK_TOO_HIGH, MINUTES_ERROR } from "./numberChecks";
+import { MARK_ERROR, MARK_TOO_HIGH, MARK_TOO_LARGE, MINUTES_ERROR } from "./numberChecks";
+import { DATE_YEAR_ERROR } from "../../lib/dates";
 
 const blank = blankAssignmentForm({ enabled: false, defaultReminderMinutes: 1440 });
 const form = (over: Partial<AssignmentForm> = {}): AssignmentForm => ({ ...blank, title: "Lab report", ...over });
@@ -51,10 +53,18 @@ describe("refusals", () => {
     ["a negative mark", form({ pointsEarned: -5, pointsPossible: 10 }), { estimatedMinutes: null, pointsEarned: MARK_ERROR, pointsPossible: null }, false],
     ["a maximum of 0", form({ pointsPossible: 0 }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: MARK_ERROR }, false],
     ["a negative estimate", form({ estimatedMinutes: -30 }), { estimatedMinutes: MINUTES_ERROR, pointsEarned: null, pointsPossible: null }, false],
+    ["marks no course sets", form({ pointsEarned: 1e308, pointsPossible: 1e308 }), { estimatedMinutes: null, pointsEarned: MARK_TOO_LARGE, pointsPossible: MARK_TOO_LARGE }, false],
     ["no name", form({ title: "  " }), { estimatedMinutes: null, pointsEarned: null, pointsPossible: null }, false],
   ])("%s", (_what, values, errors, valid) => {
     expect(numberErrors(values)).toEqual(errors);
     expect(isFormValid(values)).toBe(valid);
+  });
+
+  it("refuses a due date outside four-digit years, which a date field takes", () => {
+    expect(dueDateError(form({ dueDate: "275760-09-13" }))).toBe(DATE_YEAR_ERROR);
+    expect(isFormValid(form({ dueDate: "275760-09-13" }))).toBe(false);
+    expect(isFormValid(form({ dueDate: "2026-10-20" }))).toBe(true);
+    expect(isFormValid(form({ dueDate: "" }))).toBe(true);
   });
 
   it("names a missing name only once it is to be shown", () => {

@@ -3,6 +3,7 @@
 // component only draws the form and wires these rules to the editor session.
 import type { Assignment, AssignmentEdit, AssignmentKind, Course } from "../../data/entities";
 import type { AppSettings } from "../../settings";
+import { dateFieldError } from "../../lib/dates";
 import { earnedError, minutesError, possibleError } from "./numberChecks";
 
 export interface AssignmentForm {
@@ -108,9 +109,14 @@ export function numberErrors(form: AssignmentForm): AssignmentFormErrors {
   };
 }
 
+/** The due date's refusal: a date the field took that is not one of four-digit years. */
+export function dueDateError(form: Pick<AssignmentForm, "dueDate">): string | null {
+  return dateFieldError(form.dueDate);
+}
+
 export function isFormValid(form: AssignmentForm): boolean {
   const errors = numberErrors(form);
-  return form.title.trim() !== "" && Object.values(errors).every((e) => e === null);
+  return form.title.trim() !== "" && dueDateError(form) === null && Object.values(errors).every((e) => e === null);
 }
 
 /** The name's refusal: shown for existing work at once, for new work once adding was tried. */

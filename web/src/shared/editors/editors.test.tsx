@@ -10,7 +10,9 @@ import { MARK_ERROR, MINUTES_ERROR, TARGET_ERROR, UNITS_ERROR, WEIGHT_ERROR } fr
 import { FIX_TO_SAVE } from "./SaveStatus";
 import { getAssignment, getCourse, insertAssignment, insertCourse, listCategories, setCourseArchived } from "../../data/entities";
 import { COURSE_COLORS } from "../../data/entities";
-import { advance, closeApp, openDatabase, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import { RETRY_LONGEST_MS } from "../../data";
+import { advance, closeApp, openDatabase, refuseWrites, renderApp, settle, toastTexts, typeInto } from "../../test/testApp";
+import { UNSAVED_CLOSE } from "./useCloseSaved";
 import type { Assignment, Course } from "../../data/entities";
 
 let db: MemoryDatabase;
@@ -80,6 +82,33 @@ describe("AssignmentEditor", () => {
     await settle();
     expect((await getAssignment(id))!.title).toBe("Lab 2");
     expect(t.rows("SELECT kind FROM activity")).toEqual([{ kind: "created" }]);
+  });
+
+  it("does not close over an edit the full disk refused without asking, and keeps it when closed anyway", async () => {
+    const id = await insertAssignment({ title: "Lab 4", courseId: null });
+    await renderApp(db, <Host assignment={(await getAssignment(id))!} />);
+    refuseWrites("database or disk is full");
+    await typeInto(field("e.g. Lab report 3"), "Lab 4, final");
+    await advance(900);
+    await settle();
+    expect(document.querySelector(".save-status")?.textContent).toBe("Not saved: database or disk is full");
+    const asked = () => byText(document.body, UNSAVED_CLOSE.title, "h2");
+    await click(button("Done"));
+    await settle();
+    expect(asked()).not.toBeNull();
+    await click(button("Cancel"));
+    await settle();
+    expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe("Edit assignment");
+    await click(button("Done"));
+    await settle();
+    await click(button(UNSAVED_CLOSE.confirmLabel));
+    await settle();
+    expect(document.querySelector(".dialog")).toBeNull();
+    expect((await getAssignment(id))!.title).toBe("Lab 4");
+    refuseWrites(null);
+    await advance(RETRY_LONGEST_MS);
+    await settle();
+    expect((await getAssignment(id))!.title).toBe("Lab 4, final");
   });
 
   it("adds with Enter in a field, once however often it is pressed", async () => {

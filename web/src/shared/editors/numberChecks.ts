@@ -1,7 +1,11 @@
 // The numbers the course and assignment editors and the grade calculator accept. A value outside
 // its range is refused with a message and left as typed; nothing here quietly changes it.
 
+import { LARGEST_MARK } from "../../engines/grading/gradeMath";
+
 export const MARK_ERROR = "Marks can’t be negative, and the maximum must be above zero.";
+/** No course marks one assessment out of more; beyond it the grade arithmetic overflows. */
+export const MARK_TOO_LARGE = `Marks can’t be more than ${LARGEST_MARK.toLocaleString("en-US")}.`;
 export const MINUTES_ERROR = "The estimate can’t be negative.";
 export const UNITS_ERROR = "Units can’t be negative.";
 export const WEIGHT_ERROR = "Category weights can’t be negative.";
@@ -35,11 +39,13 @@ export const MARK_TOO_HIGH = "A mark can’t be more than twice its maximum.";
 export function earnedError(earned: number | null, possible: number | null = null): string | null {
   if (isNegative(earned)) return MARK_ERROR;
   if (earned !== null && possible !== null && possible > 0 && earned > possible * MARK_LIMIT_TIMES_MAX) return MARK_TOO_HIGH;
+  if (earned !== null && earned > LARGEST_MARK) return MARK_TOO_LARGE;
   return null;
 }
 
 /** A maximum: none, or above zero. */
 export function possibleError(possible: number | null): string | null {
+  if (possible !== null && possible > LARGEST_MARK) return MARK_TOO_LARGE;
   return possible !== null && possible <= 0 ? MARK_ERROR : null;
 }
 

@@ -6,6 +6,7 @@ import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from 
 import { errorMessage, useAutosave, type Autosave, type Statement } from "../../data";
 import { clearDraftStatement, loadDraft, useEditorDraft, type DraftName } from "../../settings";
 import { useToast } from "../../ui";
+import { useCloseSaved } from "./useCloseSaved";
 
 export interface EditorSessionOptions<Item, F, E, R> {
   open: boolean;
@@ -58,8 +59,8 @@ export interface EditorSession<F> {
   adding: boolean;
   /** The autosave of an existing item: its state, its error and a flush. */
   edit: Autosave;
-  /** Saves what is pending and closes. */
-  close: () => void;
+  /** Saves what is pending and closes; over an edit that could not be saved, only when the student agrees. */
+  close: () => Promise<void>;
   add: () => Promise<void>;
   /** Removes the stored draft and closes. */
   discard: () => Promise<void>;
@@ -88,7 +89,11 @@ export function useEditorSession<Item, F, E, R>(options: EditorSessionOptions<It
   const edit = useAutosave(
     options.editValue(form),
     (value: E) => (item ? latest.current.saveEdit(item, value, setForm) : Promise.resolve()),
-    { enabled: open && ready && !isNew && valid, baselineKey: `edit:${itemId ?? ""}:${session}` },
+    {
+      enabled: open && ready && !isNew && valid,
+      baselineKey: `edit:${itemId ?? ""}:${session}`,
+      keepKey: `${options.draftName}:${itemId ?? ""}`,
+    },
   );
   const draft = useEditorDraft(draftName, options.draftValue(form), {
     enabled: open && isNew && options.hasDraft(form),
@@ -148,10 +153,10 @@ export function useEditorSession<Item, F, E, R>(options: EditorSessionOptions<It
     };
   }, [open, itemId, draft, toast]);
 
+  const closeSaved = useCloseSaved(edit.flush, () => latest.current.onClose());
   const close = () => {
-    edit.flush();
-    draft.flush();
-    options.onClose();
+    void draft.flush();
+    return closeSaved();
   };
 
   const add = async () => {

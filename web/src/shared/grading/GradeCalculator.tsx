@@ -19,7 +19,6 @@ import {
   neededForTarget,
   projectAtPace,
   projectWithAverage,
-  roundTo,
   shortNumber,
   type AssessmentResult,
   type CategoryResult,
@@ -43,7 +42,7 @@ export function targetNote(need: TargetNeed, result: GradeResult, decimals: numb
     case "secured":
       return "Already secured, even with zeros on the rest.";
     case "needed":
-      return `Average ${fixedPercent(need.percent, decimals)} on the remaining ${roundTo(result.remainingWeight, 1)}%`;
+      return `Average ${fixedPercent(need.percent, decimals)} on the remaining ${shortNumber(result.remainingWeight, 1)}%`;
     default:
       return need.percent === null
         ? "No graded work left to reach it."
@@ -198,7 +197,7 @@ function AssessmentRow({
           {status && (
             <span className={cls(row.status === "zeroed" || row.status === "needs-max" ? "tone-overdue" : null)}>{status}</span>
           )}
-          {row.finalWeight !== null && <span>{`Worth ${roundTo(row.finalWeight, 2)}% of final`}</span>}
+          {row.finalWeight !== null && <span>{`Worth ${shortNumber(row.finalWeight, 2)}% of final`}</span>}
         </span>
       </div>
       <div className="mark-fields">
@@ -256,13 +255,13 @@ function CategorySection({
             <strong className="category-name" title={category.name}>
               {category.name}
             </strong>
-            {weighted && <span className="muted">{`${roundTo(category.weight, 2)}%`}</span>}
+            {weighted && <span className="muted">{`${shortNumber(category.weight, 2)}%`}</span>}
             {dropLowest > 0 && <span className="muted">{`Drops lowest ${dropLowest}`}</span>}
           </div>
           <div className="assignment-sub">
             <span>{`${category.gradedCount} of ${category.totalCount} graded`}</span>
-            {weighted && <span>{`Graded weight ${roundTo(category.gradedWeight, 2)}%`}</span>}
-            <span>{`Earned ${shortNumber(category.achieved, 2)} of ${roundTo(category.normalizedWeight, 2)} pts`}</span>
+            {weighted && <span>{`Graded weight ${shortNumber(category.gradedWeight, 2)}%`}</span>}
+            <span>{`Earned ${shortNumber(category.achieved, 2)} of ${shortNumber(category.normalizedWeight, 2)} pts`}</span>
           </div>
         </div>
         <span className="category-average" title={exactPercent(category.average)}>
@@ -387,7 +386,7 @@ export function GradeCalculator({ course }: { course: Course }) {
           note={
             result.current === null
               ? "No marks recorded yet"
-              : `Actual, from ${roundTo(result.gradedWeight, 1)}% of the course graded`
+              : `Actual, from ${shortNumber(result.gradedWeight, 1)}% of the course graded`
           }
         />
         <Figure

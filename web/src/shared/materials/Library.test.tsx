@@ -7,9 +7,11 @@ import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { kindFor } from "../../lib/fileNames";
 import { configureWebEdition, resetWebEdition } from "../../platform";
 import { byText, click } from "../../test/render";
-import { advance, closeApp, openDatabase, renderApp, settle, toastAction, toastTexts, typeInto } from "../../test/testApp";
+import { RETRY_FIRST_MS, RETRY_LONGEST_MS } from "../../data";
+import { advance, closeApp, openDatabase, refuseWrites, renderApp, settle, toastAction, toastTexts, typeInto } from "../../test/testApp";
 import { Library } from "./Library";
 import { MarkdownView } from "./MarkdownView";
+import { NOTE_KEPT_TEXT } from "./NoteEditor";
 
 let db: MemoryDatabase;
 beforeEach(async () => {
@@ -140,6 +142,52 @@ describe("notes", () => {
     await settle();
     expect(t.rows("SELECT body FROM notes")).toEqual([{ body: "changed" }]);
     expect(document.querySelector(".material-viewer")).not.toBeNull();
+  });
+
+  const DISK_FULL = "database or disk is full";
+  const noteStatus = () => document.querySelector(".note-editor .save-status")?.textContent;
+  const noteBody = () => document.querySelector<HTMLTextAreaElement>('textarea[aria-label="Note"]')!;
+
+  it("keeps an edit the full disk refused across leaving the note, and saves it once writes work", async () => {
+    await insertMaterial({ courseId: null, title: "Khan", kind: "link", url: "https://khan.example" });
+    const t = await renderApp(db, <Library />);
+    await click(button("New note"));
+    await settle();
+    refuseWrites(DISK_FULL);
+    await typeInto(noteBody(), "Lecture 4: membranes");
+    await advance(600);
+    await settle();
+    expect(noteStatus()).toBe(`Not saved — ${NOTE_KEPT_TEXT}`);
+    expect(toastTexts()).toEqual([`Couldn’t save the note: ${DISK_FULL}`]);
+    await click(byText(document.body, "Khan", ".library-row-title"));
+    await settle();
+    await click(byText(document.body, "Untitled note", ".library-row-title"));
+    await settle();
+    expect(noteBody().value).toBe("Lecture 4: membranes");
+    expect(noteStatus()).toBe(`Not saved — ${NOTE_KEPT_TEXT}`);
+    await click(byText(document.body, "Khan", ".library-row-title"));
+    await settle();
+    expect(t.rows("SELECT body FROM notes")).toEqual([{ body: "" }]);
+    refuseWrites(null);
+    await advance(RETRY_LONGEST_MS);
+    await settle();
+    expect(t.rows("SELECT body FROM notes")).toEqual([{ body: "Lecture 4: membranes" }]);
+  });
+
+  it("saves a refused edit again by itself while the note stays open", async () => {
+    const t = await renderApp(db, <Library />);
+    await click(button("New note"));
+    await settle();
+    refuseWrites(DISK_FULL);
+    await typeInto(noteBody(), "Week 2");
+    await advance(600);
+    await settle();
+    expect(noteStatus()).toContain("Not saved");
+    refuseWrites(null);
+    await advance(RETRY_FIRST_MS);
+    await settle();
+    expect(t.rows("SELECT body FROM notes")).toEqual([{ body: "Week 2" }]);
+    expect(noteStatus()).toBe("Saved");
   });
 
   it("deletes with Undo", async () => {

@@ -3,9 +3,9 @@
 import { Trash2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useCourses } from "../../context";
-import { errorMessage, registerFlush, restoreDeleted } from "../../data";
+import { errorMessage, keepEdit, registerFlush, restoreDeleted, retryDelay, takeKeptEdit } from "../../data";
 import { deleteNote, UNTITLED_NOTE, updateNote, type Note } from "../../data/entities";
-import { Button, Segmented, Select, Textarea, cls, useToast } from "../../ui";
+import { Button, Segmented, Select, Textarea, cls, useToast, withoutNul } from "../../ui";
 import { MarkdownView } from "./MarkdownView";
 
 export const NOTE_SAVE_DELAY_MS = 600;
@@ -18,15 +18,27 @@ export const NOTE_STATUS_TEXT: Readonly<Record<NoteStatus, string>> = {
   error: "Not saved",
 };
 
+/** Beside "Not saved": the edit is not lost, and is saved without another keystroke. */
+export const NOTE_KEPT_TEXT = "Your edit is kept, and Quillbee keeps trying to save it.";
+
+interface NoteText {
+  title: string;
+  body: string;
+}
+
+const keptKey = (id: number) => `notes:${id}`;
+
 export const NOTE_PLACEHOLDER = "Write or paste lecture notes. Markdown headings and lists are fine.";
 
 /** Key the editor by the note's id: each note starts from its stored text. */
 export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => void }) {
   const { courses } = useCourses();
   const toast = useToast();
-  const [title, setTitle] = useState(note.title);
-  const [body, setBody] = useState(note.body);
-  const [status, setStatus] = useState<NoteStatus>("saved");
+  // An edit of this note that could not be saved before it was left comes back, still unsaved.
+  const [kept] = useState(() => takeKeptEdit<NoteText>(keptKey(note.id)));
+  const [title, setTitle] = useState(kept?.title ?? note.title);
+  const [body, setBody] = useState(kept?.body ?? note.body);
+  const [status, setStatus] = useState<NoteStatus>(kept ? "error" : "saved");
   const [view, setView] = useState<"write" | "read">("write");
 
   const latest = useRef({ title, body });
@@ -35,6 +47,8 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
   const stored = useRef({ title: note.title, body: note.body });
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const mounted = useRef(true);
+  // Failed saves in a row: each waits longer before the next try.
+  const failures = useRef(0);
 
   const save = useCallback((): Promise<void> => {
     if (timer.current !== null) {
@@ -50,27 +64,38 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
     return updateNote(note.id, next).then(
       () => {
         stored.current = next;
+        failures.current = 0;
         if (!mounted.current) return;
         const now = latest.current;
         const changedSince = (now.title.trim() || UNTITLED_NOTE) !== next.title || now.body !== next.body;
         if (!changedSince) setStatus("saved");
       },
       (e: unknown) => {
-        toast.show(`Couldn’t save the note: ${errorMessage(e)}`, { tone: "error" });
-        if (mounted.current) setStatus("error");
+        failures.current += 1;
+        if (!mounted.current) {
+          // The note was left: its edit waits for writes to work again without this editor.
+          keepEdit(keptKey(note.id), next, () => updateNote(note.id, next));
+          return;
+        }
+        // Said once, not at every try.
+        if (failures.current === 1) toast.show(`Couldn’t save the note: ${errorMessage(e)}`, { tone: "error" });
+        setStatus("error");
+        if (timer.current === null) timer.current = setTimeout(() => void save(), retryDelay(failures.current));
       },
     );
   }, [note.id, toast]);
 
   useEffect(() => {
     mounted.current = true;
+    // A kept edit is tried again as soon as its note is open.
+    if (kept) void save();
     const unregister = registerFlush(save);
     return () => {
       unregister();
       mounted.current = false;
       void save();
     };
-  }, [save]);
+  }, [save, kept]);
 
   const edited = (change: () => void) => {
     change();
@@ -130,6 +155,7 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
         />
         <span className={cls("save-status grow", status === "error" && "bad")} aria-live="polite">
           {NOTE_STATUS_TEXT[status]}
+          {status === "error" && <span className="save-kept">{` — ${NOTE_KEPT_TEXT}`}</span>}
         </span>
         <Button variant="quiet-danger" size="sm" icon={<Trash2 size={14} />} onClick={() => void remove()}>
           Delete
@@ -141,7 +167,7 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
         aria-label="Note title"
         value={title}
         placeholder={UNTITLED_NOTE}
-        onChange={(e) => edited(() => setTitle(e.target.value))}
+        onChange={(e) => edited(() => setTitle(withoutNul(e.target.value)))}
       />
       {view === "write" ? (
         <Textarea
