@@ -147,6 +147,8 @@ export function createStorageService(ctx) {
           // The request's body is this request's own buffer: kept as it is, not copied again.
           bytes: Buffer.isBuffer(body) ? body : Buffer.from(body ?? []),
           contentType: req.headers["content-type"] ?? "application/octet-stream",
+          // What the upload asked caches to do with the file; the storage serves it with the file.
+          cacheControl: req.headers["cache-control"] ?? null,
           createdAt: new Date(now()).toISOString(),
         };
         state.objects.set(path, object);
@@ -166,7 +168,7 @@ export function createStorageService(ctx) {
           storageError(res, 400, 404, "not_found", "Object not found");
           return true;
         }
-        sendBytes(res, object.bytes, object.contentType);
+        sendBytes(res, object.bytes, object.contentType, object.cacheControl ? { "Cache-Control": object.cacheControl } : {});
         return true;
       }
 
