@@ -8,6 +8,7 @@ export * from "./client";
 export * from "./device";
 export * from "./gzip";
 export * from "./linking";
+export * from "./revocation";
 export * from "./server";
 export * from "./session";
 export * from "./sync";

@@ -20,6 +20,7 @@ import {
   recordLinkedAccount,
   SERVER_NOT_TOLD,
   settleBeforeSignOut,
+  settleOwedRevocationsWhenReachable,
   signInErrorText,
   UNSYNCED_DESKTOP,
   vaultBackend,
@@ -202,6 +203,9 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       end();
     };
   }, [client, link, end]);
+
+  // A sign-out that could not reach the server owes it a revocation: sent now and once back online.
+  useEffect(() => (available ? settleOwedRevocationsWhenReachable(window) : undefined), [available]);
 
   const signIn = useCallback(
     async (email: string, password: string) => {
