@@ -1,6 +1,6 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { deleteUnfinishedText, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
+import { accountDataSettled, deleteUnfinishedText, resetAccountDataForTests, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { cleanup, render, waitFor } from "../test/render";
@@ -51,7 +51,18 @@ async function desktop(options: { signedIn?: boolean; signOutError?: Error | nul
   return { signOut, vault, store, account, seen, failures, emit };
 }
 
-afterEach(() => cleanup());
+afterEach(() => {
+  cleanup();
+  resetAccountDataForTests();
+});
+
+/** Whether a promise has settled by now. */
+async function settled(promise: Promise<unknown>): Promise<boolean> {
+  let done = false;
+  void promise.then(() => (done = true));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  return done;
+}
 
 describe("DesktopCloud", () => {
   it("signs this computer out even when the server can't be told, and says so", async () => {
@@ -109,5 +120,23 @@ describe("DesktopCloud", () => {
     d.emit("SIGNED_IN", other);
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(d.seen.auth!.pending).toBe(asked);
+  });
+
+  it("holds the account's data for the calendar mirror until a newly linked account's first sync is done", async () => {
+    const d = await desktop({ signedIn: false });
+    d.account.commitDirect("u/db/00000001-a.sqlite", "the account's");
+    await waitFor(() => d.seen.auth !== null, { what: "the sign-in state" });
+    await d.seen.auth!.signIn(USER.email, "a good password");
+    await waitFor(() => d.seen.auth!.pending !== null, { what: "the choice" });
+    // the database still holds this computer's data, of whoever used it before
+    expect(await settled(accountDataSettled())).toBe(false);
+    const download = d.account.holdNextDownload();
+    const choosing = d.seen.auth!.pending!.choose("account");
+    await download.reached;
+    expect(await settled(accountDataSettled())).toBe(false);
+    download.release();
+    await choosing;
+    await waitFor(() => d.vault.text === "the account's", { what: "the account's data" });
+    await accountDataSettled();
   });
 });

@@ -7,7 +7,9 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
+  afterFirstCompletedRun,
   hasBackend,
+  holdAccountData,
   loadBackendClient,
   CONNECTIONS_KEY,
   deleteCloudFiles,
@@ -66,6 +68,8 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
   // The account linked (or being linked) here, so that the library's sign-in event for the account
   // that was just linked by hand links nothing again.
   const linkedUser = useRef<string | null>(null);
+  // Releases the hold on the account's data taken by the last link (see holdAccountData).
+  const dataHold = useRef<(() => void) | null>(null);
 
   const link = useCallback(
     async (user: { id: string; email?: string | null }, client: SupabaseClient) => {
@@ -74,6 +78,9 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       // Whatever ran for the account before is over, and its provider tokens are not this one's.
       end();
       forgetProviderTokens();
+      // Until this account's data is in place, the database holds whatever the one before left.
+      const releaseData = holdAccountData();
+      dataHold.current = releaseData;
       setSession(null);
       setPending(null);
       const vault = givenVault ?? nativeVault();
@@ -95,6 +102,8 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
         await recordLinkedAccount(store, user.id).catch(() => {});
         setPending(null);
         end();
+        // A resume finds the account's own data here; a first link has it once its first run is done.
+        const stopWaiting = first ? afterFirstCompletedRun(engine, releaseData) : (releaseData(), () => {});
 
         const work = () => {
           const onOnline = () => void engine.syncNow();
@@ -105,11 +114,14 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
           document.addEventListener("visibilitychange", onVisible);
           const tick = window.setInterval(() => void engine.syncNow(), SYNC_EVERY_MS);
           cleanup.current = () => {
+            stopWaiting();
             engine.stop();
             window.removeEventListener("online", onOnline);
             document.removeEventListener("visibilitychange", onVisible);
             window.clearInterval(tick);
             forgetProviderTokens();
+            // runs of the mirror that waited for this account's data go on and find it gone
+            releaseData();
           };
         };
         work();
@@ -191,6 +203,8 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
     linkedUser.current = null;
     end();
     forgetProviderTokens();
+    dataHold.current?.();
+    dataHold.current = null;
     setSession(null);
     setPending(null);
     invalidate(CONNECTIONS_KEY);
@@ -234,6 +248,9 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       events.subscription.unsubscribe();
       if (retry) window.removeEventListener("online", retry);
       end();
+      forgetProviderTokens();
+      dataHold.current?.();
+      dataHold.current = null;
       linkedUser.current = null;
     };
   }, [client, link, end, signedOut]);
