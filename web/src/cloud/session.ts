@@ -38,7 +38,7 @@ export const UNSYNCED_WEB =
 export const UNSYNCED_DESKTOP =
   "Some changes haven’t synced yet. Connect to the internet and try again, or sign out anyway (they stay on this computer).";
 export const SERVER_NOT_TOLD =
-  "You’re signed out on this device. Quillbee’s server couldn’t be reached to end the session there too; this device ends it there as soon as it reaches the server again.";
+  "You’re signed out on this device. Quillbee’s server couldn’t be reached, so your session there ends as soon as this device reaches it again.";
 export const FILES_REMAIN = "Some files in your account couldn’t be removed. Nothing else was deleted; try again.";
 
 /**

@@ -302,7 +302,7 @@ describe("signing out and changing accounts", () => {
   const unreachable = (context) => Promise.all(API.map((path) => context.route(path(backend.origin), (route) => route.abort())));
   const reachable = (context) => Promise.all(API.map((path) => context.unroute(path(backend.origin))));
   const SERVER_NOT_TOLD =
-    "You’re signed out on this device. Quillbee’s server couldn’t be reached to end the session there too; this device ends it there as soon as it reaches the server again.";
+    "You’re signed out on this device. Quillbee’s server couldn’t be reached, so your session there ends as soon as this device reaches it again.";
   const OWED = "quillbee.revocations-owed";
   /** Everything the page keeps in local storage, as one text. */
   const localStorageText = (page) => page.evaluate(() => Object.keys(localStorage).map((k) => `${k}=${localStorage.getItem(k)}`).join("\n"));

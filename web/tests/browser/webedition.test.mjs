@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { gunzipSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import {
   addCourseOn,
@@ -445,7 +446,13 @@ describe("a browser profile on a shared computer, after signing out", () => {
     await signInOnWeb(other.page, backend.origin, "shared@student.test", PASSWORD);
     await finishOnboarding(other.page);
     await addCourseOn(other.page, "SHARED 404", "Kept in the account");
-    await eventually(() => (backend.state.vaults.get(user.id)?.version ?? 0) >= 1, 20_000, "an uploaded version");
+    const holdsCourse = () => {
+      const row = backend.state.vaults.get(user.id);
+      const object = row && backend.state.objects.get(row.object_path);
+      if (!object) return false;
+      return (row.object_path.endsWith(".gz") ? gunzipSync(object.bytes) : object.bytes).includes("SHARED 404");
+    };
+    await eventually(holdsCourse, 30_000, "a version with the course");
     await other.context.close();
     const objectPath = backend.state.vaults.get(user.id).object_path;
     const stored = backend.state.objects.get(objectPath);
@@ -465,7 +472,7 @@ describe("a browser profile on a shared computer, after signing out", () => {
         await cache.put(url, new Response("the account's row"));
       }, older);
       await signInOnWeb(page, backend.origin, "shared@student.test", PASSWORD);
-      await mainNav(page, "SHARED 404").waitFor({ timeout: 60_000 });
+      await mainNav(page, "SHARED 404").waitFor({ timeout: 20_000 });
       // the app shell is installed for offline use
       await page.evaluate(() => navigator.serviceWorker.ready);
       await eventually(async () => (await page.evaluate(() => caches.keys())).some((n) => n.startsWith("workbox-precache")), 10_000, "the app shell's cache");
