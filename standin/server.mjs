@@ -71,6 +71,8 @@ export async function startStandin(options = {}) {
     connectCounter: 0,
     mailbox: [],
     requests: [],
+    /** While set, logout fails as an outage of the auth service answers it. */
+    refuseLogout: false,
   };
   let origin = "";
   const auth = createAuthState({ secret, now });

@@ -11,8 +11,8 @@ export function sendEmpty(res, status = 204) {
   res.end();
 }
 
-export function sendBytes(res, bytes, type = "application/octet-stream") {
-  res.writeHead(200, { "Content-Type": type, "Content-Length": String(bytes.length) });
+export function sendBytes(res, bytes, type = "application/octet-stream", headers = {}) {
+  res.writeHead(200, { "Content-Type": type, "Content-Length": String(bytes.length), ...headers });
   res.end(bytes);
 }
 

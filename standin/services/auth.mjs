@@ -1,6 +1,8 @@
 // The auth subset the interface's client library uses: password sign-in, refresh, sign-up in its
 // three modes ("open" signs in at once, "confirm" mails a link, "closed" refuses), recovery mails,
-// the user record, password change and logout. Sent mails land in `state.mailbox` for tests.
+// the user record, password change and logout. Sent mails land in `state.mailbox` for tests; with
+// `state.refuseLogout` set, logout fails as an outage would, and `liveSessionsOf` tells whether a
+// user's refresh tokens still work.
 
 import { randomBytes, randomUUID } from "node:crypto";
 import { bearerOf, jsonBody, sendEmpty, sendJson } from "../lib/http.mjs";
@@ -88,7 +90,16 @@ export function createAuthState({ secret, now }) {
     for (const [token, entry] of refreshTokens) if (entry.sessionId === sessionId) refreshTokens.delete(token);
   }
 
-  return { users, refreshTokens, confirmOnUse, byEmail, createUser, issueSession, userOf, endSession, publicUser };
+  /** The sessions of a user whose refresh token would still get a fresh session (without using it). */
+  function liveSessionsOf(userId) {
+    const live = new Set();
+    for (const entry of refreshTokens.values()) {
+      if (entry.userId === userId && !revokedSessions.has(entry.sessionId)) live.add(entry.sessionId);
+    }
+    return [...live];
+  }
+
+  return { users, refreshTokens, confirmOnUse, byEmail, createUser, issueSession, userOf, endSession, liveSessionsOf, publicUser };
 }
 
 function linkWithSession(redirectTo, session, type) {
@@ -211,6 +222,11 @@ export function createAuthService(ctx) {
       }
 
       if (req.method === "POST" && route === "/logout") {
+        // A server that can't end sessions right now (`state.refuseLogout`), as an outage answers.
+        if (state.refuseLogout) {
+          authError(res, 503, "unavailable", "Service unavailable");
+          return true;
+        }
         const claims = verifyJwt(bearerOf(req), ctx.secret, Math.floor(now() / 1000));
         if (claims?.session_id) auth.endSession(claims.session_id);
         sendEmpty(res, 204);

@@ -172,6 +172,8 @@ export function createStorageService(ctx) {
           // The request's body is this request's own buffer: kept as it is, not copied again.
           bytes: Buffer.isBuffer(body) ? body : Buffer.from(body ?? []),
           contentType: req.headers["content-type"] ?? "application/octet-stream",
+          // What the upload asked caches to do with the file; the storage serves it with the file.
+          cacheControl: req.headers["cache-control"] ?? null,
           createdAt: new Date(now()).toISOString(),
         };
         state.objects.set(path, object);
@@ -212,7 +214,7 @@ export function createStorageService(ctx) {
           res.socket?.end(Buffer.concat([Buffer.from(`${head.join("\r\n")}\r\n\r\n`), object.bytes.subarray(0, fault.keepBytes)]));
           return true;
         }
-        sendBytes(res, object.bytes, object.contentType);
+        sendBytes(res, object.bytes, object.contentType, object.cacheControl ? { "Cache-Control": object.cacheControl } : {});
         return true;
       }
 

@@ -3,8 +3,8 @@
 // that the desktop's screens never carry the in-page database).
 
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { useCallback, type ReactNode } from "react";
-import { startWebCloud, type CloudUser } from "../cloud";
+import { useCallback, useEffect, type ReactNode } from "react";
+import { settleOwedRevocationsWhenReachable, startWebCloud, type CloudUser } from "../cloud";
 import { AuthGate } from "../features/account";
 import { InstallBanner } from "./web/InstallBanner";
 
@@ -16,6 +16,8 @@ export function WebAccount({ client, children }: { client: SupabaseClient; child
     },
     [client],
   );
+  // A sign-out that could not reach the server owes it a revocation: sent at the start and once back online.
+  useEffect(() => settleOwedRevocationsWhenReachable(window), []);
   return (
     <AuthGate client={client} open={open} banner={<InstallBanner />}>
       {children}

@@ -2,6 +2,7 @@
 // and the files of the bucket `vaults`. Every path must lie in the user's own folder.
 
 import type { SupabaseClient } from "@supabase/supabase-js";
+import { UPLOAD_CACHE_CONTROL } from "../platform";
 
 export const REFUSE_OTHER_FILES = "Refusing to touch another account’s files";
 export const DOWNLOAD_FAILED = "Download failed";
@@ -80,6 +81,7 @@ export function vaultBackend(uid: string, client: SupabaseClient): VaultBackend 
       const { error } = await bucket().upload(ownPath(uid, path), bytes, {
         upsert: false,
         contentType: "application/octet-stream",
+        cacheControl: UPLOAD_CACHE_CONTROL,
       });
       if (error) throw serviceError(error, "Upload failed");
     },

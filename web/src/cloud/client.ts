@@ -83,6 +83,13 @@ class NoRealtimeTransport {
   }
 }
 
+/**
+ * Every answer of the backend is the account's own (its row, its database versions, its files, its
+ * session): none may stay in the browser's HTTP cache, where it outlives a sign-out and anyone with
+ * the browser profile could read it.
+ */
+export const uncachedFetch: typeof fetch = (input, init) => fetch(input, { ...init, cache: "no-store" });
+
 export async function createBackendClient(config: BackendConfig, storage: Storage | null = safeLocalStorage()): Promise<SupabaseClient> {
   const { createClient } = await import("@supabase/supabase-js");
   return createClient(config.url, config.key, {
@@ -94,6 +101,7 @@ export async function createBackendClient(config: BackendConfig, storage: Storag
       storageKey: AUTH_STORAGE_KEY,
       ...(storage ? { storage } : {}),
     },
+    global: { fetch: uncachedFetch },
     realtime: { transport: NoRealtimeTransport as unknown as typeof WebSocket },
   });
 }

@@ -1,6 +1,7 @@
 // The optional account: the backend client, the sync engine and what it syncs, the backend function.
 
 export * from "./account";
+export * from "./accountData";
 export * from "./authTexts";
 export * from "./backend";
 export * from "./connections";
@@ -8,6 +9,7 @@ export * from "./client";
 export * from "./device";
 export * from "./gzip";
 export * from "./linking";
+export * from "./revocation";
 export * from "./server";
 export * from "./session";
 export * from "./sync";

@@ -5,6 +5,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import type { VaultBackend } from "./backend";
 import { messageOf } from "./authTexts";
 import { AUTH_STORAGE_KEY } from "./client";
+import { oweRevocation } from "./revocation";
 import type { VaultSync } from "./sync";
 import type { Vault } from "./vault";
 import { safeLocalStorage } from "../lib/browserStorage";
@@ -37,7 +38,7 @@ export const UNSYNCED_WEB =
 export const UNSYNCED_DESKTOP =
   "Some changes haven’t synced yet. Connect to the internet and try again, or sign out anyway (they stay on this computer).";
 export const SERVER_NOT_TOLD =
-  "You’re signed out on this device. Quillbee’s server couldn’t be reached to end the session there too, but nothing of it is kept here.";
+  "You’re signed out on this device. Quillbee’s server couldn’t be reached, so your session there ends as soon as this device reaches it again.";
 export const FILES_REMAIN = "Some files in your account couldn’t be removed. Nothing else was deleted; try again.";
 
 /**
@@ -77,16 +78,29 @@ export async function settleBeforeSignOut(engine: VaultSync, vault: Vault, flush
 /** How long a sign-out waits for the server before this device goes on without it (ms). */
 export const SIGN_OUT_WAIT_MS = 8000;
 
+/** The refresh token of the session the client library keeps in storage, or null. */
+function storedRefreshToken(storage: Pick<Storage, "getItem"> | null): string | null {
+  try {
+    const session = JSON.parse(storage?.getItem(AUTH_STORAGE_KEY) ?? "null") as { refresh_token?: unknown } | null;
+    return typeof session?.refresh_token === "string" && session.refresh_token ? session.refresh_token : null;
+  } catch {
+    return null;
+  }
+}
+
 /**
  * Ends the session on this device whatever the server answers: the library's local scope drops the
  * stored session before it asks the server to revoke it, so an unreachable server can no longer
- * leave the next person at this computer signed in. Answers whether the server was told.
+ * leave the next person at this computer signed in. When the server was not told, the session's
+ * refresh token alone is kept as a revocation owed, sent once the server can be reached. Answers
+ * whether the server was told.
  */
 export async function endDeviceSession(
   auth: Pick<SupabaseClient["auth"], "signOut">,
-  storage: Pick<Storage, "removeItem"> | null = safeLocalStorage(),
+  storage: Pick<Storage, "getItem" | "setItem" | "removeItem"> | null = safeLocalStorage(),
   waitMs: number = SIGN_OUT_WAIT_MS,
 ): Promise<boolean> {
+  const refreshToken = storedRefreshToken(storage);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const gaveUp = new Promise<{ error: unknown }>((done) => {
     timer = setTimeout(() => done({ error: new Error("The server didn’t answer") }), waitMs);
@@ -106,6 +120,7 @@ export async function endDeviceSession(
   } catch {
     // no storage to clear
   }
+  if (!told && refreshToken) oweRevocation(storage, refreshToken);
   return told;
 }
 

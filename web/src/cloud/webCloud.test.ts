@@ -4,6 +4,7 @@ import { getDatabase, resetDatabaseForTests } from "../data/db";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { deleteUnfinishedText, SERVER_NOT_TOLD, UNSYNCED_WEB } from "./session";
 import { AUTH_STORAGE_KEY } from "./client";
+import { owedRevocations } from "./revocation";
 import { createMemoryStore } from "../data/web/webStore";
 import { CONFLICT_EVENT, SIGNED_OUT_NOTICE_KEY, startWebCloud, takeSignedOutNotice, type WebVault } from "./webCloud";
 
@@ -124,10 +125,18 @@ describe("startWebCloud", () => {
     const p = parts(vault);
     p.signOut.mockImplementation(async () => ({ error: new Error("Failed to fetch") }) as never);
     const session = await startWebCloud({ id: "u", email: "" }, p.value);
-    localStorage.setItem(AUTH_STORAGE_KEY, "{}");
+    localStorage.setItem(
+      AUTH_STORAGE_KEY,
+      JSON.stringify({ access_token: "the-access-token", refresh_token: "the-refresh-token", user: { id: "u", email: "u@student.test" } }),
+    );
     expect(await session.signOut()).toEqual({ notice: SERVER_NOT_TOLD });
     expect(p.signOut).toHaveBeenCalledWith({ scope: "local" });
     expect(localStorage.getItem(AUTH_STORAGE_KEY)).toBeNull();
+    // the server is still to end the session: only its refresh token is kept, to revoke it with
+    expect(owedRevocations(localStorage)).toEqual(["the-refresh-token"]);
+    const kept = Object.keys(localStorage).map((k) => localStorage.getItem(k) ?? "").join("\n");
+    expect(kept).not.toMatch(/the-access-token|u@student\.test/);
+    localStorage.clear();
     expect(p.cleared).toEqual(["u"]);
     expect(p.left).toEqual(["/login"]);
     expect(sessionStorage.getItem(SIGNED_OUT_NOTICE_KEY)).toBe(SERVER_NOT_TOLD);

@@ -1,6 +1,6 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CONFLICT_EVENT, deleteUnfinishedText, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
+import { accountDataSettled, CONFLICT_EVENT, deleteUnfinishedText, resetAccountDataForTests, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { cleanup, render, waitFor } from "../test/render";
@@ -12,13 +12,23 @@ const USER = { id: "u", email: "u@student.test" };
 /** The desktop edition over fakes, with the session and sign-in state the screens would read. */
 async function desktop(options: { signedIn?: boolean; signOutError?: Error | null } = {}) {
   const signOut = vi.fn(async () => ({ error: options.signOutError ?? null }));
+  type AuthListener = (event: string, session: { user: { id: string; email: string } } | null) => void;
+  const authListeners = new Set<AuthListener>();
   const client = {
     auth: {
       getSession: async () => ({ data: { session: options.signedIn === false ? null : { user: USER } } }),
       signInWithPassword: async () => ({ data: { user: USER }, error: null }),
       signOut,
+      onAuthStateChange: (listener: AuthListener) => {
+        authListeners.add(listener);
+        return { data: { subscription: { unsubscribe: () => void authListeners.delete(listener) } } };
+      },
     },
   } as unknown as SupabaseClient;
+  /** The client library telling its subscribers, as it does after a refresh fails or another sign-in. */
+  const emit = (event: string, user: { id: string; email: string } | null) => {
+    for (const listener of [...authListeners]) listener(event, user ? { user } : null);
+  };
   const vault = fakeVault("this computer's");
   const store = createMemoryStore();
   const account = fakeAccount();
@@ -38,10 +48,21 @@ async function desktop(options: { signedIn?: boolean; signOutError?: Error | nul
       <Probe />
     </DesktopCloud>,
   );
-  return { signOut, vault, store, account, seen, failures };
+  return { signOut, vault, store, account, seen, failures, emit };
 }
 
-afterEach(() => cleanup());
+afterEach(() => {
+  cleanup();
+  resetAccountDataForTests();
+});
+
+/** Whether a promise has settled by now. */
+async function settled(promise: Promise<unknown>): Promise<boolean> {
+  let done = false;
+  void promise.then(() => (done = true));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  return done;
+}
 
 describe("DesktopCloud", () => {
   it("signs this computer out even when the server can't be told, and says so", async () => {
@@ -95,5 +116,45 @@ describe("DesktopCloud", () => {
     } finally {
       window.removeEventListener(CONFLICT_EVENT, listen);
     }
+  });
+
+  it("disposes the session when the library reports it ended elsewhere, and links another account that signs in", async () => {
+    const d = await desktop();
+    await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
+    const cloud = d.seen.cloud!;
+    d.emit("SIGNED_OUT", null); // the refresh token was revoked, or the session expired
+    await waitFor(() => d.seen.cloud === null, { what: "no session" });
+    // the engine is stopped: a change is no longer this account's to sync
+    d.vault.write("a change after the session ended");
+    expect(cloud.engine.hasUnsyncedChanges).toBe(false);
+    expect(d.signOut).not.toHaveBeenCalled();
+
+    // another account with data of its own: this computer's data is not simply taken as its own
+    const other = { id: "o", email: "o@student.test" };
+    d.emit("SIGNED_IN", other);
+    await waitFor(() => d.seen.auth!.pending !== null, { what: "the other account's first-link choice" });
+    const asked = d.seen.auth!.pending;
+    // the same account's later sign-in event (another window, say) links nothing again
+    d.emit("SIGNED_IN", other);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(d.seen.auth!.pending).toBe(asked);
+  });
+
+  it("holds the account's data for the calendar mirror until a newly linked account's first sync is done", async () => {
+    const d = await desktop({ signedIn: false });
+    d.account.commitDirect("u/db/00000001-a.sqlite", "the account's");
+    await waitFor(() => d.seen.auth !== null, { what: "the sign-in state" });
+    await d.seen.auth!.signIn(USER.email, "a good password");
+    await waitFor(() => d.seen.auth!.pending !== null, { what: "the choice" });
+    // the database still holds this computer's data, of whoever used it before
+    expect(await settled(accountDataSettled())).toBe(false);
+    const download = d.account.holdNextDownload();
+    const choosing = d.seen.auth!.pending!.choose("account");
+    await download.reached;
+    expect(await settled(accountDataSettled())).toBe(false);
+    download.release();
+    await choosing;
+    await waitFor(() => d.vault.text === "the account's", { what: "the account's data" });
+    await accountDataSettled();
   });
 });

@@ -1,12 +1,16 @@
 // The desktop edition's account: links a signed-in user's engine over the native copy commands,
 // asks for the first-link choice when both sides hold data, and keeps the page events that start a
-// sync while the session lasts.
+// sync while the session lasts. It follows the client library's sign-in events as the web edition's
+// gate does: a session that ends elsewhere (expired, revoked, signed out in another window) is
+// disposed here too, and another account signing in is linked.
 
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
+  afterFirstCompletedRun,
   announceConflict,
   hasBackend,
+  holdAccountData,
   loadBackendClient,
   CONNECTIONS_KEY,
   deleteCloudFiles,
@@ -21,6 +25,7 @@ import {
   recordLinkedAccount,
   SERVER_NOT_TOLD,
   settleBeforeSignOut,
+  settleOwedRevocationsWhenReachable,
   signInErrorText,
   UNSYNCED_DESKTOP,
   vaultBackend,
@@ -61,13 +66,22 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
 
   // Counts the links begun: a link overtaken by a later one (or by unmounting) does nothing more.
   const attempts = useRef(0);
+  // The account linked (or being linked) here, so that the library's sign-in event for the account
+  // that was just linked by hand links nothing again.
+  const linkedUser = useRef<string | null>(null);
+  // Releases the hold on the account's data taken by the last link (see holdAccountData).
+  const dataHold = useRef<(() => void) | null>(null);
 
   const link = useCallback(
     async (user: { id: string; email?: string | null }, client: SupabaseClient) => {
       const attempt = (attempts.current += 1);
+      linkedUser.current = user.id;
       // Whatever ran for the account before is over, and its provider tokens are not this one's.
       end();
       forgetProviderTokens();
+      // Until this account's data is in place, the database holds whatever the one before left.
+      const releaseData = holdAccountData();
+      dataHold.current = releaseData;
       setSession(null);
       setPending(null);
       const vault = givenVault ?? nativeVault();
@@ -90,6 +104,8 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
         await recordLinkedAccount(store, user.id).catch(() => {});
         setPending(null);
         end();
+        // A resume finds the account's own data here; a first link has it once its first run is done.
+        const stopWaiting = first ? afterFirstCompletedRun(engine, releaseData) : (releaseData(), () => {});
 
         const work = () => {
           const onOnline = () => void engine.syncNow();
@@ -100,15 +116,19 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
           document.addEventListener("visibilitychange", onVisible);
           const tick = window.setInterval(() => void engine.syncNow(), SYNC_EVERY_MS);
           cleanup.current = () => {
+            stopWaiting();
             engine.stop();
             window.removeEventListener("online", onOnline);
             document.removeEventListener("visibilitychange", onVisible);
             window.clearInterval(tick);
             forgetProviderTokens();
+            // runs of the mirror that waited for this account's data go on and find it gone
+            releaseData();
           };
         };
         work();
         const leave = async (): Promise<SignOutResult> => {
+          linkedUser.current = null;
           end();
           const told = await endDeviceSession(client.auth);
           setSession(null);
@@ -178,32 +198,67 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
     };
   }, [given, available]);
 
+  // The session ended without this page's sign-out (it expired, was revoked, or ended in another
+  // window): everything it started stops, a link under way or a waiting choice is dropped.
+  const signedOut = useCallback(() => {
+    attempts.current += 1;
+    linkedUser.current = null;
+    end();
+    forgetProviderTokens();
+    dataHold.current?.();
+    dataHold.current = null;
+    setSession(null);
+    setPending(null);
+    invalidate(CONNECTIONS_KEY);
+  }, [end]);
+
   useEffect(() => {
     if (!client) return;
     let live = true;
     let retry: (() => void) | null = null;
+    const follow = (user: { id: string; email?: string | null }) => {
+      if (!live || user.id === linkedUser.current) return;
+      link(user, client).catch(() => {
+        // the account could not be read for a first link: nothing started, try again once online
+        if (!live) return;
+        linkedUser.current = null;
+        if (retry) window.removeEventListener("online", retry);
+        retry = () => {
+          retry = null;
+          linkStored();
+        };
+        window.addEventListener("online", retry, { once: true });
+      });
+    };
     const linkStored = () =>
       void client.auth.getSession().then(({ data }) => {
-        const user = data.session?.user;
-        if (!live || !user) return;
-        link(user, client).catch(() => {
-          // the account could not be read for a first link: nothing started, try again once online
-          if (!live) return;
-          retry = () => {
-            retry = null;
-            linkStored();
-          };
-          window.addEventListener("online", retry, { once: true });
-        });
+        if (data.session?.user) follow(data.session.user);
       });
     linkStored();
+    const { data: events } = client.auth.onAuthStateChange((event, changed) => {
+      if (!live) return;
+      // The library's callbacks must not await its own calls: the work is deferred.
+      setTimeout(() => {
+        if (!live) return;
+        if (event === "SIGNED_OUT") signedOut();
+        else if (event === "SIGNED_IN" && changed?.user) follow(changed.user);
+      }, 0);
+    });
     return () => {
       live = false;
       attempts.current += 1;
+      events.subscription.unsubscribe();
       if (retry) window.removeEventListener("online", retry);
       end();
+      forgetProviderTokens();
+      dataHold.current?.();
+      dataHold.current = null;
+      linkedUser.current = null;
     };
-  }, [client, link, end]);
+  }, [client, link, end, signedOut]);
+
+  // A sign-out that could not reach the server owes it a revocation: sent now and once back online.
+  useEffect(() => (available ? settleOwedRevocationsWhenReachable(window) : undefined), [available]);
 
   const signIn = useCallback(
     async (email: string, password: string) => {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invalidate } from "../data";
 import { advance, cleanup, flushAsync, renderHook } from "../test/render";
+import { holdAccountData, resetAccountDataForTests } from "../cloud/accountData";
 import { forgetProviderTokens } from "../cloud/connections";
 import { ACCOUNT_CHANGED_TEXT, configureGoogleSync, resetGoogleSyncForTests, runGoogleSync, useGoogleSyncRunning, useGoogleSyncSchedule } from "./runner";
 import type { GoogleSyncSources, SyncCounts } from "./syncRun";
@@ -19,6 +20,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   runs.length = 0;
   resetGoogleSyncForTests();
+  resetAccountDataForTests();
   configureGoogleSync({} as GoogleSyncSources);
 });
 afterEach(async () => {
@@ -62,6 +64,30 @@ describe("a change of account during a run", () => {
     await expect(first).rejects.toThrow(ACCOUNT_CHANGED_TEXT);
     await flushAsync();
     expect(runs).toHaveLength(1);
+  });
+});
+
+describe("a newly linked account", () => {
+  it("waits for the account's own data before a run reads anything", async () => {
+    const release = holdAccountData();
+    const run = runGoogleSync();
+    await flushAsync();
+    expect(runs).toHaveLength(0);
+    release();
+    await flushAsync();
+    expect(runs).toHaveLength(1);
+    runs[0]!.finish(COUNTS);
+    expect(await run).toEqual(COUNTS);
+  });
+
+  it("drops a waiting run when the account changes before its data arrives", async () => {
+    const release = holdAccountData();
+    const run = runGoogleSync();
+    forgetProviderTokens(); // signed out, or another account linked
+    release();
+    expect(await run).toBeNull();
+    await flushAsync();
+    expect(runs).toHaveLength(0);
   });
 });
 

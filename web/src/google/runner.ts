@@ -1,6 +1,7 @@
 // The mirror's single-flight run and its schedule. The account wires in where tokens and study data
 // come from once (`configureGoogleSync`); until then a run has nothing to reach Google with.
 import { useEffect, useSyncExternalStore } from "react";
+import { accountDataSettled } from "../cloud/accountData";
 import { providerTokenEpoch } from "../cloud/connections";
 import { onTablesChanged } from "../data";
 import { createGoogleApi, type GoogleApi } from "./googleApi";
@@ -35,6 +36,8 @@ function setRunning(value: boolean): void {
 /**
  * Runs the mirror unless a run is under way; a request during a run asks for exactly one more run
  * after it (whose result nobody waits for) and answers null, as does a run with nothing configured.
+ * A run first waits until the database holds the signed-in account's own data: before a newly
+ * linked account's first sync, its study blocks would be another account's.
  */
 export async function runGoogleSync(): Promise<SyncCounts | null> {
   if (running) {
@@ -42,9 +45,17 @@ export async function runGoogleSync(): Promise<SyncCounts | null> {
     return null;
   }
   if (!sources) return null;
-  setRunning(true);
   const epoch = providerTokenEpoch();
+  await accountDataSettled();
+  // the account changed while the run waited: it was asked for by the one before
+  if (providerTokenEpoch() !== epoch) return null;
+  if (running) {
+    again = true;
+    return null;
+  }
   const given = sources;
+  if (!given) return null;
+  setRunning(true);
   // A run belongs to the account it started under: once that account is signed out (or another
   // signs in) it asks for no token any more, so nothing reaches another student's calendar.
   const bound: GoogleSyncSources = {

@@ -21,6 +21,7 @@ export {
   blobTypeFor,
   MAX_FILE_BYTES,
   CLOUD_PREFIX,
+  UPLOAD_CACHE_CONTROL,
   webFileTexts,
   type WebFilesDeps,
   type WebFilesModule,

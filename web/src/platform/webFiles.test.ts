@@ -7,11 +7,13 @@ const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 function fakeStorage() {
   const objects = new Map<string, Blob>();
   const calls: string[] = [];
+  const cacheControls: string[] = [];
   let failUpload: string | null = null;
   let failDownload = false;
   const bucket: StorageBucket = {
     async upload(path, body, options) {
       calls.push(`upload ${path} ${options.contentType} upsert=${options.upsert}`);
+      cacheControls.push(options.cacheControl);
       if (failUpload) return { error: { message: failUpload } };
       if (objects.has(path) && !options.upsert) return { error: { message: "The resource already exists" } };
       objects.set(path, body);
@@ -33,6 +35,7 @@ function fakeStorage() {
   return {
     objects,
     calls,
+    cacheControls,
     failUpload: (message: string | null) => (failUpload = message),
     failDownload: (on: boolean) => (failDownload = on),
     client: { from: (name: string) => (calls.push(`bucket ${name}`), bucket) },
@@ -126,6 +129,8 @@ describe("importWebFile", () => {
     const path = `user-1/files/${UUID}-R_sum__ notes.final.PDF`;
     expect(record).toEqual({ storedPath: `cloud:${path}`, originalName: "Résumé: notes.final.PDF", sizeBytes: 8, kind: "pdf" });
     expect(storage.calls).toEqual(["bucket vaults", `upload ${path} application/pdf upsert=false`]);
+    // the storage serves the file as one no cache may keep
+    expect(storage.cacheControls).toEqual(["0, no-store"]);
     expect(new TextDecoder().decode(cache.entries.get(`file:user-1:${path}`) as ArrayBuffer)).toBe("%PDF-1.7");
     await expect(files.importWebFile(token!)).rejects.toBe(webFileTexts.pickGone);
   });

@@ -28,12 +28,19 @@ export const webFileTexts = {
   pickGone: "That file is no longer available. Choose it again.",
 };
 
+/**
+ * What the storage is asked to keep with an uploaded file of the account, so that it is served as
+ * not to be stored by any cache on the way. The storage client sends the option as
+ * "max-age={value}", so the header reads "max-age=0, no-store".
+ */
+export const UPLOAD_CACHE_CONTROL = "0, no-store";
+
 /** The part of the hosted storage client the files use: the shape of `storage.from(bucket)`. */
 export interface StorageBucket {
   upload(
     path: string,
     body: Blob,
-    options: { contentType: string; upsert: boolean },
+    options: { contentType: string; upsert: boolean; cacheControl: string },
   ): Promise<{ error: { message: string } | null }>;
   download(path: string): Promise<{ data: Blob | null; error: { message: string } | null }>;
   remove(paths: string[]): Promise<{ error: { message: string } | null }>;
@@ -235,6 +242,7 @@ export function createWebFiles(deps: WebFilesDeps) {
         const { error } = await bucket().upload(storagePath, file, {
           contentType: file.type || "application/octet-stream",
           upsert: false,
+          cacheControl: UPLOAD_CACHE_CONTROL,
         });
         if (error) failure = error.message;
       } catch (e) {

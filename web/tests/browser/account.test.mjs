@@ -306,10 +306,13 @@ describe("signing out and changing accounts", () => {
   const unreachable = (context) => Promise.all(API.map((path) => context.route(path(backend.origin), (route) => route.abort())));
   const reachable = (context) => Promise.all(API.map((path) => context.unroute(path(backend.origin))));
   const SERVER_NOT_TOLD =
-    "You’re signed out on this device. Quillbee’s server couldn’t be reached to end the session there too, but nothing of it is kept here.";
+    "You’re signed out on this device. Quillbee’s server couldn’t be reached, so your session there ends as soon as this device reaches it again.";
+  const OWED = "quillbee.revocations-owed";
+  /** Everything the page keeps in local storage, as one text. */
+  const localStorageText = (page) => page.evaluate(() => Object.keys(localStorage).map((k) => `${k}=${localStorage.getItem(k)}`).join("\n"));
 
-  test("the web edition signs out while the server can't be reached, and stays signed out after a reload", async () => {
-    backend.createUser("offline@student.test", PASSWORD);
+  test("the web edition signs out while the server can't be reached, stays signed out, and ends the session once it can", async () => {
+    const user = backend.createUser("offline@student.test", PASSWORD);
     const { context, page } = await webPage();
     await page.goto(`${backend.origin}/login`);
     await page.getByLabel("Email").fill("offline@student.test");
@@ -318,6 +321,7 @@ describe("signing out and changing accounts", () => {
     await page.getByRole("button", { name: "Continue", exact: true }).first().waitFor();
     await unreachable(context);
     await finishOnboarding(page);
+    const accessToken = await page.evaluate(() => JSON.parse(localStorage.getItem("quillbee-auth")).access_token);
     await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();
     await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
     await page.getByRole("button", { name: "Sign out", exact: true }).click();
@@ -327,14 +331,53 @@ describe("signing out and changing accounts", () => {
     await page.getByRole("status").filter({ hasText: SERVER_NOT_TOLD }).waitFor({ timeout: 15_000 });
     await page.getByRole("heading", { name: "Welcome back" }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("quillbee-auth")), null);
+    // the session still works on the server; this device keeps its refresh token alone, to end it with
+    assert.equal(backend.auth.liveSessionsOf(user.id).length, 1);
+    const kept = await localStorageText(page);
+    assert.match(kept, new RegExp(`^${OWED}=`, "m"));
+    assert.ok(!kept.includes(accessToken) && !kept.includes("offline@student.test"), kept);
 
     await page.reload();
     await page.getByRole("heading", { name: "Welcome back" }).waitFor();
     await reachable(context);
+    // the next start reaches the server: the session ends there
     await page.reload();
     await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    await eventually(() => backend.auth.liveSessionsOf(user.id).length === 0, 15_000, "the session ended on the server");
+    await eventually(async () => (await page.evaluate((key) => localStorage.getItem(key), OWED)) === null, 5000, "nothing owed");
     assert.equal(new URL(page.url()).pathname, "/login");
     assert.equal(await page.getByRole("navigation", { name: "Main" }).count(), 0);
+    await context.close();
+  });
+
+  test("a logout the server refuses is sent again as soon as the browser is back online", async () => {
+    const user = backend.createUser("refused@student.test", PASSWORD);
+    const { context, page } = await webPage();
+    await page.goto(`${backend.origin}/login`);
+    await page.getByLabel("Email").fill("refused@student.test");
+    await page.getByLabel("Password").fill(PASSWORD);
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await finishOnboarding(page);
+    backend.state.refuseLogout = true;
+    const logouts = backend.requestsTo("/auth/v1/logout").length;
+    try {
+      await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();
+      await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+      await page.getByRole("button", { name: "Sign out", exact: true }).click();
+      await page.getByRole("dialog", { name: "Sign out of Quillbee?" }).getByRole("button", { name: "Sign out" }).click();
+      await page.getByRole("status").filter({ hasText: SERVER_NOT_TOLD }).waitFor({ timeout: 15_000 });
+      assert.equal(await page.evaluate(() => localStorage.getItem("quillbee-auth")), null);
+      // the sign-in page's own try meets the same refusal: still owed
+      await eventually(() => backend.requestsTo("/auth/v1/logout").length >= logouts + 2, 15_000, "the second logout");
+      assert.equal(backend.auth.liveSessionsOf(user.id).length, 1);
+      assert.notEqual(await page.evaluate((key) => localStorage.getItem(key), OWED), null);
+    } finally {
+      backend.state.refuseLogout = false;
+    }
+    await context.setOffline(true);
+    await context.setOffline(false);
+    await eventually(() => backend.auth.liveSessionsOf(user.id).length === 0, 15_000, "the session ended on the server");
+    await eventually(async () => (await page.evaluate((key) => localStorage.getItem(key), OWED)) === null, 5000, "nothing owed");
     await context.close();
   });
 

@@ -4,10 +4,22 @@
 // served by the backend's stand-in signs in, syncs between two browsers and keeps material files
 // in the account.
 import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { gunzipSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
-import { addCourseOn, finishOnboarding, launchChromium, navButton as mainNav, ONBOARDED_SQL, openPage, signInOnWeb } from "./support/app-page.mjs";
+import {
+  addCourseOn,
+  finishOnboarding,
+  launchChromium,
+  launchPersistentChromium,
+  navButton as mainNav,
+  ONBOARDED_SQL,
+  openPage,
+  signInOnWeb,
+} from "./support/app-page.mjs";
 import { databaseAtVersion, nodeEngine } from "./support/older-file.mjs";
-import { eventually } from "./support/program.mjs";
+import { eventually, freshDataDir } from "./support/program.mjs";
 import { startBackend } from "./support/standin.mjs";
 import { buildWebEdition, serveStatic } from "./support/static-site.mjs";
 
@@ -407,5 +419,93 @@ describe("signed in to the account (the stand-in serves the same build)", () => 
     await page.getByRole("heading", { name: "Welcome back" }).waitFor();
     assert.equal(new URL(page.url()).pathname, "/login");
     assert.deepEqual(await storedKeys(page), ["db:someone-else"]);
+  });
+});
+
+describe("a browser profile on a shared computer, after signing out", () => {
+  const PASSWORD = "correct horse battery";
+
+  /** Every file of the profile's HTTP cache (Chromium keeps it under "Cache" in the profile). */
+  const httpCacheFiles = (profile) => {
+    const out = [];
+    const walk = (dir) => {
+      for (const entry of readdirSync(dir, { withFileTypes: true })) {
+        const path = join(dir, entry.name);
+        if (entry.isDirectory()) walk(path);
+        else out.push(path);
+      }
+    };
+    walk(join(profile, "Default", "Cache"));
+    return out;
+  };
+
+  test("holds neither a downloaded version, nor the account's row, nor an account cache an older build left", async () => {
+    const user = backend.createUser("shared@student.test", PASSWORD);
+    // the account's data comes from another browser
+    const other = await openPage(browser, { backend });
+    await signInOnWeb(other.page, backend.origin, "shared@student.test", PASSWORD);
+    await finishOnboarding(other.page);
+    await addCourseOn(other.page, "SHARED 404", "Kept in the account");
+    const holdsCourse = () => {
+      const row = backend.state.vaults.get(user.id);
+      const object = row && backend.state.objects.get(row.object_path);
+      if (!object) return false;
+      return (row.object_path.endsWith(".gz") ? gunzipSync(object.bytes) : object.bytes).includes("SHARED 404");
+    };
+    await eventually(holdsCourse, 30_000, "a version with the course");
+    await other.context.close();
+    const objectPath = backend.state.vaults.get(user.id).object_path;
+    const stored = backend.state.objects.get(objectPath);
+    // the storage is asked to have no cache keep the file
+    assert.match(stored.cacheControl ?? "", /(^|[ ,])no-store($|[ ,])/);
+
+    const profile = freshDataDir();
+    let context;
+    try {
+      context = await launchPersistentChromium(profile.dir, { backend });
+      const page = context.pages()[0] ?? (await context.newPage());
+      await page.goto(`${backend.origin}/login`);
+      // what an older build may have kept in Cache Storage: an answer of the account's
+      const older = `${backend.origin}/rest/v1/vaults?user_id=eq.${user.id}`;
+      await page.evaluate(async (url) => {
+        const cache = await caches.open("quillbee-account");
+        await cache.put(url, new Response("the account's row"));
+      }, older);
+      await signInOnWeb(page, backend.origin, "shared@student.test", PASSWORD);
+      await mainNav(page, "SHARED 404").waitFor({ timeout: 20_000 });
+      // the app shell is installed for offline use
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await eventually(async () => (await page.evaluate(() => caches.keys())).some((n) => n.startsWith("workbox-precache")), 10_000, "the app shell's cache");
+
+      await mainNav(page, "Settings").click();
+      await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+      await page.getByRole("button", { name: "Sign out", exact: true }).click();
+      await page.getByRole("dialog", { name: "Sign out of Quillbee?" }).getByText("This device’s copy is removed").waitFor();
+      await page.evaluate(() => (window.__signedInPage = true));
+      await page.getByRole("dialog", { name: "Sign out of Quillbee?" }).getByRole("button", { name: "Sign out" }).click();
+      // the page is replaced with the sign-in page once this device's copy is gone
+      await eventually(() => page.evaluate(() => window.__signedInPage === undefined).catch(() => false), 10_000, "the sign-in page");
+      await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+      const names = await page.evaluate(() => caches.keys());
+      assert.ok(!names.includes("quillbee-account"), names.join(", "));
+      assert.ok(names.some((n) => n.startsWith("workbox-precache")), "the app shell stays for offline use");
+      // closing the browser writes out what its cache holds
+      await context.close();
+
+      const needles = [
+        ["the version's address", Buffer.from(`/storage/v1/object/vaults/${objectPath}`)],
+        ["the version's bytes", Buffer.from(stored.bytes.subarray(16, 80))],
+        ["the account's row", Buffer.from("/rest/v1/vaults?")],
+      ];
+      const files = httpCacheFiles(profile.dir);
+      assert.ok(files.length > 0, "the profile has an HTTP cache");
+      for (const file of files) {
+        const bytes = readFileSync(file);
+        for (const [what, needle] of needles) assert.equal(bytes.includes(needle), false, `${what} in ${file}`);
+      }
+    } finally {
+      await context?.close();
+      profile.remove();
+    }
   });
 });

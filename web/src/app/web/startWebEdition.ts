@@ -6,7 +6,7 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { WebCloudParts } from "../../cloud";
 import type { Inspection } from "../../data/web/inspectDatabaseBytes";
-import { clearLocalUserData, requestPersistentStorage } from "../../data/web/localUserData";
+import { clearAccountCaches, clearLocalUserData, requestPersistentStorage } from "../../data/web/localUserData";
 import type { WebDatabase } from "../../data/web/webDatabase";
 import { setWebVault } from "../../data/web/webExport";
 import { webStore } from "../../data/web/webStore";
@@ -99,7 +99,10 @@ export function webCloudParts(client: SupabaseClient): WebCloudParts {
     store: webStore,
     openUserDatabase,
     inspectDatabaseBytes: inspectBytes,
-    clearLocalUserData: (uid) => clearLocalUserData(uid),
+    clearLocalUserData: async (uid) => {
+      await clearLocalUserData(uid);
+      await clearAccountCaches();
+    },
     requestPersistentStorage: () => requestPersistentStorage(),
     setFileOwner,
   };

@@ -21,6 +21,24 @@ export async function clearLocalUserData(uid: string, store: KeyValueStore = web
   }
 }
 
+/** Workbox's name for the service worker's precache: the app's own pages and assets, for offline use. */
+const APP_SHELL_CACHE = /^workbox-precache/;
+
+/**
+ * Deletes every cache of the page's Cache Storage but the service worker's app shell. The app keeps
+ * no answer of the account there, but an older build's worker may have: whatever is there besides
+ * the pages and assets could hold the account's data and goes at sign-out. A browser that does not
+ * let the page reach Cache Storage (or fails to) keeps it.
+ */
+export async function clearAccountCaches(storage: Pick<CacheStorage, "keys" | "delete"> | undefined = globalThis.caches): Promise<void> {
+  try {
+    if (!storage) return;
+    for (const name of await storage.keys()) if (!APP_SHELL_CACHE.test(name)) await storage.delete(name);
+  } catch {
+    // nothing more the page can remove
+  }
+}
+
 interface StorageManagerLike {
   persisted?: () => Promise<boolean>;
   persist?: () => Promise<boolean>;

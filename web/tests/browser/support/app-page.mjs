@@ -31,6 +31,22 @@ export function launchChromium() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
 }
 
+/**
+ * Chromium on a profile folder of the test's own, as a student's browser keeps its profile: its
+ * HTTP cache, local storage and service workers are files there, readable once the browser is
+ * closed. Answers the browser context; every page of it talks to `backend` when given.
+ */
+export async function launchPersistentChromium(profileDir, { backend } = {}) {
+  const context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport: VIEWPORT,
+  });
+  if (backend) await pointAt(context, backend);
+  return context;
+}
+
 /** Calls a command from the page, as the page's own code does; answers the parsed reply or throws its text. */
 export async function command(page, token, name, body = {}) {
   const { status, text } = await page.evaluate(
