@@ -211,8 +211,10 @@ test("Ctrl+Z while the toast shows runs its Undo", async () => {
   await removed.waitFor();
   await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"))[0].n === 1, 5000, "the soft delete");
   assert.equal(await removed.getByRole("button", { name: "Undo" }).getAttribute("aria-keyshortcuts"), "Control+Z");
+  // This toast itself, not whichever matches last: the earlier test's toast may still be leaving.
+  const shownToast = await removed.elementHandle();
   await page.keyboard.press("Control+z");
-  await removed.waitFor({ state: "detached" });
+  await page.waitForFunction((toast) => !toast.isConnected || toast.hasAttribute("inert"), shownToast);
   await eventually(async () => (await s.select("SELECT COUNT(*) AS n FROM study_sessions WHERE deleted_at IS NOT NULL"))[0].n === 0, 5000, "the restore");
   await plan.getByRole("button", { name: "Remove from plan" }).waitFor();
   assert.deepEqual(s.errors, []);
