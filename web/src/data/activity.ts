@@ -1,5 +1,6 @@
 // The activity feed's kinds and sentences. Each row is written by `activityRow` inside the same
 // transaction as the change it describes.
+import { plural } from "../lib/plural";
 
 export type ActivityKind =
   | "created"
@@ -56,7 +57,7 @@ export const activityText = {
   createdEventSeries: (n: number, title: string) => `Added ${n} “${title}” sessions to the calendar`,
   createdNote: (title: string) => `Started a note “${title || "Untitled note"}”`,
   createdMaterial: (title: string) => `Added “${title}” to materials`,
-  createdDeck: (n: number, title: string) => `Made ${n} flashcards: “${title}”`,
+  createdDeck: (n: number, title: string) => `Made ${plural(n, "flashcard", "flashcards")}: “${title}”`,
   createdQuiz: (n: number, title: string) => `Made a ${n}-question quiz: “${title}”`,
   createdGuide: (title: string) => `Generated a study guide: “${title}”`,
   completedAssignment: (title: string) => `Finished “${title}”`,
