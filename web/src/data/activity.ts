@@ -54,7 +54,7 @@ export const activityText = {
   createdCourse: (course: { code?: string | null; name?: string | null }) => `Added ${courseLabel(course)}`,
   createdAssignment: (title: string) => `Added “${title}”`,
   createdEvent: (title: string) => `Added “${title}” to the calendar`,
-  createdEventSeries: (n: number, title: string) => `Added ${n} “${title}” sessions to the calendar`,
+  createdEventSeries: (n: number, title: string) => `Added ${n} “${title}” ${n === 1 ? "session" : "sessions"} to the calendar`,
   createdNote: (title: string) => `Started a note “${title || "Untitled note"}”`,
   createdMaterial: (title: string) => `Added “${title}” to materials`,
   createdDeck: (n: number, title: string) => `Made ${plural(n, "flashcard", "flashcards")}: “${title}”`,
@@ -69,7 +69,7 @@ export const activityText = {
   purged: (title: string) => `Permanently deleted “${title}”`,
   quizScore: (score: number, total: number, title: string) => `Scored ${score}/${total} on “${title}”`,
   focus: (minutes: number, title: string | null | undefined, bones: number) =>
-    `Focused ${minutes} min on ${title || "a session"}` + (bones > 0 ? ` and earned ${bones} bones` : ""),
+    `Focused ${minutes} min on ${title || "a session"}` + (bones > 0 ? ` and earned ${plural(bones, "bone", "bones")}` : ""),
   shop: (itemName: string, price: number) => `Bought ${itemName} for ${price} bones`,
   studied: (title: string, minutes: number) => `Studied ${title} for ${minutes} min`,
   deleted: (table: SoftDeleteTable, label: string): string => {
