@@ -251,6 +251,11 @@ describe("Recovery", () => {
       "The database failed its integrity check. Your files have not been changed. You can restore one of your backups below — the current file will be kept alongside it, not deleted.",
     );
     expect(r.container.textContent).toContain("Data folder: /home/a/.local/share/Quillbee");
+    // SQLite's own text has no full stop and can span lines: each line stays a line, the last one ends.
+    await r.rerender(<Recovery info={{ ...info, startupError: "Could not open database: file is not a database\nsecond line" }} onRestored={restored} />);
+    const text = r.container.querySelector(".recovery-error")!;
+    const shown = [...text.childNodes].map((n) => (n.nodeName === "BR" ? "\n" : n.textContent)).join("");
+    expect(shown).toMatch(/^Could not open database: file is not a database\nsecond line\. Your files have not been changed\. /);
     expect(r.container.textContent).toContain("pre migration");
     const buttons = [...r.container.querySelectorAll(".recovery-list button")];
     expect(buttons).toHaveLength(2);
