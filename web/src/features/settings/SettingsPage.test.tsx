@@ -7,9 +7,10 @@ import { activeScale } from "../../engines/grading/scales";
 import { byText, click, waitFor } from "../../test/render";
 import { loadSettings } from "../../settings/settings";
 import { setWebVault } from "../../data/web";
-import type { CloudSession } from "../../cloud";
+import type { CloudSession, SyncStatus, VersionEntry } from "../../cloud";
 import { CloudContext } from "../../context";
 import { configureShellFacilities, configureWebEdition, resetShellFacilities, resetWebEdition } from "../../platform";
+import { AccountSection } from "./AccountSection";
 import { DataSection } from "./DataSection";
 import { SettingsPage } from "./SettingsPage";
 
@@ -311,5 +312,38 @@ describe("a restore in the desktop edition while signed in", () => {
     await act(async () => void vi.advanceTimersByTime(1000));
     expect(calls).toContain("backup_restore");
     expect(order).toEqual(["marked", "reload"]);
+  });
+});
+
+describe("Account & sync", () => {
+  it("lists the version the first sync stored as soon as that sync completes", async () => {
+    const stored: VersionEntry[] = [];
+    let report: (status: SyncStatus) => void = () => {};
+    const session = {
+      user: { id: "u1", email: "me@student.test" },
+      engine: {
+        versions: vi.fn(async () => [...stored]),
+        subscribe: (listener: (status: SyncStatus) => void) => {
+          report = listener;
+          listener({ state: "syncing", lastSyncedAt: null });
+          return () => {};
+        },
+      },
+    } as unknown as CloudSession;
+    await renderApp(
+      db,
+      <CloudContext.Provider value={session}>
+        <AccountSection />
+      </CloudContext.Provider>,
+      { isDesktop: true },
+    );
+    await settle();
+    expect(document.body.textContent).toContain("No cloud backups yet");
+    stored.push({ path: "u1/db/00000001-a.sqlite", version: 1, createdAt: new Date().toISOString() });
+    await act(async () => report({ state: "idle", lastSyncedAt: new Date().toISOString() }));
+    await settle();
+    expect(document.body.textContent).toContain("Synced just now");
+    expect(document.body.textContent).toContain("Current version");
+    expect(document.body.textContent).not.toContain("No cloud backups yet");
   });
 });
