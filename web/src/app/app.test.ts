@@ -144,6 +144,12 @@ describe("status lines", () => {
   ])("web sync %j reads %s", (status, text, dot) => {
     expect(webSyncLine(status, now)).toEqual({ text, dot });
   });
+
+  it("says where the data is kept in a build without an account, whose browser store holds it", () => {
+    expect(webSyncLine(null, now, true)).toEqual({ text: "Saved in this browser", dot: "plain" });
+    // A sync status always wins: the account is what keeps the data then.
+    expect(webSyncLine({ state: "syncing" }, now, true).text).toBe("Syncing…");
+  });
 });
 
 describe("appearance", () => {

@@ -9,6 +9,8 @@ import { settle } from "../test/testApp";
 import { CloudContext, useApp, type AppContextValue } from "../context";
 import type { CloudSession, SyncStatus } from "../cloud";
 import { dateFormats, todayString } from "../lib/dates";
+import { setWebVault } from "../data/web/webExport";
+import type { WebDatabase } from "../data/web/webDatabase";
 import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
 import { Recovery } from "./Recovery";
@@ -112,6 +114,7 @@ describe("Shell", () => {
     const r = await render(
       <AppProviders isDesktop={isDesktop}>
         <CloudContext.Provider value={session}>
+          <Probe />
           <Shell />
         </CloudContext.Provider>
       </AppProviders>,
@@ -130,6 +133,20 @@ describe("Shell", () => {
     [{ state: "idle", lastSyncedAt: null }, "Synced", "status-dot"],
   ] as const)("shows the web edition's real sync status %j in the sidebar", async (status, text, dot) => {
     expect(await footLines(false, sessionWith(status))).toEqual([{ text, dot }]);
+  });
+
+  it("says the web edition without an account keeps its data in the browser, and leads to where it can be taken away", async () => {
+    expect(await footLines(false, null)).toEqual([{ text: "Preview — data isn’t saved", dot: "status-dot warn" }]);
+    await cleanup();
+    await db.execute("DELETE FROM settings");
+    setWebVault(db as unknown as WebDatabase);
+    try {
+      expect(await footLines(false, null)).toEqual([{ text: "Saved in this browser", dot: "status-dot" }]);
+      await click(document.querySelector<HTMLElement>(".sidebar-foot .status-button"));
+      expect(app!.route).toEqual({ name: "settings", section: "data" });
+    } finally {
+      setWebVault(null);
+    }
   });
 
   it("adds the account's sync line below the backup line on the desktop only while signed in", async () => {

@@ -8,9 +8,10 @@ import { byText, click, waitFor } from "../../test/render";
 import { loadSettings } from "../../settings/settings";
 import { setWebVault } from "../../data/web";
 import type { CloudSession, SyncStatus, VersionEntry } from "../../cloud";
-import { CloudContext } from "../../context";
+import { CloudContext, DesktopAuthContext, type DesktopAuth } from "../../context";
 import { configureShellFacilities, configureWebEdition, resetShellFacilities, resetWebEdition } from "../../platform";
 import { AccountSection } from "./AccountSection";
+import { NO_ACCOUNT_HINT } from "./connectionView";
 import { DataSection } from "./DataSection";
 import { SettingsPage } from "./SettingsPage";
 
@@ -63,7 +64,14 @@ describe("the page", () => {
   });
 
   it("shows Calendar sync with the Google connection row, which asks for the account first", async () => {
-    const t = await renderApp(db, <Routed />);
+    const auth: DesktopAuth = { available: true, pending: null, signIn: async () => {} };
+    const t = await renderApp(
+      db,
+      <DesktopAuthContext.Provider value={auth}>
+        <Routed />
+      </DesktopAuthContext.Provider>,
+      { isDesktop: true },
+    );
     await act(async () => t.app().navigate({ name: "settings", section: "calendar" }));
     await settle();
     expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("Calendar sync");
@@ -71,6 +79,15 @@ describe("the page", () => {
     expect(text).toContain("Quillbee adds its own “Quillbee” calendar to your Google account");
     expect(text).toContain("Sign in to Quillbee to connect accounts.");
     expect(button("Sign in")).not.toBeNull();
+  });
+
+  it("offers no “Sign in” for Google Calendar and Spotify where the build has no account, and says why", async () => {
+    const t = await renderApp(db, <Routed />);
+    await act(async () => t.app().navigate({ name: "settings", section: "account" }));
+    await settle();
+    const text = document.body.textContent ?? "";
+    expect(text.split(NO_ACCOUNT_HINT)).toHaveLength(3);
+    expect(button("Sign in")).toBeNull();
   });
 });
 
