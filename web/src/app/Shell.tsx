@@ -15,6 +15,7 @@ import { isEditableTarget, shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { appearanceMarks } from "./appearance";
 import { rememberStartFrame, startFrameShown } from "./startFrame";
+import { holdBannerRoom } from "./web/bannerRoom";
 import { TabBar } from "./TabBar";
 
 /** The app's keyboard shortcuts; off while `enabled` is false (first start), so keys pressed there
@@ -55,6 +56,8 @@ export function Shell() {
   const { isDesktop } = useEdition();
   const cloud = useCloud();
   useShortcuts(onboarded);
+  // Onboarding's one way on sits where the install banner floats: the banner waits until it is done.
+  useEffect(() => (onboarded ? undefined : holdBannerRoom()), [onboarded]);
   // The mirror runs only for a signed-in student who switched it on.
   useGoogleSyncSchedule(cloud !== null && settings.google.connected);
   // The provider's return must be read whatever the page shows first.

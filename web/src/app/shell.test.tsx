@@ -15,6 +15,7 @@ import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
 import { Recovery } from "./Recovery";
 import { Shell } from "./Shell";
+import { bannerRoomHeld } from "./web/bannerRoom";
 
 let db: MemoryDatabase;
 
@@ -42,6 +43,8 @@ describe("App", () => {
     await settle();
     expect(r.container.querySelector('nav[aria-label="Main"]')).toBeNull();
     expect(r.container.querySelector("main")).toBeNull();
+    // The install banner would float over onboarding's Continue: it waits for the shell.
+    expect(bannerRoomHeld()).toBe(true);
     // Shortcuts wait for the shell: none of these may act behind the first start.
     await key(window, { key: "n", ctrlKey: true });
     await key(window, { key: "2", ctrlKey: true });
@@ -49,6 +52,7 @@ describe("App", () => {
     await click(byText(r.container, "Start with an empty app", "button"));
     await settle();
     expect(r.container.querySelectorAll('nav[aria-label="Main"]')).toHaveLength(2);
+    expect(bannerRoomHeld()).toBe(false);
     expect(document.querySelector('[aria-label="Quick add"]')).toBeNull();
     expect(r.container.querySelector('.nav-item[aria-current="page"]')?.textContent).toContain("Home");
     const stored = await db.select("SELECT value FROM settings WHERE key = 'onboarding'");
