@@ -197,7 +197,7 @@ describe("materials", () => {
   it.each([
     ["pdf", "Slides.pdf"],
     ["text", "Notes.txt"],
-  ])("says where a %s added on the desktop would show that it lives on that computer", async (kind, name) => {
+  ] as const)("says where a %s added on the desktop would show that it lives on that computer", async (kind, name) => {
     await insertMaterial({ courseId: null, title: "From the desktop", kind, filePath: `/home/ada/.local/share/Quillbee/Materials/${name}`, originalName: name });
     configureWebEdition({
       files: {
