@@ -48,6 +48,27 @@ export function PageLoading() {
   );
 }
 
+const MAIN_ID = "main-content";
+
+/**
+ * The first stop of the keyboard: past the sidebar's two dozen items straight to the page. The
+ * page area takes the focus itself (not only the scroll), so the next Tab goes on inside the page.
+ */
+function SkipToContent() {
+  return (
+    <a
+      className="skip-link"
+      href={`#${MAIN_ID}`}
+      onClick={(e) => {
+        e.preventDefault();
+        document.getElementById(MAIN_ID)?.focus();
+      }}
+    >
+      Skip to content
+    </a>
+  );
+}
+
 export function Shell() {
   const { route } = useNavigation();
   const { settings } = useSettings();
@@ -87,10 +108,11 @@ export function Shell() {
 
   return (
     <div className="shell">
+      <SkipToContent />
       <div className="titlebar-drag" {...dragRegion()} />
       <Sidebar />
       <TabBar />
-      <main className="main">
+      <main className="main" id={MAIN_ID} tabIndex={-1}>
         <motion.div
           key={key}
           className="page-scroll"
