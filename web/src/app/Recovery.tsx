@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { Fragment, useEffect, useState } from "react";
 import { CompanionFigure } from "../shared/companion/CompanionFigure";
 import { errorMessage } from "../data/errors";
 import { native, pickFile, type AppInfo, type BackupEntry } from "../platform";
@@ -11,6 +11,22 @@ export const RECOVERY_LIST_LIMIT = 12;
 /** "pre-migration" reads "pre migration". */
 export function reasonLabel(reason: string): string {
   return reason.replace("-", " ");
+}
+
+/**
+ * The start-up error as the lines to show. The native side passes SQLite's own text, which has no
+ * full stop ("file is not a database") and, from an integrity check, can span several lines; the
+ * sentence after it must not run on from an unfinished one, and each checked line keeps its own line.
+ */
+export function errorLines(text: string): string[] {
+  const lines = text
+    .split(/\r?\n/)
+    .map((line) => line.trimEnd())
+    .filter((line) => line.trim() !== "");
+  const last = lines.length - 1;
+  if (last < 0) return [];
+  if (!/[.!?…]["”’)]*$/.test(lines[last]!)) lines[last] += ".";
+  return lines;
 }
 
 export interface RecoveryProps {
@@ -65,8 +81,13 @@ export function Recovery({ info, onRestored = () => window.location.reload() }: 
       <div className="recovery-card stack gap-16">
         <CompanionFigure mood="idle" size={110} />
         <h1 className="display">Quillbee couldn’t open your data</h1>
-        <p className="selectable">
-          {info.startupError}
+        <p className="selectable recovery-error">
+          {errorLines(info.startupError ?? "").map((line, i) => (
+            <Fragment key={i}>
+              {i > 0 && <br />}
+              {line}
+            </Fragment>
+          ))}
           {" Your files have not been changed. You can restore one of your backups below — the current file will be kept alongside it, not deleted."}
         </p>
         <p className="muted selectable">Data folder: {info.dataDir}</p>

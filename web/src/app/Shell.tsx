@@ -16,6 +16,7 @@ import { isEditableTarget, shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { appearanceMarks } from "./appearance";
 import { rememberStartFrame, startFrameShown } from "./startFrame";
+import { holdBannerRoom } from "./web/bannerRoom";
 import { TabBar } from "./TabBar";
 
 /** The app's keyboard shortcuts; off while `enabled` is false (first start), so keys pressed there
@@ -48,6 +49,27 @@ export function PageLoading() {
   );
 }
 
+const MAIN_ID = "main-content";
+
+/**
+ * The first stop of the keyboard: past the sidebar's two dozen items straight to the page. The
+ * page area takes the focus itself (not only the scroll), so the next Tab goes on inside the page.
+ */
+function SkipToContent() {
+  return (
+    <a
+      className="skip-link"
+      href={`#${MAIN_ID}`}
+      onClick={(e) => {
+        e.preventDefault();
+        document.getElementById(MAIN_ID)?.focus();
+      }}
+    >
+      Skip to content
+    </a>
+  );
+}
+
 export function Shell() {
   const { route } = useNavigation();
   const { settings } = useSettings();
@@ -56,6 +78,8 @@ export function Shell() {
   const { isDesktop } = useEdition();
   const cloud = useCloud();
   useShortcuts(onboarded);
+  // Onboarding's one way on sits where the install banner floats: the banner waits until it is done.
+  useEffect(() => (onboarded ? undefined : holdBannerRoom()), [onboarded]);
   // The mirror runs only for a signed-in student who switched it on.
   useGoogleSyncSchedule(cloud !== null && settings.google.connected);
   // The provider's return must be read whatever the page shows first.
@@ -87,10 +111,11 @@ export function Shell() {
 
   return (
     <div className="shell">
+      <SkipToContent />
       <div className="titlebar-drag" {...dragRegion()} />
       <Sidebar />
       <TabBar />
-      <main className="main">
+      <main className="main" id={MAIN_ID} tabIndex={-1}>
         <motion.div
           key={key}
           className="page-scroll"

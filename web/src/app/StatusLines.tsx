@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { useSaveState } from "../data/saves";
 import { cls } from "../ui/cls";
 import { useBackupState, useEdition, useNavigation, useSyncStatus } from "../context";
+import { webVault } from "../data/web/webExport";
 import { desktopBackupLine, desktopSyncLine, saveLine, webSyncLine, type Dot } from "./statusText";
 
 /** Ticks every 30 seconds so that relative times move on. */
@@ -56,7 +57,11 @@ export function BackupLine() {
   const { isDesktop } = useEdition();
   const sync = useSyncStatus();
   const now = Math.max(useNow(), Date.now());
-  if (!isDesktop) return <StatusButton line={webSyncLine(sync, now)} section="account" />;
+  if (!isDesktop) {
+    // Without a sync engine, Settings' data section is where the browser's copy can be taken away.
+    const keptInBrowser = !sync && webVault() !== null;
+    return <StatusButton line={webSyncLine(sync, now, keptInBrowser)} section={keptInBrowser ? "data" : "account"} />;
+  }
   return (
     <>
       <StatusButton line={desktopBackupLine(backupState, now)} section="data" />

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { DEFAULT_SETTINGS } from "../settings/defaults";
 import { applyAppearance, reducedMotionFor } from "./appearance";
 import { NAV_ITEMS, TAB_ROUTES } from "./nav";
-import { reasonLabel } from "./Recovery";
+import { errorLines, reasonLabel } from "./Recovery";
 import { HOME, MAX_STACK, navReducer, routeKey, type Route } from "../context/routes";
 import { isEditableTarget, shortcutFor } from "./shortcuts";
 import { backupFailed } from "../engines/backupStatus";
@@ -144,6 +144,12 @@ describe("status lines", () => {
   ])("web sync %j reads %s", (status, text, dot) => {
     expect(webSyncLine(status, now)).toEqual({ text, dot });
   });
+
+  it("says where the data is kept in a build without an account, whose browser store holds it", () => {
+    expect(webSyncLine(null, now, true)).toEqual({ text: "Saved in this browser", dot: "plain" });
+    // A sync status always wins: the account is what keeps the data then.
+    expect(webSyncLine({ state: "syncing" }, now, true).text).toBe("Syncing…");
+  });
 });
 
 describe("appearance", () => {
@@ -176,6 +182,19 @@ describe("appearance", () => {
     ["full", "never"],
   ] as const)("motion %s is %s", (setting, mode) => {
     expect(reducedMotionFor(setting)).toBe(mode);
+  });
+
+  it.each([
+    ["Could not open database: file is not a database", ["Could not open database: file is not a database."]],
+    ["The database failed its integrity check (ok).", ["The database failed its integrity check (ok)."]],
+    ["Quillbee 2.0 made this data. Update first!", ["Quillbee 2.0 made this data. Update first!"]],
+    [
+      "The database failed its integrity check (*** in database main ***\nPage 4: btreeInitPage() returns error code 11\n\nTree 2 page 4 cell 0: invalid page number 9)",
+      ["The database failed its integrity check (*** in database main ***", "Page 4: btreeInitPage() returns error code 11", "Tree 2 page 4 cell 0: invalid page number 9)."],
+    ],
+    ["", []],
+  ])("shows the start-up error %j as finished lines", (text, lines) => {
+    expect(errorLines(text)).toEqual(lines);
   });
 
   it("reads a backup's reason with its first hyphen as a blank", () => {

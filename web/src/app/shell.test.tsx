@@ -9,10 +9,13 @@ import { settle } from "../test/testApp";
 import { CloudContext, useApp, type AppContextValue } from "../context";
 import type { CloudSession, SyncStatus } from "../cloud";
 import { dateFormats, todayString } from "../lib/dates";
+import { setWebVault } from "../data/web/webExport";
+import type { WebDatabase } from "../data/web/webDatabase";
 import { App, AppProviders } from "./App";
 import { NAV_ITEMS } from "./nav";
 import { Recovery } from "./Recovery";
 import { Shell } from "./Shell";
+import { bannerRoomHeld } from "./web/bannerRoom";
 
 let db: MemoryDatabase;
 
@@ -40,6 +43,8 @@ describe("App", () => {
     await settle();
     expect(r.container.querySelector('nav[aria-label="Main"]')).toBeNull();
     expect(r.container.querySelector("main")).toBeNull();
+    // The install banner would float over onboarding's Continue: it waits for the shell.
+    expect(bannerRoomHeld()).toBe(true);
     // Shortcuts wait for the shell: none of these may act behind the first start.
     await key(window, { key: "n", ctrlKey: true });
     await key(window, { key: "2", ctrlKey: true });
@@ -47,6 +52,7 @@ describe("App", () => {
     await click(byText(r.container, "Start with an empty app", "button"));
     await settle();
     expect(r.container.querySelectorAll('nav[aria-label="Main"]')).toHaveLength(2);
+    expect(bannerRoomHeld()).toBe(false);
     expect(document.querySelector('[aria-label="Quick add"]')).toBeNull();
     expect(r.container.querySelector('.nav-item[aria-current="page"]')?.textContent).toContain("Home");
     const stored = await db.select("SELECT value FROM settings WHERE key = 'onboarding'");
@@ -112,6 +118,7 @@ describe("Shell", () => {
     const r = await render(
       <AppProviders isDesktop={isDesktop}>
         <CloudContext.Provider value={session}>
+          <Probe />
           <Shell />
         </CloudContext.Provider>
       </AppProviders>,
@@ -130,6 +137,20 @@ describe("Shell", () => {
     [{ state: "idle", lastSyncedAt: null }, "Synced", "status-dot"],
   ] as const)("shows the web edition's real sync status %j in the sidebar", async (status, text, dot) => {
     expect(await footLines(false, sessionWith(status))).toEqual([{ text, dot }]);
+  });
+
+  it("says the web edition without an account keeps its data in the browser, and leads to where it can be taken away", async () => {
+    expect(await footLines(false, null)).toEqual([{ text: "Preview — data isn’t saved", dot: "status-dot warn" }]);
+    await cleanup();
+    await db.execute("DELETE FROM settings");
+    setWebVault(db as unknown as WebDatabase);
+    try {
+      expect(await footLines(false, null)).toEqual([{ text: "Saved in this browser", dot: "status-dot" }]);
+      await click(document.querySelector<HTMLElement>(".sidebar-foot .status-button"));
+      expect(app!.route).toEqual({ name: "settings", section: "data" });
+    } finally {
+      setWebVault(null);
+    }
   });
 
   it("adds the account's sync line below the backup line on the desktop only while signed in", async () => {
@@ -255,6 +276,11 @@ describe("Recovery", () => {
       "The database failed its integrity check. Your files have not been changed. You can restore one of your backups below — the current file will be kept alongside it, not deleted.",
     );
     expect(r.container.textContent).toContain("Data folder: /home/a/.local/share/Quillbee");
+    // SQLite's own text has no full stop and can span lines: each line stays a line, the last one ends.
+    await r.rerender(<Recovery info={{ ...info, startupError: "Could not open database: file is not a database\nsecond line" }} onRestored={restored} />);
+    const text = r.container.querySelector(".recovery-error")!;
+    const shown = [...text.childNodes].map((n) => (n.nodeName === "BR" ? "\n" : n.textContent)).join("");
+    expect(shown).toMatch(/^Could not open database: file is not a database\nsecond line\. Your files have not been changed\. /);
     expect(r.container.textContent).toContain("pre migration");
     const buttons = [...r.container.querySelectorAll(".recovery-list button")];
     expect(buttons).toHaveLength(2);

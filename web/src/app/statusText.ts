@@ -31,8 +31,15 @@ export interface SyncStatusLike {
   lastSyncedAt?: string | null;
 }
 
-export function webSyncLine(status: SyncStatusLike | null, now: number = Date.now()): { text: string; dot: Dot } {
-  if (!status) return { text: "Preview — data isn’t saved", dot: "warn" };
+/** Without an account, the data of a build that has none is still kept in the browser's own store. */
+export const KEPT_IN_BROWSER_TEXT = "Saved in this browser";
+
+/**
+ * The web edition's line: the sync engine's status, or without one what keeps the data: the
+ * browser's store when a database there is open (a build without an account), else nothing.
+ */
+export function webSyncLine(status: SyncStatusLike | null, now: number = Date.now(), keptInBrowser = false): { text: string; dot: Dot } {
+  if (!status) return keptInBrowser ? { text: KEPT_IN_BROWSER_TEXT, dot: "plain" } : { text: "Preview — data isn’t saved", dot: "warn" };
   if (status.state === "syncing") return { text: "Syncing…", dot: "plain" };
   if (status.state === "offline") return { text: "Offline — will sync later", dot: "amber" };
   if (status.state === "error") return { text: "Sync problem — tap for details", dot: "warn" };

@@ -1,4 +1,6 @@
-// The label a device stores with each version it commits ("from your Mac").
+// The label a device stores with each version it commits ("from your Mac", "from your Linux
+// computer"). Another computer's first-link choice shows it, so it says what kind of computer
+// saved the data rather than which program did.
 
 export function deviceLabel(
   userAgent: string = typeof navigator === "undefined" ? "" : navigator.userAgent,
@@ -15,5 +17,8 @@ export function deviceLabel(
   }
   if (userAgent.includes("iPhone")) return "iPhone";
   if (mac >= 0) return "Mac";
+  // The desktop app's window and the browsers on a Linux desktop both say "Linux"; Android does too,
+  // but a phone is not a computer.
+  if (userAgent.includes("Linux") && !userAgent.includes("Android")) return "Linux computer";
   return "Browser";
 }

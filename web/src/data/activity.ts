@@ -1,5 +1,6 @@
 // The activity feed's kinds and sentences. Each row is written by `activityRow` inside the same
 // transaction as the change it describes.
+import { plural } from "../lib/plural";
 
 export type ActivityKind =
   | "created"
@@ -53,10 +54,10 @@ export const activityText = {
   createdCourse: (course: { code?: string | null; name?: string | null }) => `Added ${courseLabel(course)}`,
   createdAssignment: (title: string) => `Added “${title}”`,
   createdEvent: (title: string) => `Added “${title}” to the calendar`,
-  createdEventSeries: (n: number, title: string) => `Added ${n} “${title}” sessions to the calendar`,
+  createdEventSeries: (n: number, title: string) => `Added ${n} “${title}” ${n === 1 ? "session" : "sessions"} to the calendar`,
   createdNote: (title: string) => `Started a note “${title || "Untitled note"}”`,
   createdMaterial: (title: string) => `Added “${title}” to materials`,
-  createdDeck: (n: number, title: string) => `Made ${n} flashcards: “${title}”`,
+  createdDeck: (n: number, title: string) => `Made ${plural(n, "flashcard", "flashcards")}: “${title}”`,
   createdQuiz: (n: number, title: string) => `Made a ${n}-question quiz: “${title}”`,
   createdGuide: (title: string) => `Generated a study guide: “${title}”`,
   completedAssignment: (title: string) => `Finished “${title}”`,
@@ -68,7 +69,7 @@ export const activityText = {
   purged: (title: string) => `Permanently deleted “${title}”`,
   quizScore: (score: number, total: number, title: string) => `Scored ${score}/${total} on “${title}”`,
   focus: (minutes: number, title: string | null | undefined, bones: number) =>
-    `Focused ${minutes} min on ${title || "a session"}` + (bones > 0 ? ` and earned ${bones} bones` : ""),
+    `Focused ${minutes} min on ${title || "a session"}` + (bones > 0 ? ` and earned ${plural(bones, "bone", "bones")}` : ""),
   shop: (itemName: string, price: number) => `Bought ${itemName} for ${price} bones`,
   studied: (title: string, minutes: number) => `Studied ${title} for ${minutes} min`,
   deleted: (table: SoftDeleteTable, label: string): string => {

@@ -5,6 +5,7 @@
 
 export * from "./bridge";
 export * from "./texts";
+export { notificationsRefusedText, NO_NOTIFICATION_SERVICE, BROWSER_REFUSED_NOTIFICATIONS } from "./notificationTexts";
 export * from "./types";
 export { isDesktopShell } from "./edition";
 export {

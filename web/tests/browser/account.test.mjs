@@ -187,12 +187,12 @@ describe("the desktop edition against the stand-in", () => {
     await signIn(laptop, "desk@student.test");
     await laptop.page.getByText("Signed in").waitFor();
     await eventually(() => backend.state.vaults.get(user.id)?.version === 1, 20_000, "version 1");
-    assert.equal(backend.state.vaults.get(user.id).device, "Browser");
+    assert.equal(backend.state.vaults.get(user.id).device, "Linux computer");
 
     await desktop.call("db_execute", { sql: seeded, params: ["Linear Algebra", "MATH 220"] });
     await signIn(desktop, "desk@student.test");
     await desktop.page.getByRole("heading", { name: "Choose which data to keep" }).waitFor();
-    await desktop.page.getByText(/^Last saved .* from your Browser · /).waitFor();
+    await desktop.page.getByText(/^Last saved .* from your Linux computer · /).waitFor();
     await desktop.page.getByRole("button", { name: "Use this" }).nth(1).click();
     await desktop.page.getByRole("button", { name: "Use account’s data" }).click();
     await desktop.page.locator(".toast", { hasText: "Linked. This computer now syncs with your account." }).waitFor();

@@ -42,7 +42,7 @@ test("a quiz written by hand is saved with only its filled choices", async () =>
   assert.deepEqual(await s.select("SELECT prompt, choices, answer_index, topic FROM quiz_questions"), [
     { prompt: "What carries a signal away from the cell body?", choices: '["Dendrite","Axon"]', answer_index: 1, topic: "Neuron anatomy" },
   ]);
-  await main().getByText("1 questions · Not taken yet").waitFor();
+  await main().getByText("1 question · Not taken yet").waitFor();
 });
 
 test("taking it shows the result and leaves the missed topic to revisit and focus on", async () => {

@@ -2,6 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { INSTALL_DISMISSED_KEY, listenForInstallOffer, resetInstallOfferForTests } from "../../platform";
 import { cleanup, click, render } from "../../test/render";
+import { holdBannerRoom } from "./bannerRoom";
 import { InstallBanner } from "./InstallBanner";
 
 let stopListening: () => void;
@@ -31,6 +32,17 @@ afterEach(async () => {
 });
 
 describe("the install banner", () => {
+  it("stays away while a screen holds the whole window, and comes once it lets go", async () => {
+    const release = holdBannerRoom();
+    await render(<InstallBanner />);
+    offerInstall();
+    expect(banner()).toBeNull();
+    act(() => release());
+    expect(banner()).not.toBeNull();
+    act(() => release());
+    expect(banner()).not.toBeNull();
+  });
+
   it("shows once the browser offers an install, and the offer's default prompt is held back", async () => {
     await render(<InstallBanner />);
     expect(banner()).toBeNull();

@@ -12,10 +12,12 @@ import {
   runsAsInstalledApp,
 } from "../../platform";
 import { Button, IconButton } from "../../ui";
+import { bannerRoomHeld, onBannerRoomChange } from "./bannerRoom";
 import "./web.css";
 
 export function InstallBanner() {
   const offer = useSyncExternalStore(onInstallOfferChange, heldInstallOffer, () => null);
+  const roomHeld = useSyncExternalStore(onBannerRoomChange, bannerRoomHeld, () => false);
   const [dismissed, setDismissed] = useState(() => installDismissed());
   const [installed, setInstalled] = useState(() => runsAsInstalledApp());
 
@@ -27,7 +29,7 @@ export function InstallBanner() {
     return () => query.removeEventListener?.("change", update);
   }, []);
 
-  if (!offer || installed || dismissed) return null;
+  if (!offer || installed || dismissed || roomHeld) return null;
   return (
     <div className="install-banner" role="dialog" aria-label="Install Quillbee">
       <img src="/icons/icon-192.png" width={40} height={40} alt="" />

@@ -1,5 +1,5 @@
 // Storage operations for calendar events.
-import { activityRow, buildUpdate, liveCourseFilter, ref, select, softDelete, transact, type Statement } from "..";
+import { activityRow, activityText, buildUpdate, liveCourseFilter, ref, select, softDelete, transact, type Statement } from "..";
 import { UPDATE_WHITELISTS } from "../rows";
 import type { CalendarEvent, EventKind } from "./types";
 
@@ -65,7 +65,7 @@ export async function insertEventSeries(events: readonly NewEvent[]): Promise<nu
   await transact(
     [
       ...events.map(eventInsert),
-      activityRow("created", "events", null, `Added ${events.length} “${title}” sessions to the calendar`, first.courseId ?? null),
+      activityRow("created", "events", null, activityText.createdEventSeries(events.length, title), first.courseId ?? null),
     ],
     "events",
   );

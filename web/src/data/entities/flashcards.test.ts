@@ -79,6 +79,15 @@ describe("createDeck and the card operations", () => {
     expect(seen).toEqual([["flashcard_decks", "flashcards", "activity"]]);
   });
 
+  it.each([
+    ["an empty deck writes no activity row", [], []],
+    ["one card is counted in the singular", [{ front: "Axon", back: "Signals" }], [{ summary: "Made 1 flashcard: “Neuro”" }]],
+  ])("%s", async (_case, cards, activity) => {
+    await createDeck(null, "Neuro", cards);
+    expect(rows("SELECT summary FROM activity")).toEqual(activity);
+    expect(rows("SELECT title FROM flashcard_decks")).toEqual([{ title: "Neuro" }]);
+  });
+
   it("nothing is stored when a card cannot be written", async () => {
     // A card whose text is not text at all fails the NOT NULL rule; the deck must not stay behind.
     const broken = { front: { trim: () => null } as unknown as string, back: "x" };

@@ -4,6 +4,7 @@
 import { activityRow, liveCourseFilter, NOW_SQL, one, ref, restoreDeleted, select, softDelete, transact, type Statement } from "..";
 import { newAllowance, roundRobin, scheduleCard, type CardSchedule, type Rating } from "../../engines/fsrs";
 import { todayString } from "../../lib/dates";
+import { activityText } from "../activity";
 import { studyMinutesByDay } from "./study";
 import type { DeckSource, DeckSummary, Flashcard, FlashcardDeck, ReviewSummary } from "./types";
 
@@ -177,7 +178,8 @@ export async function createDeck(courseId: number | null, title: string, cards: 
     [
       { sql: "INSERT INTO flashcard_decks (course_id, title, source) VALUES (?1, ?2, ?3)", params: [courseId ?? null, name, source] },
       ...cards.map((c) => cardInsert(ref(0), c)),
-      activityRow("created", "flashcard_decks", ref(0), `Made ${cards.length} flashcards: “${name}”`, courseId ?? null),
+      // An empty deck has made nothing yet: its cards, added one by one, are plain edits.
+      cards.length > 0 ? activityRow("created", "flashcard_decks", ref(0), activityText.createdDeck(cards.length, name), courseId ?? null) : null,
     ],
     ...DECK_KEYS,
   );

@@ -144,6 +144,8 @@ describe("a session's life", () => {
     await startFocus(await current(), T0);
     await finishFocus(await current(), 0, [], [], T0 + 30_000);
     expect(rows("SELECT COUNT(*) AS n FROM study_sessions")).toEqual([{ n: 0 }]);
+    // The feed agrees with "nothing was logged": no "Focused 0 min on Quick".
+    expect(rows("SELECT COUNT(*) AS n FROM activity")).toEqual([{ n: 0 }]);
     expect((await loadFocusStats(T0 + 60_000)).sessionsToday).toBe(1);
   });
 

@@ -239,7 +239,8 @@ export async function finishFocus(
   if (studyId !== null) {
     statements.push({ sql: "UPDATE focus_sessions SET study_session_id = ?1 WHERE id = ?2", params: [studyId, s.id] });
   }
-  statements.push(activityRow("focus", FOCUS, s.id, activityText.focus(minutes, s.title.trim(), total), s.courseId));
+  // Under a minute nothing is logged, so the feed says nothing either ("Focused 0 min" would be untrue).
+  if (minutes >= 1) statements.push(activityRow("focus", FOCUS, s.id, activityText.focus(minutes, s.title.trim(), total), s.courseId));
   await transact(statements, FOCUS, "study_sessions", "rewards", "owned_items");
 }
 

@@ -28,7 +28,7 @@ describe("greeting", () => {
   });
 });
 
-const day: DayFacts = { activeCourses: 2, studiedToday: 0, dueToday: [], overdue: 0, sessionsToday: 0, upcoming: 0 };
+const day: DayFacts = { activeCourses: 2, studiedToday: 0, dueToday: [], overdue: 0, stillPlanned: 0, upcoming: 0 };
 
 describe("companionLine", () => {
   it.each<[string, Partial<DayFacts>, string, string]>([
@@ -37,10 +37,10 @@ describe("companionLine", () => {
     ["90 min studied", { studiedToday: 90 }, "happy", "1 h 30 min of study today. That’s real progress."],
     ["29 min is not yet progress", { studiedToday: 29, dueToday: ["Essay"] }, "study", "“Essay” is due today."],
     ["several due today", { dueToday: ["A", "B", "C"], overdue: 4 }, "study", "3 things are due today — one at a time."],
-    ["one overdue", { overdue: 1, sessionsToday: 2 }, "idle", "One item is past its date. Worth a quick look when you have a moment."],
+    ["one overdue", { overdue: 1, stillPlanned: 2 }, "idle", "One item is past its date. Worth a quick look when you have a moment."],
     ["several overdue", { overdue: 5 }, "idle", "5 items are past their dates. Pick the easiest one first."],
-    ["one block", { sessionsToday: 1, upcoming: 3 }, "study", "You have one study block planned today."],
-    ["two blocks", { sessionsToday: 2 }, "study", "You have 2 study blocks planned today."],
+    ["one block", { stillPlanned: 1, upcoming: 3 }, "study", "You have one study block planned today."],
+    ["two blocks", { stillPlanned: 2 }, "study", "You have 2 study blocks planned today."],
     ["nothing upcoming", {}, "rest", "Nothing due this week. A short review now keeps things fresh later."],
     ["one upcoming", { upcoming: 1 }, "idle", "1 thing is due in the next seven days."],
     ["four upcoming", { upcoming: 4 }, "idle", "4 things are due in the next seven days."],

@@ -24,8 +24,8 @@ export interface DayFacts {
   /** Titles of the open assignments due today. */
   dueToday: readonly string[];
   overdue: number;
-  /** Today's sessions that are not skipped. */
-  sessionsToday: number;
+  /** Today's blocks still to do (neither done nor skipped): the figure beside the sentence counts the same. */
+  stillPlanned: number;
   /** Open assignments due from today to a week ahead. */
   upcoming: number;
 }
@@ -43,8 +43,8 @@ export function companionLine(f: DayFacts): CompanionLine {
   if (f.dueToday.length > 1) return { mood: "study", text: `${f.dueToday.length} things are due today — one at a time.` };
   if (f.overdue === 1) return { mood: "idle", text: "One item is past its date. Worth a quick look when you have a moment." };
   if (f.overdue > 1) return { mood: "idle", text: `${f.overdue} items are past their dates. Pick the easiest one first.` };
-  if (f.sessionsToday === 1) return { mood: "study", text: "You have one study block planned today." };
-  if (f.sessionsToday > 1) return { mood: "study", text: `You have ${f.sessionsToday} study blocks planned today.` };
+  if (f.stillPlanned === 1) return { mood: "study", text: "You have one study block planned today." };
+  if (f.stillPlanned > 1) return { mood: "study", text: `You have ${f.stillPlanned} study blocks planned today.` };
   if (f.upcoming === 0) return { mood: "rest", text: "Nothing due this week. A short review now keeps things fresh later." };
   return { mood: "idle", text: f.upcoming === 1 ? "1 thing is due in the next seven days." : `${f.upcoming} things are due in the next seven days.` };
 }

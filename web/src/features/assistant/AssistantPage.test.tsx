@@ -108,7 +108,7 @@ describe("Create", () => {
     await click(button("Save"));
     await settle();
     expect(t.rows("SELECT title, source FROM quizzes")).toEqual([{ title: "Cells", source: "ai" }]);
-    expect(text()).toContain("1 questions · Not taken yet");
+    expect(text()).toContain("1 question · Not taken yet");
   });
 
   it("saves an explanation from general knowledge as a guide with no source", async () => {

@@ -6,6 +6,7 @@ import { useCourses } from "../../context";
 import { courseLabel, errorMessage, restoreDeleted, useQuery } from "../../data";
 import { deleteQuiz, listQuizzes, type QuizSummary } from "../../data/entities";
 import { attemptsLine } from "../../engines/assistant";
+import { plural } from "../../lib/plural";
 import { Button, EmptyState, ErrorBanner, IconButton, Skeleton, useToast, VirtualRows } from "../../ui";
 import { QuizWriter } from "./QuizWriter";
 
@@ -72,7 +73,7 @@ export function QuizList({ onStart }: { onStart: (quiz: QuizSummary) => void }) 
                   <div className="grow">
                     <div className="quiz-title">{quiz.title}</div>
                     <div className="muted assistant-small">
-                      {[course ? courseLabel(course) : null, `${quiz.questionCount} questions`, attemptsLine(quiz.attempts, quiz.bestScore)]
+                      {[course ? courseLabel(course) : null, plural(quiz.questionCount, "question", "questions"), attemptsLine(quiz.attempts, quiz.bestScore)]
                         .filter(Boolean)
                         .join(" · ")}
                     </div>

@@ -4,6 +4,7 @@ import { useCourses } from "../../context";
 import { dateFieldError } from "../../lib/dates";
 import { errorMessage, restoreDeleted, useAutosave } from "../../data";
 import { deleteEvent, insertEvent, insertEventSeries, updateEvent, type CalendarEvent, type EventKind } from "../../data/entities";
+import { plural } from "../../lib/plural";
 import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
 import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, weeklyDates, withEventDate, type EventForm } from "../../shared/calendar/eventRecord";
 import { courseChoices } from "../../shared/editors/assignmentForm";
@@ -71,7 +72,7 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
       const dates = form.repeat ? weeklyDates(form.date, form.until, form.days) : [];
       if (dates.length > 0) {
         const n = await insertEventSeries(dates.map((d) => eventRecord(form, d)));
-        toast.show(`Added ${n} events`);
+        toast.show(`Added ${plural(n, "event", "events")}`);
       } else {
         await insertEvent(record);
       }

@@ -10,6 +10,7 @@ import { courseGrades, roundTo, shortPercent } from "../../engines/grading/grade
 import { letterFor } from "../../engines/grading/scales";
 import { useLetterScale } from "../../shared/grading/useLetterScale";
 import { addDays, dateFormats, formatMinutes, todayString } from "../../lib/dates";
+import { plural } from "../../lib/plural";
 import { Button, EmptyState, IconButton, IsolatedList, Menu, PageHeader, SectionHead, Skeleton, Tabs, useMenu, useToast } from "../../ui";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
@@ -265,13 +266,13 @@ function StudyTab({ course }: { course: Course }) {
             {decks.map((d) => (
               <div key={`d${d.id}`} className="row">
                 <span className="grow">{d.title}</span>
-                <span className="muted">{`${d.cards} cards${d.due > 0 ? `, ${d.due} due` : ""}`}</span>
+                <span className="muted">{`${plural(d.cards, "card", "cards")}${d.due > 0 ? `, ${d.due} due` : ""}`}</span>
               </div>
             ))}
             {quizzes.map((q) => (
               <div key={`q${q.id}`} className="row">
                 <span className="grow">{q.title}</span>
-                <span className="muted">{`${q.questions} questions${q.best !== null ? `, best ${q.best}%` : ""}`}</span>
+                <span className="muted">{`${plural(q.questions, "question", "questions")}${q.best !== null ? `, best ${q.best}%` : ""}`}</span>
               </div>
             ))}
           </div>

@@ -100,7 +100,7 @@ describe("Flashcards home", () => {
     await click([...document.querySelectorAll<HTMLElement>(".toast button")].find((b) => b.textContent === "Undo")!);
     await waitFor(() => document.querySelector("[data-deck]") !== null);
     expect(rows("SELECT summary FROM activity ORDER BY id").map((r) => r.summary)).toEqual([
-      "Made 1 flashcards: “Chem”",
+      "Made 1 flashcard: “Chem”",
       "Moved deck “Chem” to Recently deleted",
       "Restored “Chem”",
     ]);

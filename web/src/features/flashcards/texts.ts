@@ -3,9 +3,9 @@
 import { nextDueText, predictedRecall, reviewMinutes } from "../../engines/fsrs";
 import type { DeckSummary, Flashcard, ReviewSummary } from "../../data/entities";
 
-export function plural(n: number, one: string, many: string): string {
-  return `${n} ${n === 1 ? one : many}`;
-}
+import { plural } from "../../lib/plural";
+
+export { plural };
 
 export const cardsText = (n: number) => plural(n, "card", "cards");
 

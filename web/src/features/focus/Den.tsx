@@ -84,7 +84,7 @@ export function Den() {
           </div>
           <div className="den-balance">
             <BoneIcon size={16} />
-            <strong>{bones}</strong> <span className="faint">bones to spend</span>
+            <strong>{bones}</strong> <span className="faint">{bones === 1 ? "bone" : "bones"} to spend</span>
           </div>
           <div className="focus-bar level" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(level.progress * 100)}>
             <div className="focus-bar-fill caramel" style={{ width: `${level.progress * 100}%` }} />

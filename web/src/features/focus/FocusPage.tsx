@@ -1,6 +1,7 @@
 // The Focus page: set up or run a session, keep its to-dos, play music, and spend bones in the den.
 import { useSettings } from "../../context";
 import { levelFor } from "../../engines/focus";
+import { plural } from "../../lib/plural";
 import { useFocus } from "../../shared/focus";
 import { QuoteCard } from "../../shared/quotes/QuoteCard";
 import { StreakCard } from "../../shared/streak/StreakCard";
@@ -21,7 +22,7 @@ export function FocusPage() {
   const started = focus !== null && focus.status !== "setup";
   return (
     <SetupDraftProvider>
-      <PageHeader title="Focus" subtitle={`${companion.name} is level ${level.level}, ${level.title}. ${stats?.bones ?? 0} bones saved up.`} />
+      <PageHeader title="Focus" subtitle={`${companion.name} is level ${level.level}, ${level.title}. ${plural(stats?.bones ?? 0, "bone", "bones")} saved up.`} />
       <div className="page-body">
         <div className="focus-columns">
           <div className="focus-main">

@@ -2,7 +2,7 @@ import { act, useState } from "react";
 import { afterEach, beforeEach, expect, it } from "vitest";
 import { getDatabase, setDatabase, type DbAdapter } from "../../data/db";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
-import { insertAssignment, insertCourse, insertPlannedSessions, logStudySession } from "../../data/entities";
+import { insertAssignment, insertCourse, insertPlannedSessions, listStudySessions, logStudySession, markSessionDone } from "../../data/entities";
 import { byText, click } from "../../test/render";
 import { closeApp, FIXED_TODAY, openDatabase, renderApp, settle, toastAction, toastTexts } from "../../test/testApp";
 import { HomePage } from "./HomePage";
@@ -46,6 +46,20 @@ it("shows the day's plan, what is coming up, the week and the courses", async ()
   expect(section("Courses")!.textContent).toContain("No marks yet");
   expect(section("Courses")!.textContent).toContain("0/2 done");
   expect(section("Recent activity")!.textContent).toContain("Studied Reading for 50 min");
+});
+
+it("counts the same blocks in the companion's sentence as in the figure beside it", async () => {
+  const c = await bio();
+  await insertPlannedSessions([
+    { title: "Review membranes", courseId: c, plannedDate: FIXED_TODAY, plannedStart: "10:00", plannedMinutes: 45 },
+    { title: "Flash cards", courseId: c, plannedDate: FIXED_TODAY, plannedStart: "11:00", plannedMinutes: 30 },
+  ]);
+  const [first] = await listStudySessions(FIXED_TODAY, FIXED_TODAY);
+  await markSessionDone(first!, 20);
+  await renderApp(db, <HomePage />);
+  const top = section("Today")!;
+  expect(top.querySelectorAll(".home-figure")[1]!.textContent).toBe("1study blocks");
+  expect(top.textContent).toContain("You have one study block planned today.");
 });
 
 it("suggests blocks when nothing planned is left and adds them all to today", async () => {

@@ -74,7 +74,7 @@ export function HomePage() {
         studiedToday: view.derived.studiedToday,
         dueToday: view.derived.dueToday.map((a) => a.title),
         overdue: view.derived.overdue.length,
-        sessionsToday: view.derived.todaySessions.length,
+        stillPlanned: view.derived.stillPlanned,
         upcoming: view.derived.upcoming.length,
       })
     : null;

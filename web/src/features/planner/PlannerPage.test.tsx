@@ -103,7 +103,7 @@ describe("Planner page", () => {
     await settle();
     // the earlier suggestion already covers the essay
     expect(dialog().textContent).toContain("Nothing to plan right now");
-    const replace = byText(dialog(), /Replace 1 earlier suggested sessions/, "label")!.querySelector("input")!;
+    const replace = byText(dialog(), /Replace 1 earlier suggested session/, "label")!.querySelector("input")!;
     expect(replace.checked).toBe(false);
     await click(replace);
     await settle();

@@ -8,7 +8,7 @@ import { earlierSuggestions, proposePlan } from "../../engines/planner/proposal"
 import type { PlannedBlock } from "../../engines/planner/plannerEngine";
 import { dateFormats, formatMinutes } from "../../lib/dates";
 import { Button, EmptyState, Modal, useToast } from "../../ui";
-import { proposalDayHeading } from "./plannerView";
+import { proposalDayHeading, proposalTexts } from "./plannerView";
 
 export interface ProposalRequest {
   today: string;
@@ -94,10 +94,10 @@ export function ProposalDialog({ request, onClose, topics }: ProposalDialogProps
           plannedMinutes: b.minutes,
           source: "planner" as const,
         })),
-        `Planned ${ticked.length} study sessions`,
+        proposalTexts.activity(ticked.length),
         replace ? earlier.map((s) => s.id) : [],
       );
-      toast.show(`Added ${ticked.length} study sessions`);
+      toast.show(proposalTexts.added(ticked.length));
       setUnticked(new Set());
       onClose();
     } catch (e) {
@@ -131,8 +131,8 @@ export function ProposalDialog({ request, onClose, topics }: ProposalDialogProps
             setReplace(e.target.checked);
             setUnticked(new Set());
           }}
-        />{" "}
-        Replace {earlier.length} earlier suggested sessions
+        />
+        {proposalTexts.replace(earlier.length)}
       </label>
     ) : null;
 
@@ -142,7 +142,7 @@ export function ProposalDialog({ request, onClose, topics }: ProposalDialogProps
       onClose={onClose}
       size="wide"
       title="Suggested plan"
-      description={blocks.length > 0 ? `${blocks.length} sessions, ${formatMinutes(total)} in total. Untick anything you don’t want.` : undefined}
+      description={blocks.length > 0 ? proposalTexts.description(blocks.length, total) : undefined}
       footer={
         blocks.length === 0 ? (
           <>
@@ -156,7 +156,7 @@ export function ProposalDialog({ request, onClose, topics }: ProposalDialogProps
             <span className="spacer" />
             <Button onClick={onClose}>Cancel</Button>
             <Button variant="primary" disabled={ticked.length === 0} busy={saving} onClick={() => void add()}>
-              {`Add ${ticked.length} sessions`}
+              {proposalTexts.add(ticked.length)}
             </Button>
           </>
         )

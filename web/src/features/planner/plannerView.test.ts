@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { dateFormats } from "../../lib/dates";
 import type { StudySession } from "../../data/entities";
-import { assignmentEstimate, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, weekTitle } from "./plannerView";
+import { assignmentEstimate, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, proposalTexts, weekTitle } from "./plannerView";
 
 const TODAY = "2026-10-14";
 const s = (extra: Partial<StudySession>) => ({ status: "planned", plannedMinutes: 50, actualMinutes: null, assignmentId: 1, ...extra }) as StudySession;
@@ -39,5 +39,15 @@ describe("planner page figures", () => {
     );
     // an assignment no session has touched yet
     expect(progressLine({ id: 1, kind: "exam", estimatedMinutes: null }, [], undefined)).toBe("0 min studied, 0 min planned of ~4 h");
+  });
+});
+
+describe("the proposal's counted texts", () => {
+  it.each([
+    [1, ["1 session, 50 min in total. Untick anything you don’t want.", "Add 1 session", " Replace 1 earlier suggested session", "Planned 1 study session", "Added 1 study session"]],
+    [3, ["3 sessions, 50 min in total. Untick anything you don’t want.", "Add 3 sessions", " Replace 3 earlier suggested sessions", "Planned 3 study sessions", "Added 3 study sessions"]],
+  ])("%i block(s)", (n, texts) => {
+    const t = proposalTexts;
+    expect([t.description(n, 50), t.add(n), t.replace(n), t.activity(n), t.added(n)]).toEqual(texts);
   });
 });

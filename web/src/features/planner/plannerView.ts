@@ -1,5 +1,6 @@
 // The Planner page's figures and texts apart from the screen. Pure; minutes are whole minutes.
 import { dateFormats, formatMinutes, relativeDay, weekdayOf } from "../../lib/dates";
+import { plural } from "../../lib/plural";
 import { topicEstimate, type PlannerTopic } from "../../engines/planner/plannerEngine";
 import type { Assignment, AssignmentStudy, StudySession } from "../../data/entities";
 
@@ -77,3 +78,15 @@ export function progressLine(
 export function proposalDayHeading(date: string, today: string): string {
   return dueLabel(date, today);
 }
+
+const sessionsText = (n: number) => plural(n, "session", "sessions");
+const studySessionsText = (n: number) => plural(n, "study session", "study sessions");
+
+/** The proposal dialog's counted texts: the singular for one block, as "Add 1 session". */
+export const proposalTexts = {
+  description: (n: number, minutes: number) => `${sessionsText(n)}, ${formatMinutes(minutes)} in total. Untick anything you don’t want.`,
+  add: (n: number) => `Add ${sessionsText(n)}`,
+  replace: (n: number) => ` Replace ${plural(n, "earlier suggested session", "earlier suggested sessions")}`,
+  activity: (n: number) => `Planned ${studySessionsText(n)}`,
+  added: (n: number) => `Added ${studySessionsText(n)}`,
+};

@@ -4,7 +4,7 @@
 
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { Laptop, Loader2, Cloud as CloudIcon, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import {
   loadBackendClient,
   CONFLICT_COPY_LABEL,
@@ -220,6 +220,16 @@ function AccountPart({ cloud }: { cloud: CloudSession }) {
     window.addEventListener(CONFLICT_EVENT, reload);
     return () => window.removeEventListener(CONFLICT_EVENT, reload);
   }, [reload]);
+  // A completed sync may have stored a version (the first one right after signing in), so the list
+  // is read again whenever the engine reports a new sync time; a run that found nothing to do keeps
+  // its time and reads nothing.
+  const syncedAt = status?.lastSyncedAt ?? null;
+  const listedFor = useRef<string | null>(null);
+  useEffect(() => {
+    if (syncedAt === null || syncedAt === listedFor.current) return;
+    listedFor.current = syncedAt;
+    reload();
+  }, [syncedAt, reload]);
   const { busy, run } = useSectionActions(reload);
 
   const signOut = () =>

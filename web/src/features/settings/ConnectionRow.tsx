@@ -2,7 +2,8 @@
 
 import { CalendarDays, CheckCircle2, Music } from "lucide-react";
 import { connect, disconnect, useConnections, type Provider } from "../../cloud";
-import { useCloud, useEdition, useNavigation } from "../../context";
+import { hasBackend } from "../../cloud/client";
+import { useCloud, useDesktopAuth, useEdition, useNavigation } from "../../context";
 import { Button, useConfirm, useToast } from "../../ui";
 import { Row, useSectionActions } from "./parts";
 import { CONNECTION_NAMES, connectionView } from "./connectionView";
@@ -19,11 +20,13 @@ export function ConnectionRow({ provider, onConnected }: ConnectionRowProps) {
   const query = useConnections();
   const cloud = useCloud();
   const { isDesktop } = useEdition();
+  const desktopAuth = useDesktopAuth();
   const { navigate } = useNavigation();
   const confirm = useConfirm();
   const toast = useToast();
   const { busy, run } = useSectionActions(query.reload);
-  const view = connectionView(provider, query.data, query.loading, cloud !== null);
+  const accountInBuild = isDesktop ? desktopAuth.available : hasBackend();
+  const view = connectionView(provider, query.data, query.loading, cloud !== null, accountInBuild);
   const name = CONNECTION_NAMES[provider];
   const Icon = ICONS[provider];
 

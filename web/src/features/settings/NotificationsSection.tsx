@@ -1,6 +1,6 @@
 // Notifications: deadline reminders as desktop notifications and the reminder new assignments get.
 import { useEdition } from "../../context";
-import { notifications } from "../../platform";
+import { notifications, notificationsRefusedText } from "../../platform";
 import { Select, Switch, useToast } from "../../ui";
 import { Group, Row, useSettingsSection } from "./parts";
 
@@ -11,9 +11,6 @@ export const REMINDER_DEFAULT_OPTIONS: readonly { minutes: number | null; label:
   { minutes: 1440, label: "1 day before" },
   { minutes: 2880, label: "2 days before" },
 ];
-
-export const NOTIFICATIONS_REFUSED =
-  "Your desktop didn’t allow notifications. You can allow them in your system’s notification settings.";
 
 export function NotificationsSection() {
   const { isDesktop } = useEdition();
@@ -29,7 +26,7 @@ export function NotificationsSection() {
         allowed = false;
       }
       if (!allowed) {
-        toast.show(NOTIFICATIONS_REFUSED, { tone: "error" });
+        toast.show(notificationsRefusedText(), { tone: "error" });
         return;
       }
     }

@@ -7,9 +7,11 @@ import { activeScale } from "../../engines/grading/scales";
 import { byText, click, waitFor } from "../../test/render";
 import { loadSettings } from "../../settings/settings";
 import { setWebVault } from "../../data/web";
-import type { CloudSession } from "../../cloud";
-import { CloudContext } from "../../context";
+import type { CloudSession, SyncStatus, VersionEntry } from "../../cloud";
+import { CloudContext, DesktopAuthContext, type DesktopAuth } from "../../context";
 import { configureShellFacilities, configureWebEdition, resetShellFacilities, resetWebEdition } from "../../platform";
+import { AccountSection } from "./AccountSection";
+import { NO_ACCOUNT_HINT } from "./connectionView";
 import { DataSection } from "./DataSection";
 import { SettingsPage } from "./SettingsPage";
 
@@ -62,7 +64,14 @@ describe("the page", () => {
   });
 
   it("shows Calendar sync with the Google connection row, which asks for the account first", async () => {
-    const t = await renderApp(db, <Routed />);
+    const auth: DesktopAuth = { available: true, pending: null, signIn: async () => {} };
+    const t = await renderApp(
+      db,
+      <DesktopAuthContext.Provider value={auth}>
+        <Routed />
+      </DesktopAuthContext.Provider>,
+      { isDesktop: true },
+    );
     await act(async () => t.app().navigate({ name: "settings", section: "calendar" }));
     await settle();
     expect(nav().querySelector('[aria-current="page"]')!.textContent).toBe("Calendar sync");
@@ -70,6 +79,15 @@ describe("the page", () => {
     expect(text).toContain("Quillbee adds its own “Quillbee” calendar to your Google account");
     expect(text).toContain("Sign in to Quillbee to connect accounts.");
     expect(button("Sign in")).not.toBeNull();
+  });
+
+  it("offers no “Sign in” for Google Calendar and Spotify where the build has no account, and says why", async () => {
+    const t = await renderApp(db, <Routed />);
+    await act(async () => t.app().navigate({ name: "settings", section: "account" }));
+    await settle();
+    const text = document.body.textContent ?? "";
+    expect(text.split(NO_ACCOUNT_HINT)).toHaveLength(3);
+    expect(button("Sign in")).toBeNull();
   });
 });
 
@@ -311,5 +329,38 @@ describe("a restore in the desktop edition while signed in", () => {
     await act(async () => void vi.advanceTimersByTime(1000));
     expect(calls).toContain("backup_restore");
     expect(order).toEqual(["marked", "reload"]);
+  });
+});
+
+describe("Account & sync", () => {
+  it("lists the version the first sync stored as soon as that sync completes", async () => {
+    const stored: VersionEntry[] = [];
+    let report: (status: SyncStatus) => void = () => {};
+    const session = {
+      user: { id: "u1", email: "me@student.test" },
+      engine: {
+        versions: vi.fn(async () => [...stored]),
+        subscribe: (listener: (status: SyncStatus) => void) => {
+          report = listener;
+          listener({ state: "syncing", lastSyncedAt: null });
+          return () => {};
+        },
+      },
+    } as unknown as CloudSession;
+    await renderApp(
+      db,
+      <CloudContext.Provider value={session}>
+        <AccountSection />
+      </CloudContext.Provider>,
+      { isDesktop: true },
+    );
+    await settle();
+    expect(document.body.textContent).toContain("No cloud backups yet");
+    stored.push({ path: "u1/db/00000001-a.sqlite", version: 1, createdAt: new Date().toISOString() });
+    await act(async () => report({ state: "idle", lastSyncedAt: new Date().toISOString() }));
+    await settle();
+    expect(document.body.textContent).toContain("Synced just now");
+    expect(document.body.textContent).toContain("Current version");
+    expect(document.body.textContent).not.toContain("No cloud backups yet");
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ConnectionsStatus } from "../../cloud";
-import { CONNECTION_DESCRIPTIONS, connectionView } from "./connectionView";
+import { CONNECTION_DESCRIPTIONS, connectionView, NO_ACCOUNT_HINT } from "./connectionView";
 
 const off = { available: true, connected: false, since: null, label: null };
 const status = (google: ConnectionsStatus["google"]): ConnectionsStatus => ({ google, spotify: off });
@@ -16,5 +16,9 @@ describe("connectionView", () => {
     ["no data without a session", null, false, false, { kind: "signed-out", hint: "Sign in to Quillbee to connect accounts." }],
   ] as const)("%s", (_, data, loading, signedIn, expected) => {
     expect(connectionView("google", data, loading, signedIn)).toMatchObject(expected);
+  });
+
+  it("offers no sign-in where this build has no account to sign in to", () => {
+    expect(connectionView("spotify", null, false, false, false)).toEqual({ kind: "unavailable", label: "Spotify", hint: NO_ACCOUNT_HINT });
   });
 });

@@ -1,5 +1,5 @@
 // What one connection row shows, from the status the account reports: a pure function of the
-// provider, the query's state and whether a session exists.
+// provider, the query's state, whether a session exists and whether this build has an account at all.
 
 import type { ConnectionsStatus, Provider } from "../../cloud";
 
@@ -10,6 +10,9 @@ export const CONNECTION_DESCRIPTIONS: Record<Provider, string> = {
     "Adds Quillbee calendars (one per course, in its colour) with your deadlines, classes and daily plan. Quillbee can’t see the events in your other calendars.",
   spotify: "Shows your own playlists in Focus. Read-only: Quillbee can’t change anything in your Spotify account.",
 };
+
+/** Where no account can be signed in to, so no "Sign in" could lead anywhere. */
+export const NO_ACCOUNT_HINT = "This copy of Quillbee was built without the cloud settings, so it can’t connect accounts.";
 
 export type ConnectionView =
   | { kind: "connected"; label: string; hint: string; action: "disconnect" }
@@ -24,12 +27,14 @@ export function connectionView(
   status: ConnectionsStatus | null | undefined,
   loading: boolean,
   signedIn: boolean,
+  accountInBuild = true,
 ): ConnectionView {
   const name = CONNECTION_NAMES[provider];
   const description = CONNECTION_DESCRIPTIONS[provider];
   const entry = status?.[provider];
   if (!entry) {
     if (loading) return { kind: "checking", label: name, hint: "Checking…" };
+    if (!signedIn && !accountInBuild) return { kind: "unavailable", label: name, hint: NO_ACCOUNT_HINT };
     return signedIn
       ? { kind: "unreachable", label: name, hint: "Can’t reach Quillbee’s server right now. Try again in a moment.", action: "retry" }
       : { kind: "signed-out", label: name, hint: "Sign in to Quillbee to connect accounts.", action: "sign-in" };

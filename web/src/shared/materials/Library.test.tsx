@@ -5,7 +5,7 @@ import { CloudContext } from "../../context";
 import { insertCourse, insertMaterial, insertNote } from "../../data/entities";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { kindFor } from "../../lib/fileNames";
-import { configureWebEdition, resetWebEdition } from "../../platform";
+import { configureWebEdition, resetWebEdition, webFileTexts } from "../../platform";
 import { byText, click } from "../../test/render";
 import { RETRY_FIRST_MS, RETRY_LONGEST_MS } from "../../data";
 import { advance, closeApp, openDatabase, refuseWrites, renderApp, settle, toastAction, toastTexts, typeInto } from "../../test/testApp";
@@ -240,6 +240,24 @@ describe("materials", () => {
     await click(byText(document.body, "Transcript", ".library-row-title"));
     await settle();
     expect(document.querySelector("pre.material-text")!.textContent).toBe("a".repeat(19_999) + "b");
+  });
+
+  it.each([
+    ["pdf", "Slides.pdf"],
+    ["text", "Notes.txt"],
+  ] as const)("says where a %s added on the desktop would show that it lives on that computer", async (kind, name) => {
+    await insertMaterial({ courseId: null, title: "From the desktop", kind, filePath: `/home/ada/.local/share/Quillbee/Materials/${name}`, originalName: name });
+    configureWebEdition({
+      files: {
+        webFileUrl: async () => Promise.reject(webFileTexts.desktopOnly),
+        webReadText: async () => Promise.reject(webFileTexts.desktopOnly),
+      },
+    });
+    await renderApp(db, signedIn(<Library />));
+    await click(byText(document.body, "From the desktop", ".library-row-title"));
+    await settle();
+    expect(document.querySelector(".material-unavailable")?.textContent).toBe("This file was added in the desktop app and lives only on that computer.");
+    expect(document.querySelector("iframe.material-frame, pre.material-text")).toBeNull();
   });
 
   it("deletes with Undo and deselects", async () => {

@@ -11,7 +11,12 @@ import { Button, Field, Input, Select, formatBytes, useToast } from "../../ui";
 export const TEXT_PREVIEW_CHARS = 20_000;
 export const NO_PREVIEW = "Preview isn’t available for this file type — open it in its default app.";
 
-type Preview = { type: "frame" | "image"; url: string } | { type: "text"; text: string } | { type: "none" } | null;
+type Preview =
+  | { type: "frame" | "image"; url: string }
+  | { type: "text"; text: string }
+  | { type: "none" }
+  | { type: "unavailable"; reason: string }
+  | null;
 
 /** The frame of a PDF: the window's height less 360 px, at least 420 px. */
 export function pdfFrameHeight(windowHeight: number): number {
@@ -27,16 +32,13 @@ function usePreview(material: Material, files: boolean): Preview {
     if (!files || !path || kind === "link") return;
     let live = true;
     const show = (p: Preview) => live && setPreview(p);
+    // A file this edition cannot reach (one added on the desktop, seen in the browser; a download
+    // while offline) says why where its preview would be, rather than leaving an empty space.
+    const unavailable = (e: unknown) => show({ type: "unavailable", reason: errorMessage(e) });
     if (kind === "pdf" || kind === "image") {
-      assetUrl(path).then(
-        (url) => show({ type: kind === "pdf" ? "frame" : "image", url }),
-        () => {},
-      );
+      assetUrl(path).then((url) => show({ type: kind === "pdf" ? "frame" : "image", url }), unavailable);
     } else if (kind === "text") {
-      native.materialReadText(path).then(
-        (text) => show({ type: "text", text: String(text).slice(0, TEXT_PREVIEW_CHARS) }),
-        () => {},
-      );
+      native.materialReadText(path).then((text) => show({ type: "text", text: String(text).slice(0, TEXT_PREVIEW_CHARS) }), unavailable);
     } else {
       show({ type: "none" });
     }
@@ -62,6 +64,12 @@ function PreviewPane({ preview, title }: { preview: Preview; title: string }) {
       return <img className="material-image" alt={title} src={preview.url} />;
     case "text":
       return <pre className="material-text selectable">{preview.text}</pre>;
+    case "unavailable":
+      return (
+        <p className="faint material-unavailable" role="status">
+          {preview.reason}
+        </p>
+      );
     default:
       return <p className="faint">{NO_PREVIEW}</p>;
   }
