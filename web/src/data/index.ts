@@ -9,3 +9,4 @@ export * from "./autosave";
 export * from "./keptEdits";
 export * from "./activity";
 export * from "./autosavedFields";
+export * from "./fieldLimit";

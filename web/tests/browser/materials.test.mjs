@@ -102,6 +102,40 @@ test("a note shows “Saving…” while it is typed and “Saved” once it is 
   assert.equal(await page.locator(".prose li").innerText(), "bilayer");
 });
 
+/** Puts `text` on the clipboard and pastes it into the focused field as Ctrl+V does. */
+async function paste(text) {
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(page.url()).origin });
+  await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await page.keyboard.press("Control+V");
+}
+
+/** `n` characters of lecture-like lines. */
+const lectureText = (n) => "The membrane is a lipid bilayer; proteins float in it.\n".repeat(Math.ceil(n / 55)).slice(0, n);
+
+test("a large paste into a note is stored whole, and one the database cannot hold is refused and the note keeps its text", async () => {
+  await page.getByRole("group", { name: "Note view" }).getByRole("button", { name: "Write" }).click();
+  const body = page.getByRole("textbox", { name: "Note", exact: true });
+  const status = page.locator(".note-editor .save-status");
+  await body.focus();
+  await page.keyboard.press("Control+End");
+  const large = lectureText(1_000_000);
+  await paste(large);
+  const kept = `# Lipids\n- bilayer${large}`;
+  await eventually(async () => {
+    const [note] = await s.select("SELECT body = ?1 AS whole FROM notes WHERE title = 'Membranes'", [kept]);
+    return note?.whole === 1;
+  }, 20_000, "the pasted text to be stored whole");
+  await status.getByText("Saved", { exact: true }).waitFor();
+
+  // Over 8 MB (8,388,608 bytes) with what the note holds already.
+  await paste(lectureText(7_500_000));
+  await toast("A value in this query is longer than 8 MB, more than Quillbee keeps in one field.").waitFor();
+  assert.equal(await body.evaluate((field) => field.value.length), kept.length, "the field keeps the note's text");
+  await status.getByText("Saved", { exact: true }).waitFor();
+  const [note] = await s.select("SELECT body = ?1 AS same FROM notes WHERE title = 'Membranes'", [kept]);
+  assert.equal(note.same, 1, "the stored note keeps its text");
+});
+
 test("the chips keep one kind", async () => {
   await page.getByRole("button", { name: "Notes", exact: true }).click();
   await eventually(async () => JSON.stringify(await rowTitles()) === JSON.stringify(["Membranes"]), 5_000, "notes only");

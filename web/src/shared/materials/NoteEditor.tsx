@@ -1,9 +1,9 @@
 // A note, edited in place. It keeps its own 600 ms timer rather than the editors' autosave: the body
 // may be long, and a save also runs when the body loses focus, on switching to Read and on leaving.
 import { Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type ClipboardEvent } from "react";
 import { useCourses } from "../../context";
-import { errorMessage, keepEdit, registerFlush, restoreDeleted, retryDelay, takeKeptEdit } from "../../data";
+import { errorMessage, FIELD_TOO_LONG_TEXT, fitsOneField, keepEdit, registerFlush, restoreDeleted, retryDelay, takeKeptEdit } from "../../data";
 import { deleteNote, UNTITLED_NOTE, updateNote, type Note } from "../../data/entities";
 import { Button, Segmented, Select, Textarea, cls, useToast, withoutNul } from "../../ui";
 import { MarkdownView } from "./MarkdownView";
@@ -104,6 +104,21 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
     timer.current = setTimeout(() => void save(), NOTE_SAVE_DELAY_MS);
   };
 
+  // A note the database cannot hold is refused as it is made: it could never be saved, and every
+  // retry would send it whole again. A paste is refused before the browser takes it in.
+  const fits = (nextTitle: string, nextBody: string) => {
+    if (fitsOneField(nextTitle, nextBody)) return true;
+    toast.show(FIELD_TOO_LONG_TEXT, { tone: "error" });
+    return false;
+  };
+
+  const pasteIntoBody = (e: ClipboardEvent<HTMLTextAreaElement>) => {
+    const field = e.currentTarget;
+    const pasted = e.clipboardData.getData("text/plain");
+    const next = field.value.slice(0, field.selectionStart) + pasted + field.value.slice(field.selectionEnd);
+    if (!fits(title, next)) e.preventDefault();
+  };
+
   const setCourse = (value: string) =>
     void updateNote(note.id, { courseId: value ? Number(value) : null }).catch((e: unknown) =>
       toast.show(errorMessage(e), { tone: "error" }),
@@ -167,7 +182,10 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
         aria-label="Note title"
         value={title}
         placeholder={UNTITLED_NOTE}
-        onChange={(e) => edited(() => setTitle(withoutNul(e.target.value)))}
+        onChange={(e) => {
+          const next = withoutNul(e.target.value);
+          if (fits(next, body)) edited(() => setTitle(next));
+        }}
       />
       {view === "write" ? (
         <Textarea
@@ -175,7 +193,11 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
           aria-label="Note"
           placeholder={NOTE_PLACEHOLDER}
           value={body}
-          onChange={(e) => edited(() => setBody(e.target.value))}
+          onPaste={pasteIntoBody}
+          onChange={(e) => {
+            const next = e.target.value;
+            if (fits(title, next)) edited(() => setBody(next));
+          }}
           onBlur={() => void save()}
         />
       ) : body.trim() === "" ? (
