@@ -109,22 +109,33 @@ export function keepFocusInList(focused: HTMLElement, itemSelector: string, focu
   const scope = row?.parentElement?.closest("section, [role='region'], main") ?? row?.parentElement;
   if (!row || !scope) return;
   const index = [...scope.querySelectorAll(itemSelector)].indexOf(row);
+  // A list split into groups drops a group with its last row: then the page's rows that followed
+  // it (or, failing those, the ones before it) take the focus.
+  const page = scope.parentElement?.closest("main") ?? scope;
+  const pageRows = [...page.querySelectorAll(itemSelector)];
+  const at = pageRows.indexOf(row);
+  const neighbours = [...pageRows.slice(at + 1), ...pageRows.slice(0, at).reverse()];
   const restore = () => {
-    if (focused.isConnected || !focusIsLost(null) || !scope.isConnected) return false;
-    const rows = [...scope.querySelectorAll(itemSelector)];
-    const target = rows[Math.min(index, rows.length - 1)]?.querySelector<HTMLElement>(focusSelector);
-    (target ?? focusableIn(scope as HTMLElement)[0])?.focus();
+    if (focused.isConnected || !focusIsLost(null) || !page.isConnected) return false;
+    let target: HTMLElement | null | undefined;
+    if (scope.isConnected) {
+      const rows = [...scope.querySelectorAll(itemSelector)];
+      target = rows[Math.min(index, rows.length - 1)]?.querySelector<HTMLElement>(focusSelector) ?? focusableIn(scope as HTMLElement)[0];
+    } else {
+      target = neighbours.find((r) => r.isConnected)?.querySelector<HTMLElement>(focusSelector) ?? focusableIn(page as HTMLElement)[0];
+    }
+    target?.focus();
     return true;
   };
   const observer = new MutationObserver(() => {
-    if (restore() || !scope.isConnected) stop();
+    if (restore() || !page.isConnected) stop();
   });
   const timer = setTimeout(() => stop(), FOCUS_WATCH_MS);
   function stop() {
     observer.disconnect();
     clearTimeout(timer);
   }
-  observer.observe(scope, { childList: true, subtree: true });
+  observer.observe(page, { childList: true, subtree: true });
 }
 
 /** Only for tests: how many layers are open. */

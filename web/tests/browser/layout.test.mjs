@@ -1,13 +1,17 @@
 // Layout and keyboard reach in Chromium against the headless shell, in a window 800 px wide: the
-// Planner's session cards keep their buttons inside themselves, and the keyboard's first stop skips
-// the sidebar. Geometry is read from the page's boxes, never from pictures.
+// Planner's session cards keep their buttons inside themselves, titles break between words, the
+// focus pill leaves the page's controls reachable, the keyboard's first stop skips the sidebar, and
+// the focus stays in a list whose row it was on goes. Geometry is read from the page's boxes, never
+// from pictures.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { navButton, useApp } from "./support/app-page.mjs";
+import { eventually } from "./support/program.mjs";
 
 const TODAY = "2026-03-02";
 
 let page;
+let s;
 
 useApp(
   {
@@ -16,7 +20,7 @@ useApp(
     seed: ["INSERT INTO study_sessions (title, planned_date, planned_start, planned_minutes) VALUES ('Review membranes', '2026-03-03', '10:00', 45)"],
   },
   async (opened) => {
-    ({ page } = opened);
+    ({ page, session: s } = opened);
     await page.setViewportSize({ width: 800, height: 800 });
   },
 );
@@ -53,4 +57,142 @@ test("the first Tab reaches “Skip to content”, which hands the focus to the 
   assert.equal(await page.evaluate(() => document.activeElement?.id), "main-content");
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.querySelector("main")?.contains(document.activeElement)), true);
+});
+
+async function textSize(size) {
+  const appearance = JSON.stringify({ theme: "system", accent: "#1F7A89", motion: "system", textSize: size });
+  await s.sql("INSERT INTO settings (key, value) VALUES ('appearance', ?1) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [appearance]);
+  await page.reload();
+  await page.locator(`html[data-text="${size}"]`).waitFor({ state: "attached" });
+}
+
+/**
+ * The words of the element's text drawn across two lines although they fit on one line of `box` (a
+ * word wider than the whole line can only be split), and how many lines the text takes.
+ */
+const lineBreaks = (locator, box) =>
+  locator.evaluate((el, boxSelector) => {
+    const range = document.createRange();
+    const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    const broken = [];
+    const lines = new Set();
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const word of node.data.matchAll(/\S+/g)) {
+        range.setStart(node, word.index);
+        range.setEnd(node, word.index + word[0].length);
+        const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+        for (const top of tops) lines.add(top);
+        if (tops.size > 1) broken.push(word[0]);
+      }
+    }
+    const line = el.closest(boxSelector);
+    const style = getComputedStyle(line);
+    const lineWidth = line.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const probe = document.createElement("span");
+    probe.style.whiteSpace = "nowrap";
+    el.append(probe);
+    const split = broken.filter((word) => {
+      probe.textContent = word;
+      return probe.getBoundingClientRect().width <= lineWidth;
+    });
+    probe.remove();
+    return { split, broken, lines: lines.size, lineWidth };
+  }, box);
+
+test("with the larger text, a title in the Planner and in a month cell breaks between its words", async () => {
+  await s.sql(
+    `INSERT INTO study_sessions (title, planned_date, planned_start, planned_minutes) VALUES
+       ('Participation essay outline', '2026-03-04', '10:00', 30)`,
+  );
+  try {
+    await textSize("large");
+    await navButton(page, "Study planner").click();
+    const planned = page.locator(".session-card .session-title", { hasText: "Participation essay outline" });
+    await planned.waitFor();
+    const inPlanner = await lineBreaks(planned, ".session-title");
+    assert.deepEqual(inPlanner.split, [], `words split in the Planner: ${JSON.stringify(inPlanner)}`);
+    assert.ok(inPlanner.lines >= 2, `the title wraps in its column: ${JSON.stringify(inPlanner)}`);
+
+    await navButton(page, "Calendar").click();
+    await page.getByRole("group", { name: "View" }).getByRole("button", { name: "Month" }).click();
+    const pill = page.locator(".month-cell .cal-pill", { hasText: "Participation" });
+    await pill.waitFor();
+    const inMonth = await lineBreaks(pill.locator(".cal-title"), ".cal-pill");
+    assert.deepEqual(inMonth.split, [], `words split in the month cell: ${JSON.stringify(inMonth)}`);
+  } finally {
+    await textSize("default");
+  }
+});
+
+test("while a focus session runs, the Flashcards options scroll clear of the focus pill", async () => {
+  await s.sql("INSERT INTO focus_sessions (title, mode, status, focused_ms, started_at) VALUES ('Reading', 'open', 'paused', 600000, '2026-03-02T08:50:00Z')");
+  try {
+    await page.setViewportSize({ width: 800, height: 520 });
+    await page.reload();
+    await navButton(page, "Flashcards").click();
+    await page.locator(".focus-pill").waitFor();
+    const select = page.getByLabel("New cards per day");
+    await select.waitFor();
+    await page.locator(".page-scroll").evaluate((el) => el.scrollTo(0, el.scrollHeight));
+    for (const control of [select, page.getByLabel("Target memory")]) {
+      const box = await control.boundingBox();
+      const hit = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest("select")?.id ?? null, {
+        x: box.x + box.width / 2,
+        y: box.y + box.height / 2,
+      });
+      assert.equal(hit, await control.getAttribute("id"), `${JSON.stringify(box)} is reached, not covered`);
+    }
+    // Nor does the pill lie over any other control at the end of the page.
+    const covered = await page.evaluate(() => {
+      const pill = document.querySelector(".focus-pill").getBoundingClientRect();
+      return [...document.querySelectorAll("main button, main select, main input, main a[href]")]
+        .map((el) => [el.getAttribute("aria-label") ?? el.id ?? el.textContent, el.getBoundingClientRect()])
+        .filter(([, r]) => r.width > 0 && r.left < pill.right && r.right > pill.left && r.top < pill.bottom && r.bottom > pill.top)
+        .map(([name]) => name);
+    });
+    assert.deepEqual(covered, []);
+  } finally {
+    await s.sql("UPDATE focus_sessions SET status = 'abandoned'");
+    await page.setViewportSize({ width: 800, height: 800 });
+    await page.reload();
+  }
+});
+
+/** Opens a row's "More" menu and picks Delete, with the keyboard only. */
+async function deleteByKeyboard(row) {
+  await row.getByRole("button", { name: "More" }).focus();
+  await page.keyboard.press("Enter");
+  await page.getByRole("menu").waitFor();
+  await page.keyboard.press("ArrowUp");
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Delete");
+  await page.keyboard.press("Enter");
+  await row.waitFor({ state: "detached" });
+}
+const focusIn = (selector) => page.evaluate((sel) => document.activeElement?.closest(sel) !== null && document.activeElement !== document.body, selector);
+const focusedRowTitle = () => page.evaluate(() => document.activeElement?.closest(".assignment-row")?.querySelector(".assignment-title")?.textContent ?? null);
+
+test("on the Assignments page the focus stays in the list when its row is deleted, or ticked done, from the keyboard", async () => {
+  await s.sql(
+    `INSERT INTO assignments (title, due_date) VALUES ('Lab write-up', '2026-03-02'), ('Reading response', '2026-03-20'), ('Problem set', '2026-03-21')`,
+  );
+  await navButton(page, "Assignments").click();
+  // The only row of its group goes: the group goes with it, and the next group's row takes the focus.
+  await deleteByKeyboard(page.locator(".assignment-row", { hasText: "Lab write-up" }));
+  await eventually(async () => (await focusedRowTitle()) === "Reading response", 5_000, "the focus on the next row");
+  await deleteByKeyboard(page.locator(".assignment-row", { hasText: "Reading response" }));
+  await eventually(async () => (await focusedRowTitle()) === "Problem set", 5_000, "the focus on the row now in its place");
+  await page.keyboard.press("Space");
+  await eventually(() => focusIn("main"), 5_000, "the focus in the page once the list is empty");
+});
+
+test("on a course page the focus stays in Up next when its row is deleted from the keyboard", async () => {
+  await s.sql("INSERT INTO courses (code, name) VALUES ('CHEM 110', 'General chemistry')");
+  await s.sql(
+    `INSERT INTO assignments (course_id, title, due_date) SELECT id, 'Titration report', '2026-03-05' FROM courses WHERE code = 'CHEM 110'
+     UNION ALL SELECT id, 'Quiz review', '2026-03-06' FROM courses WHERE code = 'CHEM 110'`,
+  );
+  await page.reload();
+  await navButton(page, "CHEM 110").click();
+  await deleteByKeyboard(page.locator(".assignment-row", { hasText: "Titration report" }));
+  await eventually(async () => (await focusedRowTitle()) === "Quiz review", 5_000, "the focus on the next row");
 });

@@ -1,5 +1,6 @@
 // One assignment in a list: done toggle, title, due label and details, priority mark, mark, menu.
 import { MoreHorizontal } from "lucide-react";
+import { useRef, type MouseEvent } from "react";
 import { formatMinutes, todayString } from "../../lib/dates";
 import { errorMessage } from "../../data";
 import { DoneToggle, IconButton, Menu, cls, keepFocusInList, useMenu, useToast, type VirtualRowProps } from "../../ui";
@@ -32,6 +33,13 @@ export function AssignmentRow({
 }) {
   const { toggleDone, remove } = useAssignmentActions();
   const menu = useMenu();
+  // What opened the menu (the "More" button, or the row for a right-click): Delete keeps the focus in
+  // the list from there, since the menu hands the focus back to it just before the row goes.
+  const opener = useRef<HTMLElement | null>(null);
+  const openMenu = (event: MouseEvent<HTMLElement>) => {
+    opener.current = event.currentTarget;
+    menu.openAt(event);
+  };
   const toast = useToast();
   const done = assignment.status === "done";
   const due = dueLabel(assignment, todayString());
@@ -45,7 +53,7 @@ export function AssignmentRow({
         role={place ? "listitem" : undefined}
         className={cls("row interactive assignment-row", done && "is-done")}
         onDoubleClick={() => onEdit(assignment)}
-        onContextMenu={menu.openAt}
+        onContextMenu={openMenu}
       >
         <DoneToggle
           done={done}
@@ -76,7 +84,7 @@ export function AssignmentRow({
           </span>
         )}
         {percent !== null && <span className="assignment-mark">{shortPercent(percent, 1)}</span>}
-        <IconButton label="More" size="sm" onClick={menu.openAt}>
+        <IconButton label="More" size="sm" onClick={openMenu}>
           <MoreHorizontal size={16} />
         </IconButton>
       </div>
@@ -97,7 +105,15 @@ export function AssignmentRow({
                   },
                 ]
               : []),
-            { label: "Delete", danger: true, separatorBefore: true, onSelect: () => void remove(assignment) },
+            {
+              label: "Delete",
+              danger: true,
+              separatorBefore: true,
+              onSelect: () => {
+                if (opener.current) keepFocusInList(opener.current, ".assignment-row", '[role="checkbox"]');
+                void remove(assignment);
+              },
+            },
           ]}
         />
       )}
