@@ -163,8 +163,10 @@ async function deleteByKeyboard(row) {
   await row.getByRole("button", { name: "More" }).focus();
   await page.keyboard.press("Enter");
   await page.getByRole("menu").waitFor();
+  // The menu takes the focus once it is shown; the arrow key is for the menu, not for "More".
+  await eventually(() => page.evaluate(() => document.activeElement?.closest('[role="menu"]') != null), 5_000, "the focus in the menu");
   await page.keyboard.press("ArrowUp");
-  assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Delete");
+  await eventually(() => page.evaluate(() => document.activeElement?.textContent === "Delete"), 5_000, "the focus on Delete");
   await page.keyboard.press("Enter");
   await row.waitFor({ state: "detached" });
 }
