@@ -220,6 +220,13 @@ test("the install banner hides after Not now and returns with ?install", async (
   const banner = page.getByRole("dialog", { name: "Install Quillbee" });
   await page.goto(`${site.origin}/app`);
   await page.locator("#root > *").first().waitFor();
+  // The banner stays away while onboarding shows (it would cover its one way on).
+  await offer();
+  const start = page.getByRole("button", { name: "Start with an empty app", exact: true });
+  while (!(await start.isVisible())) await page.getByRole("button", { name: "Continue", exact: true }).click();
+  assert.equal(await banner.count(), 0);
+  await start.click();
+  await page.locator("main h1").waitFor();
   await offer();
   await banner.waitFor();
   await banner.getByRole("button", { name: "Not now" }).click();
