@@ -4,7 +4,8 @@
 // - Start-up without a driver: the program is started with --trace-startup, and its own trace gives
 //   the milliseconds from process start to each step (toolkit ready, view created, page requested,
 //   database open, the page's process launching, first asset served, first command answered, first
-//   paint, the application shown, the application's own first render). The time from spawning it to
+//   paint, the application shown, the screens' script asked for and run, the first render begun,
+//   the application's own first render). The time from spawning it to
 //   the first answered command and to the application shown is also taken from here, on this side's
 //   clock. By default every launch opens the same data folder, onboarded and started once before
 //   (the start a student makes every day); --first-start gives each launch a fresh folder instead
@@ -77,8 +78,11 @@ const STEPS = [
   ["first-command-received", "first command received"],
   ["first-command-answered", "first command answered"],
   ["page-dom-content-loaded", "first script run"],
+  ["screens-requested", "screens' script asked for"],
   ["first-paint", "first paint"],
   ["app-shown", "application shown"],
+  ["screens-evaluated", "screens' script run"],
+  ["first-render-started", "first render begun"],
   ["app-rendered", "application's first render"],
 ];
 // The trace reports the page's steps together, once the application has rendered.

@@ -1,6 +1,7 @@
 #include "shell/page_assets.h"
 
 #include "shell/assets.h"
+#include "shell/scripts_ahead.h"
 
 namespace quillbee::shell {
 
@@ -9,7 +10,8 @@ std::optional<PageAsset> find_page_asset(std::string_view url_path) {
   if (path.empty() || path == "/") path = "/app.html";
   const EmbeddedAsset* asset = find_asset(path);
   if (!asset) return std::nullopt;
-  auto body = decompress_asset(*asset);
+  auto body = take_unpacked_script(path);
+  if (!body) body = decompress_asset(*asset);
   if (!body) return std::nullopt;
   PageAsset page{std::string(asset->mime), std::move(*body), false};
   page.is_html = page.mime.rfind("text/html", 0) == 0;

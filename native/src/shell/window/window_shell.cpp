@@ -18,6 +18,7 @@
 #include "platform/private_files.h"
 #include "shell/application_id.h"
 #include "shell/assets.h"
+#include "shell/scripts_ahead.h"
 #include "shell/window/channel_rules.h"
 #include "shell/window/startup_trace.h"
 #include "shell/window/window_app.h"
@@ -397,6 +398,8 @@ int run_window(const std::filesystem::path& data_dir, const std::filesystem::pat
     return 1;
   }
   trace::mark("gtk-ready");
+  // Done while the page's process launches, off the main loop that will serve the page.
+  const ScriptsAhead scripts_ahead;
   g_set_application_name(kProductName);
   window::set_default_window_icon();
   share_frames_in_memory_without_gpu();
