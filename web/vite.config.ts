@@ -115,6 +115,10 @@ export default defineConfig(({ mode }) => {
     emptyOutDir: true,
     rolldownOptions: {
       input: pages,
+      // Plain ASCII scripts (other characters written as escapes) stay one-byte strings in the
+      // page: a single typographic quote made the whole screens' script a two-byte string, to be
+      // converted on arrival and scanned at twice the size when compiled.
+      output: { charset: "ascii" },
     },
   },
   test: {

@@ -109,6 +109,11 @@ export function Shell() {
     );
   }
 
+  const page = (
+    <Suspense fallback={<PageLoading />}>
+      <PageFor route={route} />
+    </Suspense>
+  );
   return (
     <div className="shell">
       <SkipToContent />
@@ -116,17 +121,23 @@ export function Shell() {
       <Sidebar />
       <TabBar />
       <main className="main" id={MAIN_ID} tabIndex={-1}>
-        <motion.div
-          key={key}
-          className="page-scroll"
-          initial={reduce || key === takenOver ? false : { opacity: 0.6, y: 5 }}
-          animate={{ opacity: 1, y: 0 }}
-          transition={{ duration: 0.2, ease: [0.22, 1, 0.36, 1] }}
-        >
-          <Suspense fallback={<PageLoading />}>
-            <PageFor route={route} />
-          </Suspense>
-        </motion.div>
+        {key === takenOver ? (
+          // The page that replaces the painted frame does not rise in: a plain element, which
+          // spares the first render setting up the animation library's element.
+          <div key={key} className="page-scroll">
+            {page}
+          </div>
+        ) : (
+          <motion.div
+            key={key}
+            className="page-scroll"
+            initial={reduce ? false : { opacity: 0.6, y: 5 }}
+            animate={{ opacity: 1, y: 0 }}
+            transition={{ duration: 0.2, ease: [0.22, 1, 0.36, 1] }}
+          >
+            {page}
+          </motion.div>
+        )}
       </main>
       <QuickAddDialog />
       <FocusPill />

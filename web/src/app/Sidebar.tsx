@@ -1,5 +1,6 @@
 import { Download } from "lucide-react";
 import { motion } from "motion/react";
+import { useEffect, useState } from "react";
 import { useQuery } from "../data/useQuery";
 import { dragRegion } from "../platform";
 import { cls } from "../ui/cls";
@@ -12,7 +13,16 @@ import { BackupLine, SaveStatusLine } from "./StatusLines";
 
 const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;
 
+/**
+ * The active item's highlight, which slides to the next item chosen. The sliding needs the
+ * animation library's layout measuring, whose script arrives on first use and which measures the
+ * whole sidebar: the first render draws the highlight plain and hands it to the library once on
+ * screen, ready long before a first move.
+ */
 function Highlight() {
+  const [onScreen, setOnScreen] = useState(false);
+  useEffect(() => setOnScreen(true), []);
+  if (!onScreen) return <span className="nav-highlight" />;
   return <motion.span layoutId="sidebar-active" className="nav-highlight" transition={HIGHLIGHT} />;
 }
 

@@ -2,6 +2,7 @@ import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { resetDatabaseForTests } from "../data/db";
 import { createMemoryDatabase } from "../data/memoryDatabase";
+import { configureShellFacilities } from "../platform";
 import { boot } from "./boot";
 
 // The web edition without an account, started on a database whose copy of the older file is still
@@ -50,6 +51,64 @@ describe("starting on a database whose copy is still being written", () => {
     await act(async () => {});
     expect(document.querySelector(".open-failure")).toBeNull();
     expect(document.querySelector("#root")?.childElementCount).toBeGreaterThan(0);
+    db.close();
+  });
+});
+
+// The desktop window: start-up asks the native side about the data, then reads the settings while
+// the screens arrive: its settings are there for the first render, and a failed opening reads nothing.
+describe("starting in the desktop window", () => {
+  afterEach(() => {
+    delete window.__QUILLBEE_SHELL__;
+    vi.unstubAllGlobals();
+  });
+
+  async function desktopOver(db: Awaited<ReturnType<typeof createMemoryDatabase>>, startupError: string | null) {
+    window.__QUILLBEE_SHELL__ = {};
+    const commands: string[] = [];
+    const reply = async (cmd: string, args?: { sql?: string; params?: never[] }) => {
+      commands.push(cmd);
+      if (cmd === "app_info")
+        return { version: "1.0.0", dataDir: "/home/a/.local/share/Quillbee", backupsDir: "/b", materialsDir: "/m", startupError };
+      if (cmd === "db_select") return db.select(args!.sql!, args!.params ?? []);
+      if (cmd === "db_execute") return db.execute(args!.sql!, args!.params ?? []);
+      if (cmd === "backup_overview") return { backups: [], state: {} };
+      return null;
+    };
+    // The native side's facilities and the command channel the data layer speaks over.
+    configureShellFacilities({ invoke: async () => reply as never });
+    vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+      const value = await reply(decodeURIComponent(String(url).split("/").pop()!), JSON.parse(String(init.body ?? "null")));
+      return new Response(JSON.stringify(value ?? null), { headers: { "Content-Type": "application/json" } });
+    });
+    document.body.innerHTML = '<div id="root"></div>';
+    const root = document.getElementById("root")!;
+    const firstContent = new Promise<string>((done) => {
+      const observer = new MutationObserver(() => {
+        if (!root.firstElementChild) return;
+        observer.disconnect();
+        done(root.innerHTML);
+      });
+      observer.observe(root, { childList: true });
+    });
+    await act(() => boot());
+    return { commands, firstContent };
+  }
+
+  it("opens on the shell of an onboarded student, with the settings read during start-up", async () => {
+    const db = await createMemoryDatabase();
+    await db.execute("INSERT INTO settings (key, value) VALUES ('onboarding', '{\"completedAt\":\"2026-01-01T00:00:00Z\"}')");
+    const { commands, firstContent } = await desktopOver(db, null);
+    expect(await firstContent).toContain('aria-label="Main"');
+    expect(commands[0]).toBe("app_info");
+    db.close();
+  });
+
+  it("shows the recovery screen and reads nothing when the data could not be opened", async () => {
+    const db = await createMemoryDatabase();
+    const { commands, firstContent } = await desktopOver(db, "The database failed its integrity check.");
+    expect(await firstContent).toContain("Quillbee couldn’t open your data");
+    expect(commands).not.toContain("db_select");
     db.close();
   });
 });

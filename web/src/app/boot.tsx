@@ -1,6 +1,7 @@
 // Starting the interface in either edition. The page's first script holds only this and the data
-// layer's entry: the desktop edition asks `app_info` at once while the screens (the UI library and
-// every component, ./screens) load beside it, so neither wait holds up the other.
+// layer's entry: the desktop edition asks `app_info` at once, and reads the settings, while the
+// screens (the UI library and every component, ./screens) load beside them, so no wait holds up
+// another and the first render draws the screens themselves.
 
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
@@ -11,14 +12,27 @@ import { headReadHandedOver } from "../data/web/startedWorker";
 import { databaseWorker } from "../data/web/workerDatabase";
 import { startFrameShown } from "./startFrame";
 import { LOCAL_DATABASE_KEY, startLocalOpening } from "./web/localUser";
+import type { Preread } from "../data/preread";
+import type { AppSettings } from "../settings/defaults";
+import { prereadSettings } from "../settings/preread";
+
+/** A step of start-up on the page's clock, for the window's start-up trace (which reports these marks). */
+function markStartup(step: string): void {
+  performance.mark?.(`quillbee:${step}`);
+}
+
+/** Whether the page has painted (its frame) already: then nothing is left for the screens to hold up. */
+function firstPaintDone(): boolean {
+  return typeof performance.getEntriesByType === "function" && performance.getEntriesByType("paint").length > 0;
+}
 
 /**
  * Resolves once the window has drawn the frame the page painted before this script (at once when it
- * shows none). Evaluating the screens takes the page's only thread for a while; started first, it
+ * shows none, or has painted it already). Evaluating the screens takes the page's only thread for a while; started first, it
  * would hold that drawing back until it is done.
  */
 function afterFramePainted(): Promise<void> {
-  if (!startFrameShown() || typeof requestAnimationFrame !== "function") return Promise.resolve();
+  if (!startFrameShown() || typeof requestAnimationFrame !== "function" || firstPaintDone()) return Promise.resolve();
   return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
 }
 
@@ -44,7 +58,15 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   // screens (a fifth of a second) waits until it has handed it over, which it would otherwise hold
   // up, and runs while the worker opens the file.
   const screensAfter = (!desktop && !account && headReadHandedOver()) || afterFramePainted();
-  const screens = screensAfter.then(() => import("./screens"));
+  const screens = screensAfter
+    .then(() => {
+      markStartup("screens-requested");
+      return import("./screens");
+    })
+    .then((loaded) => {
+      markStartup("screens-evaluated");
+      return loaded;
+    });
 
   if (!desktop) {
     // The database worker loads its engine while the page loads its screens (and the sign-in);
@@ -82,10 +104,12 @@ export async function boot(options: BootOptions = {}): Promise<void> {
     } catch (e) {
       failure = messageOf(e);
     }
-    const { renderApp, renderOpenFailure, prereadSettings } = await screens;
+    // Read while the screens may still be arriving, as on the desktop.
+    const settings = failure === null ? prereadSettings() : undefined;
+    const { renderApp, renderOpenFailure } = await screens;
     if (failure !== null) renderOpenFailure(element, failure);
     else {
-      const takeDown = renderApp(element, false, null, await prereadSettings());
+      const takeDown = renderApp(element, false, null, await settings);
       // The copy of an older file may still be on its way: no save runs before it has landed, and
       // had it failed, nothing was saved and the page says so as it does when the opening fails.
       // The application stops first, so none of its timers or reads outlives it.
@@ -104,13 +128,21 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   } catch {
     // without an answer the application starts and reports failures where they happen
   }
+  // The data is open once start-up has succeeded: its settings are read while the screens are
+  // still arriving, so that the first render draws the screens rather than an empty frame.
+  let settings: Promise<Preread<AppSettings> | undefined> | undefined;
+  if (!info?.startupError) {
+    // The sync engine hears of every desktop write through notifyOnWrite.
+    const wrap = options.wrapDesktopAdapter ?? notifyOnWrite;
+    setDatabase(trackSaves(wrap(await createDesktopAdapter())));
+    settings = prereadSettings();
+  }
   const { renderApp, renderRecovery } = await screens;
   if (info?.startupError) {
     renderRecovery(element, info);
     return;
   }
-  // The sync engine hears of every desktop write through notifyOnWrite.
-  const wrap = options.wrapDesktopAdapter ?? notifyOnWrite;
-  setDatabase(trackSaves(wrap(await createDesktopAdapter())));
-  renderApp(element, true);
+  const firstSettings = await settings;
+  markStartup("first-render-started");
+  renderApp(element, true, null, firstSettings);
 }

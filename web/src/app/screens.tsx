@@ -15,11 +15,9 @@ import { takeOverStartFrame } from "./startFrame";
 import { OpenFailure } from "./web/OpenFailure";
 import { preloadPagesWhenIdle } from "./pages";
 
-export { prereadSettings } from "../context";
-
 /**
  * The web edition hands in its backend client: its sign-in gate then decides whose data opens.
- * `settings`, read once the data is open (`prereadSettings`), lets the first render draw the
+ * `settings`, read once the data is open (`prereadSettings`, in start-up), lets the first render draw the
  * screens. Answers the way to take the application down again (the page then shows nothing of it).
  */
 export function renderApp(

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import { listAllCourses, paintableCourse, type Course } from "../data/entities";
-import { preread, useQuery, type Preread } from "../data/useQuery";
+import { useQuery, type Preread } from "../data/useQuery";
 import { native, onBackupStatus, type AppInfo, type BackupState } from "../platform";
-import { DEFAULT_SETTINGS, loadSettings, saveSection, type AppSettings } from "../settings";
+import { DEFAULT_SETTINGS, loadSettings, saveSection, SETTINGS_KEYS, type AppSettings } from "../settings";
 import { AppInfoContext, BackupStateContext } from "./appInfo";
 import { CoursesContext } from "./courses";
 import { EditionContext } from "./edition";
@@ -12,8 +12,6 @@ import { HOME, navReducer, type Route } from "./routes";
 import { SettingsContext } from "./settings";
 
 const NO_COURSES: Course[] = [];
-
-const SETTINGS_KEYS = ["settings"];
 
 export interface AppProviderProps {
   isDesktop: boolean;
@@ -34,15 +32,6 @@ export interface AppProviderProps {
  * page whose script loads quickly at once, and a slow one after its loading state as before.
  */
 export const ROUTE_WAIT_MS = 150;
-
-/**
- * The settings read ahead of the provider's first render. Until it has them the provider draws
- * nothing, and the screens then come a render and a read later: the read would wait for that first
- * render to be on screen. Undefined when the read fails (the provider then tries itself).
- */
-export function prereadSettings(): Promise<Preread<AppSettings> | undefined> {
-  return preread(SETTINGS_KEYS, loadSettings).catch(() => undefined);
-}
 
 /** The route stack, the settings, the courses, the native side's state and the quick-add switch. */
 export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, children }: AppProviderProps) {

@@ -1,5 +1,5 @@
 // The application's context, as small hooks: each screen reads only what it uses.
-export { AppProvider, prereadSettings, type AppProviderProps } from "./AppProvider";
+export { AppProvider, type AppProviderProps } from "./AppProvider";
 export { useNavigation, type Navigation } from "./navigation";
 export { useSettings, type SettingsValue } from "./settings";
 export { useMotionReduced } from "./motion";

@@ -1,6 +1,9 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { errorMessage } from "./errors";
+import type { Preread } from "./preread";
 import { onVersionChange, versionOfKeys } from "./versions";
+
+export { preread, type Preread } from "./preread";
 
 export interface QueryState<T> {
   data: T | undefined;
@@ -9,17 +12,6 @@ export interface QueryState<T> {
   reload: () => void;
 }
 
-/** What a query read before its component mounted, and the version its tables had when the read began. */
-export interface Preread<T> {
-  data: T;
-  version: number;
-}
-
-/** Reads as `useQuery` would on mount, for a component that is about to mount (its `preread`). */
-export async function preread<T>(keys: readonly string[], fetcher: () => Promise<T>): Promise<Preread<T>> {
-  const version = versionOfKeys(keys);
-  return { data: await fetcher(), version };
-}
 
 /**
  * Reads with `fetcher` on mount, when a named table is invalidated, on `reload` and when a dep

@@ -2,3 +2,4 @@ export * from "./defaults";
 export * from "./settings";
 export * from "./drafts";
 export * from "./useEditorDraft";
+export * from "./preread";

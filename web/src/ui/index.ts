@@ -9,4 +9,3 @@ export { IsolatedList, QuotedText, quotedParts, type TextPart } from "./bidi";
 export { dialogKeys, focusPageHeading, keepFocusInList, useFocusLayer } from "./focus";
 export type { ToastOptions, ToastTone } from "./toastQueue";
 export { KitProvider, NO_SLOTS, useKitSlots, type EmptyMood, type KitSlots } from "./slots";
-export { VirtualRows, type VirtualRowProps, type VirtualRowsProps } from "./VirtualRows";

@@ -7,7 +7,8 @@ import { courseLabel, errorMessage, restoreDeleted, useQuery } from "../../data"
 import { deleteQuiz, listQuizzes, type QuizSummary } from "../../data/entities";
 import { attemptsLine } from "../../engines/assistant";
 import { plural } from "../../lib/plural";
-import { Button, EmptyState, ErrorBanner, IconButton, Skeleton, useToast, VirtualRows } from "../../ui";
+import { Button, EmptyState, ErrorBanner, IconButton, Skeleton, useToast } from "../../ui";
+import { VirtualRows } from "../../ui/VirtualRows";
 import { QuizWriter } from "./QuizWriter";
 
 /** A quiz row's height before it is measured: a title over one small line. */

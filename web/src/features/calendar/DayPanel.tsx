@@ -6,7 +6,8 @@ import { courseLabel } from "../../data";
 import { dateFormats, formatMinutes, parseLocalDate } from "../../lib/dates";
 import { itemsByDay } from "../../shared/calendar/itemRules";
 import { EVENT_KIND_LABELS, itemKey, type CalendarItem } from "../../shared/calendar/items";
-import { Button, cls, IsolatedList, VirtualRows } from "../../ui";
+import { Button, cls, IsolatedList } from "../../ui";
+import { VirtualRows } from "../../ui/VirtualRows";
 import { clockLabel } from "./calendarView";
 
 const monthDay = new Intl.DateTimeFormat(undefined, { month: "long", day: "numeric" });

@@ -18,8 +18,8 @@ import {
   Select,
   Skeleton,
   useToast,
-  VirtualRows,
 } from "../../ui";
+import { VirtualRows } from "../../ui/VirtualRows";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { applyStatusChip, filterByCourseAndKind, groupAssignments, isOverdue, noMatchTexts, type StatusChip } from "./assignmentList";

@@ -10,7 +10,8 @@ import { errorMessage } from "../../data/errors";
 import { useQuery } from "../../data/useQuery";
 import { backupFileName, exportFileName, exportTablesJson, webVault } from "../../data/web/webExport";
 import { native, pickFile, pickFolder, pickSavePath, webFiles, type BackupEntry, type BackupInfo } from "../../platform";
-import { Button, Modal, Select, Skeleton, VirtualRows, formatBytes, useConfirm, useToast, type VirtualRowProps } from "../../ui";
+import { Button, Modal, Select, Skeleton, formatBytes, useConfirm, useToast } from "../../ui";
+import { VirtualRows, type VirtualRowProps } from "../../ui/VirtualRows";
 import {
   cloudRowHint,
   exportJsonFileName,

@@ -4,7 +4,8 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { useSettings } from "../../context";
 import { readableFailure } from "../../cloud/authTexts";
 import { errorMessage } from "../../data/errors";
-import { useToast, type VirtualRowProps } from "../../ui";
+import { useToast } from "../../ui";
+import type { VirtualRowProps } from "../../ui/VirtualRows";
 import type { AppSettings, SettingsSection } from "../../settings/defaults";
 
 export function Group({ title, description, children }: { title: ReactNode; description?: ReactNode; children?: ReactNode }) {

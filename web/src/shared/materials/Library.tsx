@@ -16,7 +16,8 @@ import {
 import { withoutExtension } from "../../lib/fileNames";
 import { timeAgo } from "../../lib/relativeTime";
 import { native, pickFile } from "../../platform";
-import { Button, EmptyState, ErrorBanner, FilterChip, Input, PageHeader, Select, Skeleton, cls, useToast, VirtualRows, type VirtualRowProps } from "../../ui";
+import { Button, EmptyState, ErrorBanner, FilterChip, Input, PageHeader, Select, Skeleton, cls, useToast } from "../../ui";
+import { VirtualRows, type VirtualRowProps } from "../../ui/VirtualRows";
 import { AddLinkDialog } from "./AddLinkDialog";
 import { MaterialViewer } from "./MaterialViewer";
 import { NoteEditor } from "./NoteEditor";
