@@ -1,3 +1,4 @@
+import { readdirSync } from "node:fs";
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { loadEnv, type Plugin } from "vite";
@@ -14,6 +15,9 @@ import { firstPaintInlinePlugin } from "./vite/firstPaint.ts";
 import { desktopOnlyPlugin, siteLinksPlugin, webEditionPlugins } from "./vite/webEdition.ts";
 
 const root = import.meta.dirname;
+
+/** The newest schema version: the number of migration scripts (data/schemaVersion.ts). */
+const schemaVersion = readdirSync(resolve(root, "../native/migrations")).filter((name) => /^\d{4}_[a-z0-9_]+\.sql$/.test(name)).length;
 
 /**
  * The app page's first script is small and loads the screens beside its first question to the
@@ -89,6 +93,7 @@ export default defineConfig(({ mode }) => {
   return {
   root,
   base: "/",
+  define: { __QUILLBEE_SCHEMA_VERSION__: JSON.stringify(schemaVersion) },
   plugins: [
     react(),
     preloadScreens({ scripts: web }),

@@ -2,7 +2,7 @@
 // and one compare-and-set of the account's pointer; a device that finds a newer version downloads
 // it, first setting its own unsynced changes aside as a conflict copy, so neither side loses work.
 
-import { SCHEMA_VERSION as NEWEST_MIGRATION } from "../data/migrations";
+import { NEWEST_SCHEMA_VERSION as NEWEST_MIGRATION } from "../data/schemaVersion";
 import { VersionConflictError, type VaultBackend } from "./backend";
 import { deviceLabel as defaultDeviceLabel } from "./device";
 import { readableFailure } from "./authTexts";

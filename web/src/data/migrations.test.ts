@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import firstScript from "../../../native/migrations/0001_init.sql?raw";
 import { MIGRATIONS, SCHEMA_VERSION, migrationsFromScripts } from "./migrations";
+import { NEWEST_SCHEMA_VERSION } from "./schemaVersion";
 
 describe("migrations", () => {
   it("numbers the shared scripts by their file names, in order", () => {
@@ -13,6 +14,8 @@ describe("migrations", () => {
       [6, "foreign_key_indexes"],
     ]);
     expect(SCHEMA_VERSION).toBe(6);
+    // The number the build counts for what needs no script's text.
+    expect(NEWEST_SCHEMA_VERSION).toBe(SCHEMA_VERSION);
     expect(MIGRATIONS[0]?.sql).toBe(firstScript);
   });
 
