@@ -67,58 +67,83 @@ async function textSize(size) {
 }
 
 /**
- * The words of the element's text drawn across two lines although they fit on one line of `box` (a
- * word wider than the whole line can only be split), and how many lines the text takes.
+ * How the element's text is laid out in lines: the words drawn across more than one line box (a
+ * word split into pieces), how many lines the text takes, the width its lines have, and the width of
+ * its widest word set on one line.
  */
-const lineBreaks = (locator, box) =>
-  locator.evaluate((el, boxSelector) => {
+const lineBreaks = (locator) =>
+  locator.evaluate((el) => {
     const range = document.createRange();
     const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-    const broken = [];
+    const split = [];
     const lines = new Set();
+    const words = [];
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       for (const word of node.data.matchAll(/\S+/g)) {
         range.setStart(node, word.index);
         range.setEnd(node, word.index + word[0].length);
         const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
         for (const top of tops) lines.add(top);
-        if (tops.size > 1) broken.push(word[0]);
+        if (tops.size > 1) split.push(word[0]);
+        words.push(word[0]);
       }
     }
-    const line = el.closest(boxSelector);
-    const style = getComputedStyle(line);
-    const lineWidth = line.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     const probe = document.createElement("span");
     probe.style.whiteSpace = "nowrap";
     el.append(probe);
-    const split = broken.filter((word) => {
-      probe.textContent = word;
-      return probe.getBoundingClientRect().width <= lineWidth;
-    });
+    const widestWord = Math.max(
+      ...words.map((word) => {
+        probe.textContent = word;
+        return probe.getBoundingClientRect().width;
+      }),
+    );
     probe.remove();
-    return { split, broken, lines: lines.size, lineWidth };
-  }, box);
+    return { split, lines: lines.size, lineWidth: el.clientWidth, widestWord };
+  });
 
-test("with the larger text, a title in the Planner and in a month cell breaks between its words", async () => {
+// At 800 px with the larger text a day's column in the Planner holds lines of about 58 px and a
+// month cell's pill (beside the day panel) about 72 px: "Electrophysiology" is wider than either,
+// and is to be cut with an ellipsis rather than split into pieces that read as two words.
+const TITLE_CASES = [
+  {
+    where: "the Planner",
+    async open() {
+      await navButton(page, "Study planner").click();
+      return page.locator(".session-card .session-title", { hasText: "Electrophysiology essay outline" });
+    },
+    tooltip: (title) => title,
+  },
+  {
+    where: "a month cell",
+    async open() {
+      await navButton(page, "Calendar").click();
+      await page.getByRole("group", { name: "View" }).getByRole("button", { name: "Month" }).click();
+      return page.locator(".month-cell .cal-pill .cal-title", { hasText: "Electrophysiology" });
+    },
+    tooltip: (title) => title.locator("xpath=.."),
+  },
+];
+
+test("with the larger text, no title in the Planner or in a month cell is split inside a word", async (t) => {
   await s.sql(
     `INSERT INTO study_sessions (title, planned_date, planned_start, planned_minutes) VALUES
-       ('Participation essay outline', '2026-03-04', '10:00', 30)`,
+       ('Electrophysiology essay outline', '2026-03-04', '10:00', 30)`,
   );
   try {
     await textSize("large");
-    await navButton(page, "Study planner").click();
-    const planned = page.locator(".session-card .session-title", { hasText: "Participation essay outline" });
-    await planned.waitFor();
-    const inPlanner = await lineBreaks(planned, ".session-title");
-    assert.deepEqual(inPlanner.split, [], `words split in the Planner: ${JSON.stringify(inPlanner)}`);
-    assert.ok(inPlanner.lines >= 2, `the title wraps in its column: ${JSON.stringify(inPlanner)}`);
-
-    await navButton(page, "Calendar").click();
-    await page.getByRole("group", { name: "View" }).getByRole("button", { name: "Month" }).click();
-    const pill = page.locator(".month-cell .cal-pill", { hasText: "Participation" });
-    await pill.waitFor();
-    const inMonth = await lineBreaks(pill.locator(".cal-title"), ".cal-pill");
-    assert.deepEqual(inMonth.split, [], `words split in the month cell: ${JSON.stringify(inMonth)}`);
+    for (const { where, open, tooltip } of TITLE_CASES) {
+      await t.test(where, async () => {
+        const title = await open();
+        await title.waitFor();
+        const layout = await lineBreaks(title);
+        const seen = `${where}: ${JSON.stringify(layout)}`;
+        // The case in point: the longest word cannot fit on a line of its own.
+        assert.ok(layout.widestWord > layout.lineWidth, `a word wider than the line in ${seen}`);
+        assert.deepEqual(layout.split, [], `no word drawn across two lines in ${seen}`);
+        assert.ok(layout.lines >= 2, `the title goes on across lines between its words in ${seen}`);
+        assert.equal(await tooltip(title).getAttribute("title"), "Electrophysiology essay outline", `the whole title is at hand in ${where}`);
+      });
+    }
   } finally {
     await textSize("default");
   }
