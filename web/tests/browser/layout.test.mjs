@@ -149,23 +149,39 @@ test("with the larger text, no title in the Planner or in a month cell is split 
   }
 });
 
+/**
+ * Brings the focus pill to where it rests: the page's clock is fixed, which holds its entrance
+ * animation at the first frame, 24 px below its place and off the window's bottom edge, so it is
+ * finished here. Answers the pill's box.
+ */
+async function restingFocusPill() {
+  const pill = page.locator(".focus-pill");
+  await pill.waitFor();
+  await pill.evaluate((el) => Promise.all(el.getAnimations().map((animation) => (animation.finish(), animation.finished))));
+  const resting = await pill.evaluate((el) => ({ bottom: innerHeight - el.getBoundingClientRect().bottom, opacity: getComputedStyle(el).opacity }));
+  assert.deepEqual(resting, { bottom: 22, opacity: "1" }, "the pill at rest, 22 px above the window's bottom edge");
+  return pill.boundingBox();
+}
+
+// The first controls the pill would lie over are those of the page's last row, "Type my answer
+// before flipping", whose switch sits 62 px above the window's bottom edge at the end of the page.
 test("while a focus session runs, the Flashcards options scroll clear of the focus pill", async () => {
   await s.sql("INSERT INTO focus_sessions (title, mode, status, focused_ms, started_at) VALUES ('Reading', 'open', 'paused', 600000, '2026-03-02T08:50:00Z')");
   try {
-    await page.setViewportSize({ width: 800, height: 520 });
+    await page.setViewportSize({ width: 1024, height: 640 });
     await page.reload();
     await navButton(page, "Flashcards").click();
-    await page.locator(".focus-pill").waitFor();
+    const pill = await restingFocusPill();
     const select = page.getByLabel("New cards per day");
     await select.waitFor();
     await page.locator(".page-scroll").evaluate((el) => el.scrollTo(0, el.scrollHeight));
-    for (const control of [select, page.getByLabel("Target memory")]) {
-      const box = await control.boundingBox();
-      const hit = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest("select")?.id ?? null, {
-        x: box.x + box.width / 2,
-        y: box.y + box.height / 2,
+    for (const control of [select, page.getByLabel("Target memory"), page.getByRole("switch", { name: "Type answers" })]) {
+      const reached = await control.evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+        return el.contains(hit) ? "reached" : hit?.closest(".focus-pill") ? "under the focus pill" : `under ${hit?.outerHTML.slice(0, 60)}`;
       });
-      assert.equal(hit, await control.getAttribute("id"), `${JSON.stringify(box)} is reached, not covered`);
+      assert.equal(reached, "reached", `${await control.evaluate((el) => el.id || el.getAttribute("aria-label"))} at ${JSON.stringify(await control.boundingBox())}, the pill at ${JSON.stringify(pill)}`);
     }
     // Nor does the pill lie over any other control at the end of the page.
     const covered = await page.evaluate(() => {
