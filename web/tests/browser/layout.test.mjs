@@ -151,47 +151,64 @@ test("with the larger text, no title in the Planner or in a month cell is split 
 
 /**
  * Brings the focus pill to where it rests: the page's clock is fixed, which holds its entrance
- * animation at the first frame, 24 px below its place and off the window's bottom edge, so it is
- * finished here. Answers the pill's box.
+ * animation at the first frame, 24 px below its place (past the window's bottom edge, where nothing
+ * lies under it), so it is finished here. Answers the pill's box.
  */
 async function restingFocusPill() {
   const pill = page.locator(".focus-pill");
   await pill.waitFor();
   await pill.evaluate((el) => Promise.all(el.getAnimations().map((animation) => (animation.finish(), animation.finished))));
-  const resting = await pill.evaluate((el) => ({ bottom: innerHeight - el.getBoundingClientRect().bottom, opacity: getComputedStyle(el).opacity }));
-  assert.deepEqual(resting, { bottom: 22, opacity: "1" }, "the pill at rest, 22 px above the window's bottom edge");
+  const style = await pill.evaluate((el) => ({ transform: getComputedStyle(el).transform, opacity: getComputedStyle(el).opacity }));
+  assert.deepEqual(style, { transform: "none", opacity: "1" }, "the pill at rest");
   return pill.boundingBox();
 }
 
-// The first controls the pill would lie over are those of the page's last row, "Type my answer
-// before flipping", whose switch sits 62 px above the window's bottom edge at the end of the page.
-test("while a focus session runs, the Flashcards options scroll clear of the focus pill", async () => {
+/** Whether a click at the middle of `control` reaches it, or what lies over it there. */
+const reachedAtItsMiddle = (control) =>
+  control.evaluate((el) => {
+    const box = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return el.contains(hit) ? "reached" : hit?.closest(".focus-pill") ? "under the focus pill" : `under ${hit?.outerHTML.slice(0, 60)}`;
+  });
+
+// At the end of the page the first controls the pill would lie over are those of the Flashcards
+// page's last row, "Type my answer before flipping", whose switch sits 62 px above the window's
+// bottom edge without the page's room for the pill; in a narrow window, where the tab bar takes the
+// bottom edge, the tabs under the pill's place too.
+const PILL_WINDOWS = [
+  { width: 1024, height: 640, tabs: false },
+  { width: 390, height: 844, tabs: true },
+];
+
+test("while a focus session runs, the Flashcards options scroll clear of the focus pill, and the tab bar is not under it", async (t) => {
   await s.sql("INSERT INTO focus_sessions (title, mode, status, focused_ms, started_at) VALUES ('Reading', 'open', 'paused', 600000, '2026-03-02T08:50:00Z')");
   try {
-    await page.setViewportSize({ width: 1024, height: 640 });
     await page.reload();
     await navButton(page, "Flashcards").click();
-    const pill = await restingFocusPill();
     const select = page.getByLabel("New cards per day");
     await select.waitFor();
-    await page.locator(".page-scroll").evaluate((el) => el.scrollTo(0, el.scrollHeight));
-    for (const control of [select, page.getByLabel("Target memory"), page.getByRole("switch", { name: "Type answers" })]) {
-      const reached = await control.evaluate((el) => {
-        const box = el.getBoundingClientRect();
-        const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
-        return el.contains(hit) ? "reached" : hit?.closest(".focus-pill") ? "under the focus pill" : `under ${hit?.outerHTML.slice(0, 60)}`;
+    for (const { width, height, tabs } of PILL_WINDOWS) {
+      await t.test(`${width} × ${height}`, async () => {
+        await page.setViewportSize({ width, height });
+        const pill = await restingFocusPill();
+        await page.locator(".page-scroll").evaluate((el) => el.scrollTo(0, el.scrollHeight));
+        const controls = [select, page.getByLabel("Target memory"), page.getByRole("switch", { name: "Type answers" })];
+        if (tabs) controls.push(...(await page.locator(".tabbar .tab").all()));
+        for (const control of controls) {
+          const name = await control.evaluate((el) => el.id || el.getAttribute("aria-label") || el.textContent);
+          assert.equal(await reachedAtItsMiddle(control), "reached", `${name} at ${JSON.stringify(await control.boundingBox())}, the pill at ${JSON.stringify(pill)}`);
+        }
+        // Nor does the pill lie over any other control at the end of the page.
+        const covered = await page.evaluate(() => {
+          const pill = document.querySelector(".focus-pill").getBoundingClientRect();
+          return [...document.querySelectorAll("main button, main select, main input, main a[href], .tabbar button")]
+            .map((el) => [el.getAttribute("aria-label") ?? el.id ?? el.textContent, el.getBoundingClientRect()])
+            .filter(([, r]) => r.width > 0 && r.left < pill.right && r.right > pill.left && r.top < pill.bottom && r.bottom > pill.top)
+            .map(([name]) => name);
+        });
+        assert.deepEqual(covered, []);
       });
-      assert.equal(reached, "reached", `${await control.evaluate((el) => el.id || el.getAttribute("aria-label"))} at ${JSON.stringify(await control.boundingBox())}, the pill at ${JSON.stringify(pill)}`);
     }
-    // Nor does the pill lie over any other control at the end of the page.
-    const covered = await page.evaluate(() => {
-      const pill = document.querySelector(".focus-pill").getBoundingClientRect();
-      return [...document.querySelectorAll("main button, main select, main input, main a[href]")]
-        .map((el) => [el.getAttribute("aria-label") ?? el.id ?? el.textContent, el.getBoundingClientRect()])
-        .filter(([, r]) => r.width > 0 && r.left < pill.right && r.right > pill.left && r.top < pill.bottom && r.bottom > pill.top)
-        .map(([name]) => name);
-    });
-    assert.deepEqual(covered, []);
   } finally {
     await s.sql("UPDATE focus_sessions SET status = 'abandoned'");
     await page.setViewportSize({ width: 800, height: 800 });
