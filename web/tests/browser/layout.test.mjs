@@ -158,8 +158,12 @@ async function restingFocusPill() {
   const pill = page.locator(".focus-pill");
   await pill.waitFor();
   await pill.evaluate((el) => Promise.all(el.getAnimations().map((animation) => (animation.finish(), animation.finished))));
-  const style = await pill.evaluate((el) => ({ transform: getComputedStyle(el).transform, opacity: getComputedStyle(el).opacity }));
-  assert.deepEqual(style, { transform: "none", opacity: "1" }, "the pill at rest");
+  // At rest its box lies where its own bottom offset puts it, drawn in full.
+  const style = await pill.evaluate((el) => ({
+    offBy: Math.round(innerHeight - parseFloat(getComputedStyle(el).bottom) - el.getBoundingClientRect().bottom),
+    opacity: getComputedStyle(el).opacity,
+  }));
+  assert.deepEqual(style, { offBy: 0, opacity: "1" }, "the pill at rest");
   return pill.boundingBox();
 }
 
