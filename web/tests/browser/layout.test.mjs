@@ -67,90 +67,152 @@ async function textSize(size) {
 }
 
 /**
- * The words of the element's text drawn across two lines although they fit on one line of `box` (a
- * word wider than the whole line can only be split), and how many lines the text takes.
+ * How the element's text is laid out in lines: the words drawn across more than one line box (a
+ * word split into pieces), how many lines the text takes, the width its lines have, and the width of
+ * its widest word set on one line.
  */
-const lineBreaks = (locator, box) =>
-  locator.evaluate((el, boxSelector) => {
+const lineBreaks = (locator) =>
+  locator.evaluate((el) => {
     const range = document.createRange();
     const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-    const broken = [];
+    const split = [];
     const lines = new Set();
+    const words = [];
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       for (const word of node.data.matchAll(/\S+/g)) {
         range.setStart(node, word.index);
         range.setEnd(node, word.index + word[0].length);
         const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
         for (const top of tops) lines.add(top);
-        if (tops.size > 1) broken.push(word[0]);
+        if (tops.size > 1) split.push(word[0]);
+        words.push(word[0]);
       }
     }
-    const line = el.closest(boxSelector);
-    const style = getComputedStyle(line);
-    const lineWidth = line.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     const probe = document.createElement("span");
     probe.style.whiteSpace = "nowrap";
     el.append(probe);
-    const split = broken.filter((word) => {
-      probe.textContent = word;
-      return probe.getBoundingClientRect().width <= lineWidth;
-    });
+    const widestWord = Math.max(
+      ...words.map((word) => {
+        probe.textContent = word;
+        return probe.getBoundingClientRect().width;
+      }),
+    );
     probe.remove();
-    return { split, broken, lines: lines.size, lineWidth };
-  }, box);
+    return { split, lines: lines.size, lineWidth: el.clientWidth, widestWord };
+  });
 
-test("with the larger text, a title in the Planner and in a month cell breaks between its words", async () => {
+// At 800 px with the larger text a day's column in the Planner holds lines of about 58 px and a
+// month cell's pill (beside the day panel) about 72 px: "Electrophysiology" is wider than either,
+// and is to be cut with an ellipsis rather than split into pieces that read as two words.
+const TITLE_CASES = [
+  {
+    where: "the Planner",
+    async open() {
+      await navButton(page, "Study planner").click();
+      return page.locator(".session-card .session-title", { hasText: "Electrophysiology essay outline" });
+    },
+    tooltip: (title) => title,
+  },
+  {
+    where: "a month cell",
+    async open() {
+      await navButton(page, "Calendar").click();
+      await page.getByRole("group", { name: "View" }).getByRole("button", { name: "Month" }).click();
+      return page.locator(".month-cell .cal-pill .cal-title", { hasText: "Electrophysiology" });
+    },
+    tooltip: (title) => title.locator("xpath=.."),
+  },
+];
+
+test("with the larger text, no title in the Planner or in a month cell is split inside a word", async (t) => {
   await s.sql(
     `INSERT INTO study_sessions (title, planned_date, planned_start, planned_minutes) VALUES
-       ('Participation essay outline', '2026-03-04', '10:00', 30)`,
+       ('Electrophysiology essay outline', '2026-03-04', '10:00', 30)`,
   );
   try {
     await textSize("large");
-    await navButton(page, "Study planner").click();
-    const planned = page.locator(".session-card .session-title", { hasText: "Participation essay outline" });
-    await planned.waitFor();
-    const inPlanner = await lineBreaks(planned, ".session-title");
-    assert.deepEqual(inPlanner.split, [], `words split in the Planner: ${JSON.stringify(inPlanner)}`);
-    assert.ok(inPlanner.lines >= 2, `the title wraps in its column: ${JSON.stringify(inPlanner)}`);
-
-    await navButton(page, "Calendar").click();
-    await page.getByRole("group", { name: "View" }).getByRole("button", { name: "Month" }).click();
-    const pill = page.locator(".month-cell .cal-pill", { hasText: "Participation" });
-    await pill.waitFor();
-    const inMonth = await lineBreaks(pill.locator(".cal-title"), ".cal-pill");
-    assert.deepEqual(inMonth.split, [], `words split in the month cell: ${JSON.stringify(inMonth)}`);
+    for (const { where, open, tooltip } of TITLE_CASES) {
+      await t.test(where, async () => {
+        const title = await open();
+        await title.waitFor();
+        const layout = await lineBreaks(title);
+        const seen = `${where}: ${JSON.stringify(layout)}`;
+        // The case in point: the longest word cannot fit on a line of its own.
+        assert.ok(layout.widestWord > layout.lineWidth, `a word wider than the line in ${seen}`);
+        assert.deepEqual(layout.split, [], `no word drawn across two lines in ${seen}`);
+        assert.ok(layout.lines >= 2, `the title goes on across lines between its words in ${seen}`);
+        assert.equal(await tooltip(title).getAttribute("title"), "Electrophysiology essay outline", `the whole title is at hand in ${where}`);
+      });
+    }
   } finally {
     await textSize("default");
   }
 });
 
-test("while a focus session runs, the Flashcards options scroll clear of the focus pill", async () => {
+/**
+ * Brings the focus pill to where it rests: the page's clock is fixed, which holds its entrance
+ * animation at the first frame, 24 px below its place (past the window's bottom edge, where nothing
+ * lies under it), so it is finished here. Answers the pill's box.
+ */
+async function restingFocusPill() {
+  const pill = page.locator(".focus-pill");
+  await pill.waitFor();
+  await pill.evaluate((el) => Promise.all(el.getAnimations().map((animation) => (animation.finish(), animation.finished))));
+  // At rest its box lies where its own bottom offset puts it, drawn in full.
+  const style = await pill.evaluate((el) => ({
+    offBy: Math.round(innerHeight - parseFloat(getComputedStyle(el).bottom) - el.getBoundingClientRect().bottom),
+    opacity: getComputedStyle(el).opacity,
+  }));
+  assert.deepEqual(style, { offBy: 0, opacity: "1" }, "the pill at rest");
+  return pill.boundingBox();
+}
+
+/** Whether a click at the middle of `control` reaches it, or what lies over it there. */
+const reachedAtItsMiddle = (control) =>
+  control.evaluate((el) => {
+    const box = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return el.contains(hit) ? "reached" : hit?.closest(".focus-pill") ? "under the focus pill" : `under ${hit?.outerHTML.slice(0, 60)}`;
+  });
+
+// At the end of the page the first controls the pill would lie over are those of the Flashcards
+// page's last row, "Type my answer before flipping", whose switch sits 62 px above the window's
+// bottom edge without the page's room for the pill; in a narrow window, where the tab bar takes the
+// bottom edge, the tabs under the pill's place too.
+const PILL_WINDOWS = [
+  { width: 1024, height: 640, tabs: false },
+  { width: 390, height: 844, tabs: true },
+];
+
+test("while a focus session runs, the Flashcards options scroll clear of the focus pill, and the tab bar is not under it", async (t) => {
   await s.sql("INSERT INTO focus_sessions (title, mode, status, focused_ms, started_at) VALUES ('Reading', 'open', 'paused', 600000, '2026-03-02T08:50:00Z')");
   try {
-    await page.setViewportSize({ width: 800, height: 520 });
     await page.reload();
     await navButton(page, "Flashcards").click();
-    await page.locator(".focus-pill").waitFor();
     const select = page.getByLabel("New cards per day");
     await select.waitFor();
-    await page.locator(".page-scroll").evaluate((el) => el.scrollTo(0, el.scrollHeight));
-    for (const control of [select, page.getByLabel("Target memory")]) {
-      const box = await control.boundingBox();
-      const hit = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest("select")?.id ?? null, {
-        x: box.x + box.width / 2,
-        y: box.y + box.height / 2,
+    for (const { width, height, tabs } of PILL_WINDOWS) {
+      await t.test(`${width} × ${height}`, async () => {
+        await page.setViewportSize({ width, height });
+        const pill = await restingFocusPill();
+        await page.locator(".page-scroll").evaluate((el) => el.scrollTo(0, el.scrollHeight));
+        const controls = [select, page.getByLabel("Target memory"), page.getByRole("switch", { name: "Type answers" })];
+        if (tabs) controls.push(...(await page.locator(".tabbar .tab").all()));
+        for (const control of controls) {
+          const name = await control.evaluate((el) => el.id || el.getAttribute("aria-label") || el.textContent);
+          assert.equal(await reachedAtItsMiddle(control), "reached", `${name} at ${JSON.stringify(await control.boundingBox())}, the pill at ${JSON.stringify(pill)}`);
+        }
+        // Nor does the pill lie over any other control at the end of the page.
+        const covered = await page.evaluate(() => {
+          const pill = document.querySelector(".focus-pill").getBoundingClientRect();
+          return [...document.querySelectorAll("main button, main select, main input, main a[href], .tabbar button")]
+            .map((el) => [el.getAttribute("aria-label") ?? el.id ?? el.textContent, el.getBoundingClientRect()])
+            .filter(([, r]) => r.width > 0 && r.left < pill.right && r.right > pill.left && r.top < pill.bottom && r.bottom > pill.top)
+            .map(([name]) => name);
+        });
+        assert.deepEqual(covered, []);
       });
-      assert.equal(hit, await control.getAttribute("id"), `${JSON.stringify(box)} is reached, not covered`);
     }
-    // Nor does the pill lie over any other control at the end of the page.
-    const covered = await page.evaluate(() => {
-      const pill = document.querySelector(".focus-pill").getBoundingClientRect();
-      return [...document.querySelectorAll("main button, main select, main input, main a[href]")]
-        .map((el) => [el.getAttribute("aria-label") ?? el.id ?? el.textContent, el.getBoundingClientRect()])
-        .filter(([, r]) => r.width > 0 && r.left < pill.right && r.right > pill.left && r.top < pill.bottom && r.bottom > pill.top)
-        .map(([name]) => name);
-    });
-    assert.deepEqual(covered, []);
   } finally {
     await s.sql("UPDATE focus_sessions SET status = 'abandoned'");
     await page.setViewportSize({ width: 800, height: 800 });

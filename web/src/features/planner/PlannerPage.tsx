@@ -80,7 +80,9 @@ function SessionCard({ session, course, actions, animateLayout, enter }: Session
       draggable={!done}
       data-session={session.id}
     >
-      <div className="session-title">{session.title}</div>
+      <div className="session-title" title={session.title}>
+        {session.title}
+      </div>
       <div className="faint session-detail">
         {course && (
           <>
