@@ -2,8 +2,9 @@
 // Cloud sync figures for a desktop database of 5 MB and of 100 MB, against the local stand-in of
 // the backend, beside copying the same file with `cp` and compressing it with `gzip -1`:
 //
-// - one upload pass as the sync engine makes it: `sync_snapshot` from the headless shell, gzip
-//   (the same compression stream the page uses), upload to the bucket, `commit_vault`;
+// - one upload pass as the desktop's sync engine makes it: `sync_snapshot` with `gzip: true` from
+//   the headless shell (the copy compressed on the native side, as web/src/cloud/vault.ts asks for
+//   it), upload to the bucket, `commit_vault`;
 // - one download-and-replace: the file from the bucket, gunzip, `sync_replace` into the shell.
 //
 // Each pass is also timed step by step (the steps run back to back, so they add up to about the
@@ -56,7 +57,7 @@ function steps() {
   };
 }
 
-/** The bytes through a compression stream exactly as web/src/cloud/gzip.ts passes them. */
+/** The bytes through a decompression stream exactly as web/src/cloud/gzip.ts passes them. */
 async function through(bytes, stream) {
   const writer = stream.writable.getWriter();
   const written = writer.write(bytes).then(() => writer.close());
@@ -142,9 +143,7 @@ try {
         let path = "";
         upload.push(
           await time(async () => {
-            const bytes = await up.step("snapshot (sync_snapshot)", () => command(app, "sync_snapshot"));
-            size = bytes.length;
-            const gz = await up.step("gzip", () => through(bytes, new CompressionStream("gzip")));
+            const gz = await up.step("snapshot and gzip (sync_snapshot)", () => command(app, "sync_snapshot", { gzip: true }));
             gzSize = gz.length;
             path = `${uid}/db/${String(version + 1).padStart(8, "0")}-${randomUUID()}.sqlite.gz`;
             await up.step("upload to the bucket", async () => {
@@ -172,6 +171,7 @@ try {
               return new Uint8Array(await got.arrayBuffer());
             });
             const bytes = await down.step("gunzip", () => through(gz, new DecompressionStream("gzip")));
+            size = bytes.length;
             await down.step("replace (sync_replace)", () => command(app, "sync_replace", bytes));
           }),
         );

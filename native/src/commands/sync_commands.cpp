@@ -14,6 +14,7 @@
 #include "backup/safety_backup.h"
 #include "commands/app_state.h"
 #include "commands/handlers.h"
+#include "lib/gzip.h"
 #include "lib/runtime.h"
 #include "materials/store.h"
 #include "platform/private_files.h"
@@ -59,7 +60,7 @@ Status vacuum_into_unflushed(sqlite3* db, const fs::path& target) {
   return copied;
 }
 
-Result<std::string> make_sync_snapshot(Database& db) {
+Result<std::string> make_sync_snapshot(Database& db, bool gzip) {
   const fs::path out = sync_file(db.paths(), "out");
   remove_quietly(out);
   // VACUUM INTO writes into an empty file that is there, so the copy is only
@@ -77,7 +78,11 @@ Result<std::string> make_sync_snapshot(Database& db) {
   }
   auto bytes = materials::read_whole_file(out);
   remove_quietly(out);
-  return bytes;
+  if (!bytes || !gzip) return bytes;
+  // Compressed here rather than in the page: the page's compression stream
+  // offers only zlib's default level, twice as slow as the fastest one, and
+  // the page then never holds the uncompressed copy at all.
+  return gzip_bytes(*bytes);
 }
 
 // A new file, then every byte, then a flush: only the flush reports a write
@@ -169,11 +174,23 @@ Status replace_from_sync(Database& db, const std::string& bytes) {
 
 }  // namespace
 
-CommandResult sync_snapshot(CommandContext& ctx, const CommandArgs&) {
+CommandResult sync_snapshot(CommandContext& ctx, const CommandArgs& args) {
+  // `gzip`: the copy as one gzip stream, the form the cloud stores it in.
+  bool compressed = false;
+  if (!args.is_bytes()) {
+    auto given = args.optional_value("gzip");
+    if (!given) return given.failure();
+    if (*given) {
+      auto flag = args.boolean("gzip");
+      if (!flag) return flag.failure();
+      compressed = *flag;
+    }
+  }
   auto db = ctx.state.current_database();
   if (!db) return db.failure();
   DatabaseHandle handle = *db;
-  auto bytes = ctx.runtime.block_on([handle] { return make_sync_snapshot(*handle); });
+  auto bytes = ctx.runtime.block_on(
+      [handle, compressed] { return make_sync_snapshot(*handle, compressed); });
   if (!bytes) return bytes.failure();
   return Reply::bytes(std::move(bytes).value());
 }

@@ -13,12 +13,14 @@
 #include "commands/handlers.h"
 #include "support/crafted_databases.h"
 #include "support/database_reader.h"
+#include "support/gunzip.h"
 
 namespace quillbee::commands {
 namespace {
 
 using testing_support::DataFolder;
 using testing_support::folder_names;
+using testing_support::gunzip;
 using testing_support::make_database_file;
 using testing_support::read_file;
 using testing_support::write_file;
@@ -53,6 +55,29 @@ TEST(SyncSnapshot, CopiesTheLiveDataIncludingTheWriteAheadLog) {
   auto conn = sql::open(copy.native(), SQLITE_OPEN_READONLY);
   ASSERT_TRUE(conn.ok());
   EXPECT_EQ(*sql::query_int(conn->get(), "SELECT COUNT(*) FROM courses"), 1);
+}
+
+TEST(SyncSnapshot, GivesTheSameCopyAsOneGzipStreamWhenAsked) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Compressed')");
+  auto plain = data.call(sync_snapshot, "sync_snapshot");
+  auto packed = data.call(sync_snapshot, "sync_snapshot", R"({"gzip": true})");
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  ASSERT_TRUE(packed.ok()) << packed.error();
+  ASSERT_TRUE(packed.value().raw);
+  EXPECT_LT(packed.value().body.size(), plain.value().body.size());
+  // the copy is made afresh each time, but nothing changed between the two
+  EXPECT_EQ(gunzip(packed.value().body), plain.value().body);
+  EXPECT_TRUE(sync_leftovers(data).empty());
+
+  auto unpacked = data.call(sync_snapshot, "sync_snapshot", R"({"gzip": false})");
+  ASSERT_TRUE(unpacked.ok());
+  EXPECT_EQ(unpacked.value().body, plain.value().body);
+  auto wrong = data.call(sync_snapshot, "sync_snapshot", R"({"gzip": "yes"})");
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_NE(wrong.error().find("invalid args `gzip` for command `sync_snapshot`"),
+            std::string::npos)
+      << wrong.error();
 }
 
 TEST(SyncSnapshot, LeavesTheLiveConnectionFlushingAsBefore) {

@@ -1,4 +1,4 @@
-import { gzipSync } from "node:zlib";
+import { gunzipSync, gzipSync } from "node:zlib";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
 import { createMemoryStore } from "../data/web/webStore";
@@ -11,7 +11,13 @@ const NOW = new Date("2026-03-02T10:00:00.000Z");
 function engineOn(
   vault = fakeVault(),
   account = fakeAccount(),
-  options: { store?: ReturnType<typeof createMemoryStore>; online?: () => boolean; limits?: Partial<SyncLimits>; now?: () => Date } = {},
+  options: {
+    store?: ReturnType<typeof createMemoryStore>;
+    online?: () => boolean;
+    limits?: Partial<SyncLimits>;
+    now?: () => Date;
+    compress?: boolean;
+  } = {},
 ) {
   const store = options.store ?? createMemoryStore();
   const online = options.online ?? (() => true);
@@ -23,7 +29,7 @@ function engineOn(
     now: options.now ?? (() => NOW),
     uuid,
     deviceLabel: () => "Mac",
-    compress: () => false,
+    compress: () => options.compress ?? false,
     limits: options.limits,
   });
   const statuses: SyncStatus[] = [];
@@ -432,6 +438,29 @@ describe("VaultSync", () => {
     expect(engine.syncMeta).toMatchObject({ baseVersion: 1, dirty: false });
     expect(account.calls.filter((c) => c.startsWith("upload"))).toHaveLength(1);
     expect(vault.replaced).toEqual([]);
+  });
+
+  it.each([
+    ["compresses a vault that cannot compress itself", false, true, ".sqlite.gz"],
+    ["takes the stream of a vault that compresses itself", true, true, ".sqlite.gz"],
+    ["stores a file as it is without compression", true, false, ".sqlite"],
+  ])("%s, and another device reads back the same bytes", async (_name, ownGzip, compress, suffix) => {
+    const text = "mine ".repeat(1000);
+    const vault = fakeVault(text);
+    const exportBytes = vi.spyOn(vault, "exportBytes");
+    // a stream at another level than the page's, as the desktop's native side writes it
+    if (ownGzip) vault.exportGzip = async () => new Uint8Array(gzipSync(Buffer.from(vault.text), { level: 1 }));
+    const { engine, account } = engineOn(vault, fakeAccount(), { compress });
+    await engine.start();
+
+    const path = account.row!.object_path!;
+    expect(path).toBe(`${UID}/db/00000001-id1${suffix}`);
+    const stored = account.objects.get(path)!.bytes;
+    expect(exportBytes).toHaveBeenCalledTimes(ownGzip && compress ? 0 : 1);
+    expect(Buffer.from(compress ? gunzipSync(stored) : stored).toString()).toBe(text);
+    const other = engineOn(fakeVault(), account);
+    await other.engine.start();
+    expect(other.vault.text).toBe(text);
   });
 
   it.each([

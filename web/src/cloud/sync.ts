@@ -405,8 +405,7 @@ export class VaultSync {
     const next = remote + 1;
     const compress = this.options.compress();
     const path = `${this.uid}/db/${String(next).padStart(8, "0")}-${this.options.uuid()}.sqlite${compress ? ".gz" : ""}`;
-    const raw = await this.vault.exportBytes();
-    const body = compress ? await gzipBytes(raw) : raw;
+    const body = await this.fileToUpload(compress);
     const limits = this.limits;
     try {
       await this.timed(this.backend.upload(path, body), limits.uploadMs + Math.round((body.byteLength / (1024 * 1024)) * limits.uploadMsPerMiB));
@@ -436,6 +435,13 @@ export class VaultSync {
     await this.saveMeta();
     void this.prune({ version: committed, objectPath: path }).catch(() => {});
     return this.meta.dirty;
+  }
+
+  /** The database file as it is stored: gzip-compressed when compression is available. */
+  private async fileToUpload(compress: boolean): Promise<Uint8Array> {
+    if (!compress) return this.vault.exportBytes();
+    if (this.vault.exportGzip) return this.vault.exportGzip();
+    return gzipBytes(await this.vault.exportBytes());
   }
 
   private get limits(): SyncLimits {

@@ -14,6 +14,11 @@ export interface Vault {
   select(sql: string, params?: SqlParam[]): Promise<Row[]>;
   /** The whole database file. */
   exportBytes(): Promise<Uint8Array>;
+  /**
+   * The whole database file as one gzip stream, for a vault that compresses faster than the
+   * page's compression stream can; without it the engine compresses `exportBytes` itself.
+   */
+  exportGzip?(): Promise<Uint8Array>;
   /** Makes the given file the database. */
   replace(bytes: Uint8Array): Promise<void>;
   /** Completes any pending local save. */
@@ -55,15 +60,17 @@ export function onDesktopWrite(listener: ChangeListener): () => void {
 
 type RawInvoke = <T>(cmd: string, args?: Record<string, unknown> | Uint8Array) => Promise<T>;
 
+// A reply is already a byte array of its own: taken as it is, a whole database is not copied.
+const bytesOf = (reply: Uint8Array | ArrayBuffer) => (reply instanceof Uint8Array ? reply : new Uint8Array(reply));
+
 /** The desktop database as a vault: snapshots and replacement through the native copy commands. */
 export function nativeVault(call: RawInvoke = invoke as RawInvoke): Vault {
   return {
     select: (sql, params = []) => getDatabase().select(sql, params),
-    // The reply is already a byte array of its own: taken as it is, a whole database is not copied.
-    exportBytes: async () => {
-      const reply = await call<Uint8Array | ArrayBuffer>("sync_snapshot");
-      return reply instanceof Uint8Array ? reply : new Uint8Array(reply);
-    },
+    exportBytes: async () => bytesOf(await call<Uint8Array | ArrayBuffer>("sync_snapshot")),
+    // Compressed on the native side at zlib's fastest level (the page's stream offers only the
+    // default level, twice as slow), and only the compressed copy crosses into the page.
+    exportGzip: async () => bytesOf(await call<Uint8Array | ArrayBuffer>("sync_snapshot", { gzip: true })),
     replace: async (bytes) => void (await call<null>("sync_replace", bytes)),
     flush: async () => {},
     onChange: onDesktopWrite,
