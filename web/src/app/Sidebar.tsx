@@ -16,13 +16,11 @@ const HIGHLIGHT = { type: "spring", stiffness: 520, damping: 42 } as const;
 /**
  * The active item's highlight, which slides to the next item chosen. The sliding needs the
  * animation library's layout measuring, whose script arrives on first use and which measures the
- * whole sidebar: the first render draws the highlight plain and hands it to the library once on
- * screen, ready long before a first move.
+ * whole sidebar: the sidebar's first render draws the highlight plain and hands it to the library
+ * once on screen (the sidebar keeps that for its life), ready long before a first move.
  */
-function Highlight() {
-  const [onScreen, setOnScreen] = useState(false);
-  useEffect(() => setOnScreen(true), []);
-  if (!onScreen) return <span className="nav-highlight" />;
+function Highlight({ slides }: { slides: boolean }) {
+  if (!slides) return <span className="nav-highlight" />;
   return <motion.span layoutId="sidebar-active" className="nav-highlight" transition={HIGHLIGHT} />;
 }
 
@@ -37,6 +35,8 @@ export function Sidebar() {
   const due = useQuery(["assignments", "courses"], () => countDueAssignments(), []);
   const live = useQuery(["focus_sessions"], hasLiveFocusSession, []);
   const active = activeCourses(courses);
+  const [highlightSlides, setHighlightSlides] = useState(false);
+  useEffect(() => setHighlightSlides(true), []);
 
   const item = (key: string, target: Route, label: string, icon: React.ReactNode, isActive: boolean, shortcut: string | null, extra?: React.ReactNode) => (
     <button
@@ -47,7 +47,7 @@ export function Sidebar() {
       title={shortcut ? `${label} (${shortcutLabel(shortcut)})` : label}
       onClick={() => navigate(target)}
     >
-      {isActive && <Highlight />}
+      {isActive && <Highlight slides={highlightSlides} />}
       <span className="nav-icon">{icon}</span>
       <span className="nav-label">{label}</span>
       {extra}
