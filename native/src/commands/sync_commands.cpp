@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "lib/runtime.h"
 #include "materials/store.h"
 #include "platform/private_files.h"
+#include "platform/processors.h"
 
 namespace quillbee::commands {
 namespace {
@@ -60,6 +62,9 @@ Status vacuum_into_unflushed(sqlite3* db, const fs::path& target) {
   return copied;
 }
 
+// Past four threads the copy's read and the upload take the time.
+constexpr unsigned kGzipThreads = 4;
+
 Result<std::string> make_sync_snapshot(Database& db, bool gzip) {
   const fs::path out = sync_file(db.paths(), "out");
   remove_quietly(out);
@@ -81,8 +86,10 @@ Result<std::string> make_sync_snapshot(Database& db, bool gzip) {
   if (!bytes || !gzip) return bytes;
   // Compressed here rather than in the page: the page's compression stream
   // offers only zlib's default level, twice as slow as the fastest one, and
-  // the page then never holds the uncompressed copy at all.
-  return gzip_bytes(*bytes);
+  // the page then never holds the uncompressed copy at all. A few threads
+  // share it: a sync waits on this step, and the machine's other processors
+  // are idle meanwhile.
+  return gzip_bytes(*bytes, kGzipFastest, std::min(platform::usable_processors(), kGzipThreads));
 }
 
 // A new file, then every byte, then a flush: only the flush reports a write

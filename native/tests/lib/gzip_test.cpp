@@ -51,5 +51,39 @@ TEST(GzipBytes, CompressesAtAnyLevel) {
   }
 }
 
+// Compressed in pieces on several threads, the stream must still be one
+// member that unpacks to the input, whatever the input's length against the
+// pieces' (one byte short of, at and past a boundary) and the thread count.
+TEST(GzipBytes, InPiecesGunzipsToTheSameBytes) {
+  const std::string text = random_text(3 * kGzipPiece + 1);
+  const size_t lengths[] = {2 * kGzipPiece - 1, 2 * kGzipPiece, 2 * kGzipPiece + 1,
+                            3 * kGzipPiece + 1};
+  for (size_t length : lengths) {
+    const std::string bytes = text.substr(0, length);
+    for (unsigned threads : {2u, 3u, 8u}) {
+      const std::string packed = gzip_bytes(bytes, kGzipFastest, threads);
+      EXPECT_EQ(packed.substr(0, 3), "\x1f\x8b\x08") << length << " on " << threads;
+      EXPECT_EQ(gunzip(packed), bytes) << length << " on " << threads;
+    }
+  }
+  const std::string zeros(5 * kGzipPiece, '\0');
+  EXPECT_EQ(gunzip(gzip_bytes(zeros, Z_DEFAULT_COMPRESSION, 4)), zeros);
+}
+
+// Each piece is primed with the window before it: a block of noise repeated
+// through the input compresses to about one copy of the noise, as in one pass,
+// instead of one copy a piece.
+TEST(GzipBytes, InPiecesMatchesReachBackAcrossAPiecesStart) {
+  std::mt19937 gen(11);
+  std::string noise(20 * 1024, '\0');
+  for (auto& c : noise) c = static_cast<char>(gen());
+  std::string bytes;
+  while (bytes.size() < 6 * kGzipPiece) bytes += noise;
+  const size_t whole = gzip_bytes(bytes).size();
+  const std::string packed = gzip_bytes(bytes, kGzipFastest, 4);
+  EXPECT_EQ(gunzip(packed), bytes);
+  EXPECT_LT(packed.size(), whole + noise.size() / 2) << "one pass: " << whole;
+}
+
 }  // namespace
 }  // namespace quillbee
