@@ -5,7 +5,8 @@
 // - one upload pass as the desktop's sync engine makes it: `sync_snapshot` with `gzip: true` from
 //   the headless shell (the copy compressed on the native side, as web/src/cloud/vault.ts asks for
 //   it), upload to the bucket, `commit_vault`;
-// - one download-and-replace: the file from the bucket, gunzip, `sync_replace` into the shell.
+// - one download-and-replace as the desktop makes it: the file from the bucket, then its gzip stream
+//   as it came to `sync_replace`, which unpacks it on the native side (web/src/cloud/vault.ts).
 //
 // Each pass is also timed step by step (the steps run back to back, so they add up to about the
 // pass), beside the same file through `gzip -1` and `gunzip` alone, which tells the product's share
@@ -55,32 +56,6 @@ function steps() {
       for (const [name, xs] of runs) figure(`  ${name}`, xs);
     },
   };
-}
-
-/** The bytes through a decompression stream exactly as web/src/cloud/gzip.ts passes them. */
-async function through(bytes, stream) {
-  const writer = stream.writable.getWriter();
-  const written = writer.write(bytes).then(() => writer.close());
-  const reader = stream.readable.getReader();
-  const parts = [];
-  let total = 0;
-  const read = (async () => {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) return;
-      parts.push(value);
-      total += value.byteLength;
-    }
-  })();
-  await Promise.all([written, read]);
-  if (parts.length === 1) return parts[0];
-  const out = new Uint8Array(total);
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.byteLength;
-  }
-  return out;
 }
 
 async function command(app, name, body) {
@@ -137,7 +112,6 @@ try {
       const up = steps();
       const down = steps();
       const tools = steps();
-      let size = 0;
       let gzSize = 0;
       for (let run = 0; run < RUNS; run += 1) {
         let path = "";
@@ -170,9 +144,7 @@ try {
               const got = await fetch(`${standin.origin}/storage/v1/object/vaults/${path}`, { headers });
               return new Uint8Array(await got.arrayBuffer());
             });
-            const bytes = await down.step("gunzip", () => through(gz, new DecompressionStream("gzip")));
-            size = bytes.length;
-            await down.step("replace (sync_replace)", () => command(app, "sync_replace", bytes));
+            await down.step("unpack and replace (sync_replace)", () => command(app, "sync_replace", gz));
           }),
         );
         const target = join(scratch, "copy.sqlite3");
@@ -185,7 +157,7 @@ try {
         await tools.step("gzip -1 alone", () => execFileSync("gzip", ["-1", "-f", "-k", target]));
         await tools.step("gunzip alone", () => execFileSync("gunzip", ["-f", "-k", `${target}.gz`]));
       }
-      console.log(`${mb} MB database (file ${(size / 1048576).toFixed(1)} MB, gzip ${(gzSize / 1048576).toFixed(1)} MB, file on disk ${(statSync(dbFile).size / 1048576).toFixed(1)} MB):`);
+      console.log(`${mb} MB database (gzip ${(gzSize / 1048576).toFixed(1)} MB, file on disk ${(statSync(dbFile).size / 1048576).toFixed(1)} MB):`);
       figure("upload pass (snapshot+gzip+put+commit)", upload);
       up.print();
       figure("download and replace", download);

@@ -62,6 +62,10 @@ Status vacuum_into_unflushed(sqlite3* db, const fs::path& target) {
   return copied;
 }
 
+// The most a received gzip stream may unpack to, as in the page: far above
+// any student's database (materials are stored beside it, never inside).
+constexpr std::uint64_t kLargestUnpackedCopy = 512ull << 20;
+
 // Past four threads the copy's read and the upload take the time.
 constexpr unsigned kGzipThreads = 4;
 
@@ -92,46 +96,84 @@ Result<std::string> make_sync_snapshot(Database& db, bool gzip) {
   return gzip_bytes(*bytes, kGzipFastest, std::min(platform::usable_processors(), kGzipThreads));
 }
 
+Failure write_failure(int err) { return fail("Could not write synced data: " + system_error(err)); }
+
+// Every byte, with interrupted writes retried: 0, or the error number.
+int write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t put = ::write(fd, p, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : EIO;
+    p += put;
+    left -= static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+// The page's texts for the same faults in a download it unpacks itself.
+constexpr const char* kDamagedStream = "The synced copy was rejected: The file is damaged.";
+std::string too_large_text() {
+  return "The synced copy was rejected: The file unpacks to more than " +
+         std::to_string(kLargestUnpackedCopy >> 20) + " MB, too large to open.";
+}
+
+// The received bytes into the file: as they are, or unpacked on the way when
+// they are the gzip stream the account stores (so the page neither unpacks
+// nor hands over the whole database, only its compressed copy).
+Status write_body(int fd, const std::string& body) {
+  int err = 0;
+  if (!looks_gzipped(body)) {
+    err = write_all(fd, body);
+    if (err != 0) return write_failure(err);
+    return {};
+  }
+  switch (gunzip_to(body, kLargestUnpackedCopy, [&](std::string_view piece) {
+    err = write_all(fd, piece);
+    return err == 0;
+  })) {
+    case GunzipEnd::Complete:
+      return {};
+    case GunzipEnd::Damaged:
+      return fail(kDamagedStream);
+    case GunzipEnd::TooLarge:
+      return fail(too_large_text());
+    case GunzipEnd::SinkStopped:
+      break;
+  }
+  return write_failure(err);
+}
+
 // A new file, then every byte, then a flush: only the flush reports a write
 // that the device refused after write() accepted it, and a file that was not
 // wholly written must never be taken for the student's data. A file that
 // failed goes at once: on a full disk, a partly written download would keep
 // the disk full, and every later write and backup would fail too.
-Status write_received(const fs::path& path, const std::string& bytes) {
-  auto failed = [](int err) { return fail("Could not write synced data: " + system_error(err)); };
+Status write_received(const fs::path& path, const std::string& body) {
+  auto failed = write_failure;
   // Whatever has the name goes first: a link or a second name of another file
   // would be written through instead.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failed(errno);
   int fd = platform::create_file(path, O_WRONLY | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                  platform::FileAccess::OwnerOnly);
   if (fd < 0) return failed(errno);
-  auto failed_after_creating = [&path, &failed](int err) {
+  auto given_up = [&](Failure why) {
+    ::close(fd);
     ::unlink(path.c_str());
-    return failed(err);
+    return why;
   };
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t put = ::write(fd, p, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      int err = put < 0 ? errno : EIO;
-      ::close(fd);
-      return failed_after_creating(err);
-    }
-    p += put;
-    left -= static_cast<size_t>(put);
-  }
+  if (Status wrote = write_body(fd, body); !wrote) return given_up(wrote.failure());
   int rc;
   do {
     rc = ::fdatasync(fd);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0 && errno != EINVAL) {
+  if (rc != 0 && errno != EINVAL) return given_up(failed(errno));
+  if (::close(fd) != 0) {
     int err = errno;
-    ::close(fd);
-    return failed_after_creating(err);
+    ::unlink(path.c_str());
+    return failed(err);
   }
-  if (::close(fd) != 0) return failed_after_creating(errno);
   return {};
 }
 

@@ -146,6 +146,52 @@ std::string gzip_in_pieces(std::string_view bytes, int level, unsigned threads) 
 
 }  // namespace
 
+bool looks_gzipped(std::string_view bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+         static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+GunzipEnd gunzip_to(std::string_view packed, std::uint64_t limit,
+                    const std::function<bool(std::string_view)>& sink) {
+  z_stream z{};
+  // 15 bits of window, +16: a gzip header and trailer, nothing else.
+  int rc = inflateInit2(&z, 15 + 16);
+  if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+  if (rc != Z_OK) throw std::logic_error("gunzip: bad settings");
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
+  std::string piece(1 << 20, '\0');
+  const auto* next = reinterpret_cast<const Bytef*>(packed.data());
+  size_t left = packed.size();
+  std::uint64_t total = 0;
+  for (;;) {
+    if (z.avail_in == 0 && left > 0) {
+      // zlib counts in 32 bits: a larger input goes in in parts.
+      const auto part = static_cast<uInt>(std::min<size_t>(left, UINT_MAX));
+      z.next_in = const_cast<Bytef*>(next);
+      z.avail_in = part;
+      next += part;
+      left -= part;
+    }
+    z.next_out = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_out = static_cast<uInt>(piece.size());
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return GunzipEnd::Damaged;
+    const size_t produced = piece.size() - z.avail_out;
+    if (produced > limit - total) return GunzipEnd::TooLarge;
+    total += produced;
+    if (produced > 0 && !sink(std::string_view(piece.data(), produced)))
+      return GunzipEnd::SinkStopped;
+    if (rc == Z_STREAM_END) return z.avail_in == 0 && left == 0 ? GunzipEnd::Complete
+                                                                : GunzipEnd::Damaged;
+    // No progress possible: the input ran out before the member's end.
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0) return GunzipEnd::Damaged;
+  }
+}
+
 std::string gzip_bytes(std::string_view bytes, int level, unsigned threads) {
   if (threads <= 1 || bytes.size() < 2 * kGzipPiece) return gzip_on_one_thread(bytes, level);
   return gzip_in_pieces(bytes, level, threads);

@@ -1,6 +1,8 @@
 // Whole files sent to the cloud travel as one gzip stream (RFC 1952), the
 // format every gunzip and the browsers' decompression streams read.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,25 @@ inline constexpr size_t kGzipPiece = 1 << 20;
 // bytes a piece. Never fails for want of anything but memory (which throws, as
 // any allocation here does).
 std::string gzip_bytes(std::string_view bytes, int level = kGzipFastest, unsigned threads = 1);
+
+// Whether the bytes begin as a gzip stream does. A SQLite file begins with
+// "SQLite format 3", so the two are never taken for each other.
+bool looks_gzipped(std::string_view bytes);
+
+// How unpacking a gzip stream ended.
+enum class GunzipEnd {
+  Complete,     // exactly one whole member, all of it handed on
+  Damaged,      // not gzip, cut short, a bad check value, or bytes after the member
+  TooLarge,     // the output went past the limit; what was handed on stops below it
+  SinkStopped,  // the sink answered false
+};
+
+// Unpacks `packed`, which must be one gzip member with nothing after it,
+// handing the output to `sink` a piece of at most 1 MiB at a time, so that the
+// whole of it is never held at once. Stops before handing on a piece that
+// would take the output past `limit` bytes: a few kilobytes of crafted gzip
+// can unpack to gigabytes.
+GunzipEnd gunzip_to(std::string_view packed, std::uint64_t limit,
+                    const std::function<bool(std::string_view)>& sink);
 
 }  // namespace quillbee

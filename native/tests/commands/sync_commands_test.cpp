@@ -11,6 +11,7 @@
 #include "app_data_support.h"
 #include "backup/backup_names.h"
 #include "commands/handlers.h"
+#include "lib/gzip.h"
 #include "support/crafted_databases.h"
 #include "support/database_reader.h"
 #include "support/gunzip.h"
@@ -151,6 +152,57 @@ TEST(SyncReplace, RejectsWhatIsNoBackupAndChangesNothing) {
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
   EXPECT_TRUE(folder_names(data.paths().backups_dir).empty());
   EXPECT_TRUE(sync_leftovers(data).empty());
+  EXPECT_EQ(data.events().count(), 0u);
+}
+
+// The account stores each version as one gzip stream: handed over as it is,
+// it is unpacked on its way into the received file and then treated exactly
+// as the plain file would be.
+TEST(SyncReplace, TakesTheAccountsGzipStreamAndUnpacksItOnTheWay) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path good = data.root() / "good.sqlite3";
+  make_database_file(good, kSchemaVersion, true,
+                     "INSERT INTO courses (name) VALUES ('From the cloud');");
+  auto r = data.call_bytes(sync_replace, "sync_replace", gzip_bytes(read_file(good)));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().body, "null");
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'From the cloud'"), 1);
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 0);
+  EXPECT_EQ(count_reason(data, "pre-sync"), 1u);
+  ASSERT_EQ(data.events().count(), 1u);
+  EXPECT_TRUE(sync_leftovers(data).empty());
+}
+
+TEST(SyncReplace, RefusesAGzipStreamThatIsDamagedOrHoldsNoQuillbeeFile) {
+  DataFolder data;
+  data.sql("INSERT INTO courses (name) VALUES ('Live')");
+  fs::path good = data.root() / "good.sqlite3";
+  make_database_file(good);
+  fs::path no_app_id = data.root() / "no-app-id.sqlite3";
+  make_database_file(no_app_id, kSchemaVersion, false);
+  const std::string packed = gzip_bytes(read_file(good));
+  struct Case {
+    const char* name;
+    std::string body, error;
+  } cases[] = {
+      {"cut short", packed.substr(0, packed.size() - 9),
+       "The synced copy was rejected: The file is damaged."},
+      {"only its header", packed.substr(0, 10), "The synced copy was rejected: The file is damaged."},
+      {"a bad check value", packed.substr(0, packed.size() - 8) + std::string(8, '\x5a'),
+       "The synced copy was rejected: The file is damaged."},
+      {"bytes after the member", packed + "more", "The synced copy was rejected: The file is damaged."},
+      {"a file of another program", gzip_bytes(read_file(no_app_id)),
+       "The synced copy was rejected: This database was not created by Quillbee."},
+  };
+  for (const auto& c : cases) {
+    auto r = data.call_bytes(sync_replace, "sync_replace", c.body);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error(), c.error) << c.name;
+    EXPECT_TRUE(sync_leftovers(data).empty()) << c.name;
+  }
+  EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
+  EXPECT_TRUE(folder_names(data.paths().backups_dir).empty());
   EXPECT_EQ(data.events().count(), 0u);
 }
 

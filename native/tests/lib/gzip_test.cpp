@@ -85,5 +85,55 @@ TEST(GzipBytes, InPiecesMatchesReachBackAcrossAPiecesStart) {
   EXPECT_LT(packed.size(), whole + noise.size() / 2) << "one pass: " << whole;
 }
 
+std::string gunzip_with_limit(const std::string& packed, std::uint64_t limit, GunzipEnd& end) {
+  std::string out;
+  end = gunzip_to(packed, limit, [&](std::string_view piece) {
+    EXPECT_LE(piece.size(), 1u << 20);
+    out += piece;
+    return true;
+  });
+  return out;
+}
+
+TEST(GunzipTo, HandsOnExactlyOneWholeMemberWithinTheLimit) {
+  const std::string text = random_text(3 << 20);
+  const std::string packed = gzip_bytes(text);
+  struct Case {
+    const char* name;
+    std::string packed;
+    std::uint64_t limit;
+    GunzipEnd end;
+  } cases[] = {
+      {"whole", packed, text.size() + 1, GunzipEnd::Complete},
+      {"exactly at the limit", packed, text.size(), GunzipEnd::Complete},
+      {"one byte past the limit", packed, text.size() - 1, GunzipEnd::TooLarge},
+      {"pieces joined on threads", gzip_bytes(text, kGzipFastest, 3), text.size(), GunzipEnd::Complete},
+      {"empty input", "", 100, GunzipEnd::Damaged},
+      {"not gzip", "SQLite format 3", 100, GunzipEnd::Damaged},
+      {"cut short", packed.substr(0, packed.size() / 2), text.size(), GunzipEnd::Damaged},
+      {"without its trailer", packed.substr(0, packed.size() - 8), text.size(), GunzipEnd::Damaged},
+      {"a second member after it", packed + gzip_bytes("x"), text.size() + 1, GunzipEnd::Damaged},
+  };
+  for (const auto& c : cases) {
+    GunzipEnd end{};
+    const std::string out = gunzip_with_limit(c.packed, c.limit, end);
+    EXPECT_EQ(end, c.end) << c.name;
+    EXPECT_LE(out.size(), c.limit) << c.name;
+    if (c.end == GunzipEnd::Complete) {
+      EXPECT_EQ(out, text) << c.name;
+    }
+  }
+  EXPECT_TRUE(looks_gzipped(packed));
+  EXPECT_FALSE(looks_gzipped(std::string("SQLite format 3\0", 16)));
+}
+
+TEST(GunzipTo, StopsWhenTheSinkDoes) {
+  const std::string packed = gzip_bytes(random_text(3 << 20));
+  int pieces = 0;
+  EXPECT_EQ(gunzip_to(packed, 10u << 20, [&](std::string_view) { return ++pieces < 2; }),
+            GunzipEnd::SinkStopped);
+  EXPECT_EQ(pieces, 2);
+}
+
 }  // namespace
 }  // namespace quillbee

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { UNREACHABLE_TEXT } from "./server";
+import { RefusedFileError } from "./vault";
 import { DOWNLOAD_CUT_SHORT_TEXT, STOPPED_ANSWERING_TEXT, SYNC_LIMITS, VaultSync, type SyncLimits, type SyncStatus } from "./sync";
 
 const UID = "u";
@@ -339,6 +340,90 @@ describe("VaultSync", () => {
 
   type Backend = Record<string, (...a: unknown[]) => Promise<unknown>>;
   const backendOf = (engine: VaultSync) => (engine as unknown as { backend: Backend }).backend;
+
+  /** A vault that takes the stored gzip stream as it is, as the desktop's native side does. */
+  function unpackingVault(text: string, refuse?: () => Error) {
+    const vault = fakeVault(text);
+    const given: Uint8Array[] = [];
+    vault.replace = async () => {
+      throw new Error("the page unpacked the file");
+    };
+    vault.replaceGzip = async (packed) => {
+      given.push(packed);
+      if (refuse) throw refuse();
+      vault.text = gunzipSync(packed).toString();
+      vault.replaced.push(vault.text);
+    };
+    return { vault, given };
+  }
+
+  it.each([
+    ["the stored gzip stream as it is", ".sqlite.gz", true],
+    ["a plain file through its ordinary replacement", ".sqlite", false],
+  ])("hands a vault that unpacks gzip itself %s", async (_name, suffix, gzipped) => {
+    const account = fakeAccount();
+    const stored = gzipped ? new Uint8Array(gzipSync(Buffer.from("theirs"))) : "theirs";
+    account.commitDirect(`${UID}/db/00000001-a${suffix}`, stored);
+    const { vault, given } = unpackingVault("");
+    vault.replace = async (bytes) => {
+      vault.text = decode(bytes);
+      vault.replaced.push(vault.text);
+    };
+    const { engine, statuses } = engineOn(vault, account);
+    await engine.start();
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(given).toEqual(gzipped ? [stored] : []);
+    expect(vault.replaced).toEqual(["theirs"]);
+    expect(engine.syncMeta.baseVersion).toBe(1);
+  });
+
+  it.each([
+    ["a file the vault refuses is set aside for the session", () => new RefusedFileError("The synced copy was rejected: The file is damaged."), 1],
+    ["any other failure is tried again on the next retry", () => new Error("Sync paused: could not back up this computer’s data first (disk full). Nothing has been changed."), 3],
+  ])("with a vault that unpacks gzip itself, %s", async (_name, refuse, downloads) => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite.gz`, new Uint8Array(gzipSync(Buffer.from("theirs"))));
+    const { vault } = unpackingVault("mine", refuse);
+    const { engine, statuses } = engineOn(vault, account);
+    await engine.start();
+    await vi.advanceTimersByTimeAsync(30_000);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(account.calls.filter((c) => c.startsWith("download"))).toHaveLength(downloads);
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: refuse().message });
+    expect(vault.text).toBe("mine");
+    expect(engine.syncMeta.baseVersion).toBe(0);
+  });
+
+  it("tries a stream cut short on its way again, though the vault refused what arrived", async () => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite.gz`, new Uint8Array(gzipSync(Buffer.from("theirs"))));
+    const vault = unpackingVault("mine").vault;
+    const unpack = vault.replaceGzip!;
+    vault.replaceGzip = async (packed) => {
+      try {
+        gunzipSync(packed);
+      } catch {
+        throw new RefusedFileError("The synced copy was rejected: The file is damaged.");
+      }
+      return unpack(packed);
+    };
+    const { engine, statuses } = engineOn(vault, account);
+    const backend = backendOf(engine);
+    const download = backend.download!;
+    let cutOnce = true;
+    backend.download = async (path) => {
+      const whole = (await download(path)) as Uint8Array;
+      if (!cutOnce) return whole;
+      cutOnce = false;
+      return whole.subarray(0, whole.length - 9);
+    };
+    await engine.start();
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: DOWNLOAD_CUT_SHORT_TEXT });
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(vault.text).toBe("theirs");
+  });
+
 
   it.each([
     ["a gzip file cut short", ".gz", (whole: Uint8Array) => whole.subarray(0, whole.length - 9), false, DOWNLOAD_CUT_SHORT_TEXT],

@@ -8,8 +8,14 @@ import { deviceLabel as defaultDeviceLabel } from "./device";
 import { readableFailure } from "./authTexts";
 import { canCompress, gunzipIfNeeded, gzipBytes, MAX_UNPACKED_BYTES, UnusableFileError } from "./gzip";
 import type { KeyValueStore } from "../data/web/webStore";
-import type { InspectResult, Vault } from "./vault";
+import { RefusedFileError, type InspectResult, type Vault } from "./vault";
 import { committedVersions, staleFiles, versionOfName, type CurrentVersion, type StoredFile } from "./versionList";
+
+/** A downloaded version: checked and unpacked, or the gzip stream as stored for a vault that unpacks it. */
+interface DownloadedFile {
+  bytes: Uint8Array;
+  gzipped: boolean;
+}
 
 export interface SyncMeta {
   baseVersion: number;
@@ -388,8 +394,8 @@ export class VaultSync {
     await this.settleUnconfirmed(row?.version ?? 0, row?.object_path ?? null);
 
     if (remote > this.meta.baseVersion && row?.object_path) {
-      const bytes = await this.checkedVersion(row.object_path);
-      const wroteDuring = await this.replaceKeepingLocalChanges(row.object_path, bytes);
+      const file = await this.checkedVersion(row.object_path);
+      const wroteDuring = await this.replaceKeepingLocalChanges(row.object_path, file);
       this.meta = { baseVersion: remote, dirty: wroteDuring, lastSyncedAt: this.nowIso() };
       this.conflictCopy = null;
       await this.saveMeta();
@@ -504,10 +510,14 @@ export class VaultSync {
     return gunzipIfNeeded(packed, objectPath, this.limits.maxUnpackedBytes);
   }
 
-  /** The remote version's file once it has passed the check; a refused file is remembered, not fetched again. */
-  private async checkedVersion(objectPath: string): Promise<Uint8Array> {
+  /**
+   * The remote version's file once it has passed the check; a refused file is remembered, not
+   * fetched again. A vault that unpacks gzip itself gets the stream as it came, and checks it then.
+   */
+  private async checkedVersion(objectPath: string): Promise<DownloadedFile> {
     if (this.refused?.objectPath === objectPath) throw new Error(this.refused.message);
     const packed = await this.timed(this.backend.download(objectPath), this.limits.downloadMs);
+    if (this.vault.replaceGzip && objectPath.endsWith(".gz")) return { bytes: packed, gzipped: true };
     let bytes: Uint8Array;
     try {
       bytes = await gunzipIfNeeded(packed, objectPath, this.limits.maxUnpackedBytes);
@@ -517,7 +527,18 @@ export class VaultSync {
     }
     const check = await this.inspect(bytes);
     if (!check.ok) return this.refuseIfWhole(objectPath, packed, syncedCopyUnreadable(check.reason ?? ""));
-    return bytes;
+    return { bytes, gzipped: false };
+  }
+
+  /** A downloaded file into the vault; a file the vault refuses is set aside like one the check refused. */
+  private async replaceWith(objectPath: string, file: DownloadedFile): Promise<void> {
+    if (!file.gzipped) return this.vault.replace(file.bytes);
+    try {
+      await this.vault.replaceGzip!(file.bytes);
+    } catch (e) {
+      if (e instanceof RefusedFileError) await this.refuseIfWhole(objectPath, file.bytes, e.message);
+      throw e;
+    }
   }
 
   /**
@@ -552,7 +573,7 @@ export class VaultSync {
    * turn as the last check, so no write slips between the copy and the swap. Answers whether a write
    * landed during the swap itself: it belongs to the new data and goes up next.
    */
-  private async replaceKeepingLocalChanges(objectPath: string, bytes: Uint8Array): Promise<boolean> {
+  private async replaceKeepingLocalChanges(objectPath: string, file: DownloadedFile): Promise<boolean> {
     for (;;) {
       const earlier = this.conflictCopy?.objectPath === objectPath ? this.conflictCopy : null;
       if (this.meta.dirty && earlier?.changes !== this.changes) {
@@ -565,7 +586,7 @@ export class VaultSync {
         continue;
       }
       const counted = this.changes;
-      await this.vault.replace(bytes);
+      await this.replaceWith(objectPath, file);
       return this.changes !== counted;
     }
   }

@@ -21,6 +21,12 @@ export interface Vault {
   exportGzip?(): Promise<Uint8Array>;
   /** Makes the given file the database. */
   replace(bytes: Uint8Array): Promise<void>;
+  /**
+   * Makes a gzip-compressed file the database, unpacking and checking it itself, for a vault that
+   * unpacks faster than the page's decompression stream can: the unpacked copy then never crosses
+   * into the page. A file that can never be installed fails with `RefusedFileError`.
+   */
+  replaceGzip?(packed: Uint8Array): Promise<void>;
   /** Completes any pending local save. */
   flush(): Promise<void>;
   /** Calls the listener after every local write; answers the function that stops it. */
@@ -28,6 +34,17 @@ export interface Vault {
   /** Checks a downloaded file; without it the engine uses the web edition's check. */
   inspect?(bytes: Uint8Array): Promise<InspectResult>;
 }
+
+/** The file itself was refused (damaged, another program's, too new): fetching it again cannot help. */
+export class RefusedFileError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "RefusedFileError";
+  }
+}
+
+/** How the native side begins every refusal of a received file for what the file is. */
+const REFUSED_BY_NATIVE = "The synced copy was rejected: ";
 
 type ChangeListener = () => void;
 const writeListeners = new Set<ChangeListener>();
@@ -72,6 +89,17 @@ export function nativeVault(call: RawInvoke = invoke as RawInvoke): Vault {
     // default level, twice as slow), and only the compressed copy crosses into the page.
     exportGzip: async () => bytesOf(await call<Uint8Array | ArrayBuffer>("sync_snapshot", { gzip: true })),
     replace: async (bytes) => void (await call<null>("sync_replace", bytes)),
+    // The account's gzip stream goes over as it is: the native side unpacks it about three times
+    // faster than the page, and the page never holds the whole database.
+    replaceGzip: async (packed) => {
+      try {
+        await call<null>("sync_replace", packed);
+      } catch (e) {
+        const text = e instanceof Error ? e.message : typeof e === "string" ? e : "";
+        if (text.startsWith(REFUSED_BY_NATIVE)) throw new RefusedFileError(text);
+        throw e;
+      }
+    },
     flush: async () => {},
     onChange: onDesktopWrite,
     // the native side checks the file itself, and keeps a safety backup before replacing
