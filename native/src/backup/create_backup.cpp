@@ -51,72 +51,96 @@ void prune(const std::filesystem::path& backups_dir, const std::string& just_mad
   }
 }
 
-Result<BackupEntry> make_backup(sqlite3* db, const DataPaths& paths, const std::string& reason) {
-  if (!find_reason(reason)) return fail("Unknown backup reason '" + reason + "'");
+}  // namespace
 
-  std::error_code ec = platform::make_private_folder(paths.backups_dir);
-  if (ec) return fail("Backup folder unavailable: " + ec.message());
-  // The hidden partial file exists only while this lock is held, so that a
-  // start-up sweep can tell a crash's leftover from a backup being written.
-  FolderLock writing = FolderLock::shared(paths.backups_dir);
+TwoStepBackup::TwoStepBackup(const DataPaths& paths, std::string reason, std::uint64_t keep)
+    : paths_(paths), reason_(std::move(reason)), keep_(keep) {}
 
-  const std::string name = backup_file_name(platform::now(), reason);
-  const std::filesystem::path final_path = paths.backups_dir / name;
-  const std::filesystem::path partial_path = paths.backups_dir / ("." + name + ".partial");
+TwoStepBackup::~TwoStepBackup() { discard_partial(); }
 
-  auto discard_partial = [&] {
-    std::error_code ignored;
-    std::filesystem::remove(partial_path, ignored);
-  };
-  // VACUUM INTO refuses a target that already exists, unless it is empty: the
-  // backup is written into an empty file only its owner can read.
-  discard_partial();
-  if (auto reserved = platform::reserve_private_file(partial_path))
-    return fail("Could not write backup: " + reserved.message());
+void TwoStepBackup::discard_partial() {
+  if (partial_path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove(partial_path_, ignored);
+  partial_path_.clear();
+}
 
-  if (auto r = vacuum_into(db, partial_path); !r) {
-    discard_partial();
-    return fail("Could not write backup: " + r.error());
-  }
-  if (auto r = inspect_backup(partial_path); !r) {
-    discard_partial();
-    return r.failure();
-  }
-  std::filesystem::rename(partial_path, final_path, ec);
+Status TwoStepBackup::write(sqlite3* db) {
+  written_ = [&]() -> Status {
+    if (!find_reason(reason_)) return fail("Unknown backup reason '" + reason_ + "'");
+    std::error_code ec = platform::make_private_folder(paths_.backups_dir);
+    if (ec) return fail("Backup folder unavailable: " + ec.message());
+    // The hidden partial file exists only while this lock is held, so that a
+    // start-up sweep can tell a crash's leftover from a backup being written.
+    writing_.emplace(FolderLock::shared(paths_.backups_dir));
+
+    name_ = backup_file_name(platform::now(), reason_);
+    partial_path_ = paths_.backups_dir / ("." + name_ + ".partial");
+    // VACUUM INTO refuses a target that already exists, unless it is empty:
+    // the backup is written into an empty file only its owner can read.
+    std::filesystem::remove(partial_path_, ec);
+    if (auto reserved = platform::reserve_private_file(partial_path_)) {
+      discard_partial();
+      return fail("Could not write backup: " + reserved.message());
+    }
+    if (auto r = vacuum_into(db, partial_path_); !r) {
+      discard_partial();
+      return fail("Could not write backup: " + r.error());
+    }
+    if (auto r = inspect_backup(partial_path_); !r) {
+      discard_partial();
+      return r.failure();
+    }
+    return {};
+  }();
+  return written_;
+}
+
+Result<BackupEntry> TwoStepBackup::put_in_place() {
+  QB_TRY(written_);
+  const std::filesystem::path final_path = paths_.backups_dir / name_;
+  std::error_code ec;
+  std::filesystem::rename(partial_path_, final_path, ec);
   if (ec) {
     discard_partial();
     return fail("Could not finalise backup: " + ec.message());
   }
+  partial_path_.clear();
+  writing_.reset();
   // The new name is on the device only once the folder is: without this a
   // power cut on some file systems loses the backup (for a safety backup, the
   // way back) while the data it guards has already been replaced.
-  if (auto flushed = platform::flush_folder(paths.backups_dir); !flushed)
+  if (auto flushed = platform::flush_folder(paths_.backups_dir); !flushed)
     return fail("Could not finalise backup: " + flushed.error());
   auto entry = parse_backup_file_name(final_path);
   if (!entry) return fail("Backup was written but could not be read back.");
   return std::move(*entry);
 }
 
-}  // namespace
-
-Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std::string& reason,
-                                  std::uint64_t keep) {
-  BackupState state = current_backup_state(paths.backup_state_file);
-  auto made = make_backup(db, paths, reason);
+Result<BackupEntry> TwoStepBackup::keep() {
+  BackupState state = current_backup_state(paths_.backup_state_file);
+  auto made = put_in_place();
   const std::string now = utc_string(platform::now());
   if (!made) {
     // System and SQLite texts may quote path bytes; the text travels as JSON.
     std::string text = utf8_lossy(made.error());
     state.last_failure_at = now;
     state.last_error = text;
-    record_backup_state(paths.backup_state_file, state);
+    record_backup_state(paths_.backup_state_file, state);
     return fail(std::move(text));
   }
   state.last_success_at = now;
   state.last_success_file = made->file_name;
-  record_backup_state(paths.backup_state_file, state);
-  if (made->automatic) prune(paths.backups_dir, made->file_name, keep);
+  record_backup_state(paths_.backup_state_file, state);
+  if (made->automatic) prune(paths_.backups_dir, made->file_name, keep_);
   return made;
+}
+
+Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std::string& reason,
+                                  std::uint64_t keep) {
+  TwoStepBackup backup(paths, reason, keep);
+  (void)backup.write(db);
+  return backup.keep();
 }
 
 }  // namespace quillbee::backup

@@ -4,14 +4,48 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "backup/folder_lock.h"
 #include "backup/backup_names.h"
 #include "lib/data_paths.h"
 #include "lib/result.h"
 
 namespace quillbee::backup {
 
+// A backup in two steps, for a caller that writes the copy while other work
+// decides whether it is wanted: `write` makes the copy under a hidden name and
+// checks it; `keep` puts it in place, records the attempt in the backup state
+// (the failure of either step too) and prunes automatic backups beyond `keep`.
+// One never kept leaves nothing behind: no file and no record, as if it had
+// never been begun.
+class TwoStepBackup {
+ public:
+  TwoStepBackup(const DataPaths& paths, std::string reason, std::uint64_t keep);
+  ~TwoStepBackup();
+  TwoStepBackup(const TwoStepBackup&) = delete;
+  TwoStepBackup& operator=(const TwoStepBackup&) = delete;
+
+  // On the live connection, which the caller holds locked.
+  Status write(sqlite3* db);
+  Result<BackupEntry> keep();
+
+ private:
+  Result<BackupEntry> put_in_place();
+  void discard_partial();
+
+  DataPaths paths_;
+  std::string reason_;
+  std::uint64_t keep_;
+  Status written_ = fail("The backup was not written.");
+  std::optional<FolderLock> writing_;
+  std::string name_;
+  std::filesystem::path partial_path_;
+};
+
+// Both steps at once.
 Result<BackupEntry> create_backup(sqlite3* db, const DataPaths& paths, const std::string& reason,
                                   std::uint64_t keep);
 

@@ -15,11 +15,20 @@ Result<BackupEntry> make_pre_restore_backup(sqlite3* conn, const DataPaths& path
   return create_backup(conn, paths, "pre-restore", settings.keep);
 }
 
-Result<BackupEntry> make_pre_sync_backup(sqlite3* conn, const DataPaths& paths) {
-  BackupSettings settings = read_backup_settings(conn);
-  auto made = create_backup(conn, paths, "pre-sync", settings.keep);
+TwoStepBackup pre_sync_backup(sqlite3* conn, const DataPaths& paths) {
+  return TwoStepBackup(paths, "pre-sync", read_backup_settings(conn).keep);
+}
+
+Result<BackupEntry> keep_pre_sync_backup(TwoStepBackup& backup, const DataPaths& paths) {
+  auto made = backup.keep();
   if (made) prune_pre_sync_backups(paths.backups_dir, platform::now());
   return made;
+}
+
+Result<BackupEntry> make_pre_sync_backup(sqlite3* conn, const DataPaths& paths) {
+  TwoStepBackup backup = pre_sync_backup(conn, paths);
+  (void)backup.write(conn);
+  return keep_pre_sync_backup(backup, paths);
 }
 
 void prune_pre_sync_backups(const std::filesystem::path& backups_dir, SystemTime now) {

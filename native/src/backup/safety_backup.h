@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "backup/backup_names.h"
+#include "backup/create_backup.h"
 #include "lib/data_paths.h"
 #include "lib/result.h"
 #include "lib/time_util.h"
@@ -25,6 +26,10 @@ inline constexpr int kKeptSyncDays = 30;
 Result<BackupEntry> make_pre_restore_backup(sqlite3* conn, const DataPaths& paths);
 // The sync download's copy, then older sync copies beyond the rule go.
 Result<BackupEntry> make_pre_sync_backup(sqlite3* conn, const DataPaths& paths);
+// The same in two steps: the copy to write (with the backup settings read
+// from `conn`), and keeping it, after which older sync copies go.
+TwoStepBackup pre_sync_backup(sqlite3* conn, const DataPaths& paths);
+Result<BackupEntry> keep_pre_sync_backup(TwoStepBackup& backup, const DataPaths& paths);
 
 // Deletes the "pre-sync" backups that are neither among the newest
 // kKeptSyncBackups nor younger than kKeptSyncDays at `now`; no other backup is

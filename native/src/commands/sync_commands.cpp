@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <cerrno>
 #include <system_error>
 
@@ -196,25 +197,39 @@ class ReplaceTurn {
   bool held_;
 };
 
-Status replace_from_sync(Database& db, const std::string& bytes) {
+// The received bytes into their file, checked, migrated and checked again,
+// ready to be copied in. The file is this command's own copy: it is migrated
+// in place, so a file that cannot be installed leaves the live data as it was.
+// It is copied into the live file (whose journal covers a crash) and then
+// deleted, so it needs no flush to the device after the migration.
+Status receive(const fs::path& in, const std::string& body) {
+  QB_TRY(write_received(in, body));
+  auto info = backup::inspect_restorable(in);
+  if (!info) return fail("The synced copy was rejected: " + info.error());
+  return backup::prepare_candidate(in, {.flush = false});
+}
+
+Status replace_from_sync(Database& db, const std::string& body) {
   const fs::path in = sync_file(db.paths(), "in");
-  QB_TRY(write_received(in, bytes));
+  // The received file is unpacked and checked on a second thread while this
+  // one writes the safety backup of the live data: they read and write
+  // different files, and each takes about as long as the other. The
+  // connection stays locked from the backup to the end of the copy, so no
+  // change can land between them and be in neither. A received file that
+  // fails drops the backup unkept, which leaves no file and no record of it.
+  std::future<Status> received =
+      std::async(std::launch::async, [&in, &body] { return receive(in, body); });
+  auto conn = db.lock();
+  backup::TwoStepBackup safety = backup::pre_sync_backup(conn, db.paths());
+  (void)safety.write(conn);
   Status result = [&]() -> Status {
-    auto info = backup::inspect_restorable(in);
-    if (!info) return fail("The synced copy was rejected: " + info.error());
-    // The received file is this command's own copy: it is migrated and checked
-    // in place before the safety backup, so a file that cannot be installed
-    // costs no backup and leaves the live data as it was. It is copied into
-    // the live file (whose journal covers a crash) and then deleted, so it
-    // needs no flush to the device.
-    QB_TRY(backup::prepare_candidate(in, {.flush = false}));
-    auto conn = db.lock();
+    QB_TRY(received.get());
     return backup::install_candidate(conn, in, {}, [&]() -> Result<fs::path> {
-      auto safety = backup::make_pre_sync_backup(conn, db.paths());
-      if (!safety)
-        return fail("Sync paused: could not back up this computer’s data first (" + safety.error() +
+      auto kept = backup::keep_pre_sync_backup(safety, db.paths());
+      if (!kept)
+        return fail("Sync paused: could not back up this computer’s data first (" + kept.error() +
                     "). Nothing has been changed.");
-      return db.paths().backups_dir / safety->file_name;
+      return db.paths().backups_dir / kept->file_name;
     });
   }();
   backup::remove_database_file(in);

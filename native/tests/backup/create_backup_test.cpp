@@ -77,6 +77,44 @@ TEST_F(CreateBackup, FailuresAreRecordedBesideTheLastSuccess) {
   EXPECT_EQ(s.last_error, "Unknown backup reason 'weekly'");
 }
 
+// A backup written while other work decides whether it is wanted: unkept, it
+// leaves neither a file (not even the hidden one) nor a record; kept, it is
+// the same backup that one call makes, recorded at the moment it is kept.
+TEST_F(CreateBackup, TwoStepBackupLeavesNothingUntilKept) {
+  ASSERT_TRUE(make("manual").ok());
+  const BackupState before = state();
+  const std::vector<std::string> listed = backups();
+  {
+    auto conn = db_->lock();
+    TwoStepBackup dropped(paths_, "pre-sync", 20);
+    ASSERT_TRUE(dropped.write(conn).ok());
+    EXPECT_EQ(backups().size(), listed.size() + 1);  // the hidden copy, while it is written
+  }
+  EXPECT_EQ(backups(), listed);
+  EXPECT_EQ(state().last_success_file, before.last_success_file);
+  EXPECT_EQ(state().last_failure_at, before.last_failure_at);
+
+  clock_.set("2026-03-14T09:00:00Z");
+  auto conn = db_->lock();
+  TwoStepBackup kept(paths_, "pre-sync", 20);
+  ASSERT_TRUE(kept.write(conn).ok());
+  clock_.set("2026-03-14T09:00:05Z");
+  auto entry = kept.keep();
+  ASSERT_TRUE(entry.ok()) << entry.error();
+  EXPECT_EQ(entry->file_name, "quillbee-20260314-100000-000-pre-sync.sqlite3");
+  EXPECT_TRUE(inspect_backup(entry->path).ok());
+  EXPECT_EQ(state().last_success_file, entry->file_name);
+  EXPECT_EQ(state().last_success_at, "2026-03-14T09:00:05Z");
+  EXPECT_EQ(backups().size(), listed.size() + 1);
+
+  // A write that failed is recorded only once the backup is kept.
+  TwoStepBackup unknown(paths_, "weekly", 20);
+  EXPECT_FALSE(unknown.write(conn).ok());
+  EXPECT_FALSE(state().last_error.has_value());
+  EXPECT_EQ(unknown.keep().error(), "Unknown backup reason 'weekly'");
+  EXPECT_EQ(state().last_error, "Unknown backup reason 'weekly'");
+}
+
 TEST_F(CreateBackup, BackupsFolderThatIsAFile) {
   std::filesystem::remove_all(paths_.backups_dir);
   testing::write_file(paths_.backups_dir, "in the way");

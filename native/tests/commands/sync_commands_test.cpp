@@ -182,6 +182,11 @@ TEST(SyncReplace, RefusesAGzipStreamThatIsDamagedOrHoldsNoQuillbeeFile) {
   fs::path no_app_id = data.root() / "no-app-id.sqlite3";
   make_database_file(no_app_id, kSchemaVersion, false);
   const std::string packed = gzip_bytes(read_file(good));
+  // The safety backup is written while the received file is checked: a file
+  // that fails leaves no record of it either.
+  ASSERT_TRUE(data.call(backup_create, "backup_create").ok());
+  const std::string state_before = read_file(data.paths().backup_state_file);
+  const auto backups_before = folder_names(data.paths().backups_dir);
   struct Case {
     const char* name;
     std::string body, error;
@@ -202,8 +207,9 @@ TEST(SyncReplace, RefusesAGzipStreamThatIsDamagedOrHoldsNoQuillbeeFile) {
     EXPECT_TRUE(sync_leftovers(data).empty()) << c.name;
   }
   EXPECT_EQ(data.count("SELECT COUNT(*) FROM courses WHERE name = 'Live'"), 1);
-  EXPECT_TRUE(folder_names(data.paths().backups_dir).empty());
-  EXPECT_EQ(data.events().count(), 0u);
+  EXPECT_EQ(folder_names(data.paths().backups_dir), backups_before);
+  EXPECT_EQ(read_file(data.paths().backup_state_file), state_before);
+  EXPECT_EQ(data.events().count(), 1u);  // the manual backup's
 }
 
 // Files that pass the inspection alone but could carry code (a trigger, a
