@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <cerrno>
+#include <future>
 #include <system_error>
 
 #include "backup/backup_status.h"
@@ -152,13 +152,12 @@ Status write_body(int fd, const std::string& body) {
 // failed goes at once: on a full disk, a partly written download would keep
 // the disk full, and every later write and backup would fail too.
 Status write_received(const fs::path& path, const std::string& body) {
-  auto failed = write_failure;
   // Whatever has the name goes first: a link or a second name of another file
   // would be written through instead.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failed(errno);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return write_failure(errno);
   int fd = platform::create_file(path, O_WRONLY | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                  platform::FileAccess::OwnerOnly);
-  if (fd < 0) return failed(errno);
+  if (fd < 0) return write_failure(errno);
   auto given_up = [&](Failure why) {
     ::close(fd);
     ::unlink(path.c_str());
@@ -169,11 +168,11 @@ Status write_received(const fs::path& path, const std::string& body) {
   do {
     rc = ::fdatasync(fd);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0 && errno != EINVAL) return given_up(failed(errno));
+  if (rc != 0 && errno != EINVAL) return given_up(write_failure(errno));
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(path.c_str());
-    return failed(err);
+    return write_failure(err);
   }
   return {};
 }
