@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
+import { heldLoad, preloadHeld } from "../test/heldLoad";
 import { cleanup, click, render, waitFor } from "../test/render";
 import { lazyDialog } from "./chunk";
 
@@ -8,20 +9,14 @@ interface DraftProps {
   label: string;
 }
 
-/** A dialog chunk whose load the test finishes; counts its loads and mounts. */
+/** A dialog chunk whose load the test finishes; counts its mounts. */
 function dialogChunk() {
-  let finish = () => {};
-  const state = { loads: 0, mounts: 0 };
+  const state = { mounts: 0 };
   function Draft({ open, label }: DraftProps) {
     const [text] = useState(() => `mount ${++state.mounts}`);
     return <p className="dialog">{`${label} ${text} ${open ? "open" : "closed"}`}</p>;
   }
-  const loaded = new Promise<{ default: typeof Draft }>((done) => (finish = () => done({ default: Draft })));
-  const load = () => {
-    state.loads += 1;
-    return loaded;
-  };
-  return { load, finish: () => finish(), state };
+  return { ...heldLoad({ default: Draft }), state };
 }
 
 function Host({ Dialog }: { Dialog: (props: DraftProps) => React.JSX.Element | null }) {
@@ -45,7 +40,7 @@ describe("a dialog from its own chunk", () => {
     const c = dialogChunk();
     const Dialog = lazyDialog(c.load);
     const view = await render(<Host Dialog={Dialog} />);
-    expect(c.state.loads).toBe(0);
+    expect(c.loads()).toBe(0);
     expect(dialogText(view.container)).toBeNull();
   });
 
@@ -55,24 +50,22 @@ describe("a dialog from its own chunk", () => {
     const view = await render(<Host Dialog={Dialog} />);
     const toggle = view.container.querySelector("button")!;
     await click(toggle);
-    expect(c.state.loads).toBe(1);
+    expect(c.loads()).toBe(1);
     c.finish();
     await waitFor(() => dialogText(view.container) === "editor mount 1 open");
     await click(toggle);
     expect(dialogText(view.container)).toBe("editor mount 1 closed");
     await click(toggle);
     expect(dialogText(view.container)).toBe("editor mount 1 open");
-    expect(c.state.loads).toBe(1);
+    expect(c.loads()).toBe(1);
   });
 
   it("opens at once when preloaded", async () => {
     const c = dialogChunk();
     const Dialog = lazyDialog(c.load);
-    const preloading = Dialog.preload();
-    c.finish();
-    await preloading;
+    await preloadHeld(Dialog, c);
     const view = await render(<Dialog open label="editor" />);
     expect(dialogText(view.container)).toBe("editor mount 1 open");
-    expect(c.state.loads).toBe(1);
+    expect(c.loads()).toBe(1);
   });
 });
