@@ -14,6 +14,11 @@
 //   alternating with the program's launches so both see the same machine, its figures, and the
 //   ratio of the application shown (and of its first render) to the floor's page load, and of the
 //   application shown to the floor's first animation frame (the moment the application shows in).
+// - With --against PROGRAM: another build of the program (say, one built from the last commit)
+//   launched as many times, alternating with this build's launches on the same data folder, and the
+//   medians of both with their difference for the page's own steps, measured from the first asset
+//   served. Changes of a few milliseconds to the page's start-up are lost in the floor's spread
+//   from one run to the next; two builds launched in turn see the same machine.
 // - Round trips of a small command from page script (unless --startup-only): the window's command
 //   channel beside the headless shell in Chromium over HTTP, interleaved round by round, and the
 //   window's script message with reply.
@@ -23,6 +28,7 @@
 // and waiting for it would be measured instead of the program.
 //
 //   node bench/window_bench.mjs [--launches N] [--rounds N] [--calls N] [--floor] [--startup-only] [--first-start]
+//                               [--against PROGRAM]
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { existsSync, readdirSync } from "node:fs";
@@ -51,6 +57,7 @@ const STARTUP_ONLY = flag("--startup-only");
 const FIRST_START = flag("--first-start");
 const ROUNDS = option("--rounds", 5);
 const CALLS = option("--calls", 100);
+const AGAINST = process.argv.includes("--against") ? process.argv[process.argv.indexOf("--against") + 1] : null;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -90,10 +97,10 @@ const LAST_STEP = "app-rendered";
 const LAUNCH_TIMEOUT_MS = 30_000;
 
 /** One traced launch on `dataDir` (a fresh folder when none): {step: ms since process start}, and this side's view of two of them. */
-async function tracedLaunch(dataDir = null) {
+async function tracedLaunch(dataDir = null, binary = BINARY) {
   const data = dataDir ? { dir: dataDir, remove: () => {} } : freshDataDir();
   const spawnedAt = performance.now();
-  const child = spawn(BINARY, ["--trace-startup"], {
+  const child = spawn(binary, ["--trace-startup"], {
     env: { ...process.env, QUILLBEE_DATA_DIR: data.dir, NO_AT_BRIDGE: "1" },
     stdio: ["ignore", "ignore", "pipe"],
   });
@@ -178,19 +185,38 @@ function floorLaunch(binary) {
   return steps;
 }
 
+/** This build's page steps beside the other build's, each from its launch's first asset served (medians). */
+function compareBuilds(launches, others) {
+  const FROM = "first-asset-served";
+  const PAGE_STEPS = STEPS.slice(STEPS.findIndex(([step]) => step === FROM) + 1);
+  const since = (runs, step) => runs.filter((l) => l.steps[step] !== undefined).map((l) => l.steps[step] - l.steps[FROM]);
+  console.log(`this build against ${AGAINST}, ${LAUNCHES} launches each, alternating; from the first asset served (medians):`);
+  console.log(`  ${"".padEnd(32)} ${"this".padStart(9)} ${"other".padStart(9)} ${"this-other".padStart(11)}`);
+  for (const [step, label] of PAGE_STEPS) {
+    const mine = since(launches, step);
+    const theirs = since(others, step);
+    if (!mine.length || !theirs.length) continue;
+    const [a, b] = [median(mine), median(theirs)];
+    console.log(`  ${label.padEnd(32)} ${ms(a).padStart(9)} ${ms(b).padStart(9)} ${ms(a - b).padStart(11)}`);
+  }
+}
+
 async function startupFigures() {
   const floorBinary = WITH_FLOOR ? buildFloor() : null;
   const everyday = FIRST_START ? null : await everydayDataDir();
   const launches = [];
   const floors = [];
+  const others = [];
   try {
     for (let i = 0; i < LAUNCHES; i++) {
       if (floorBinary) floors.push(floorLaunch(floorBinary));
       launches.push(await tracedLaunch(everyday?.dir ?? null));
+      if (AGAINST) others.push(await tracedLaunch(everyday?.dir ?? null, AGAINST));
     }
   } finally {
     everyday?.remove();
   }
+  if (AGAINST) compareBuilds(launches, others);
   const kind = FIRST_START ? "a first start on a fresh data folder each" : "an onboarded data folder started before";
   console.log(`start-up without a driver, from process start (the program's trace), ${LAUNCHES} launches, ${kind}:`);
   for (const [step, label] of STEPS) {

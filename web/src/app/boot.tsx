@@ -15,6 +15,7 @@ import { LOCAL_DATABASE_KEY, startLocalOpening } from "./web/localUser";
 import type { Preread } from "../data/preread";
 import type { AppSettings } from "../settings/defaults";
 import { prereadSettings } from "../settings/preread";
+import { dateFormats, todayString } from "../lib/dates";
 
 /** A step of start-up on the page's clock, for the window's start-up trace (which reports these marks). */
 function markStartup(step: string): void {
@@ -34,6 +35,15 @@ function firstPaintDone(): boolean {
 function afterFramePainted(): Promise<void> {
   if (!startFrameShown() || typeof requestAnimationFrame !== "function" || firstPaintDone()) return Promise.resolve();
   return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+}
+
+/**
+ * Formats the date Home's header shows, ahead of the first render. The engine loads its locale data
+ * with the first date formatter made, several milliseconds of the first render otherwise; made here,
+ * that happens while the page waits for the native side's first answer and the screens' script.
+ */
+function formatTheFirstScreensDate(): void {
+  dateFormats.long(todayString());
 }
 
 export interface BootOptions {
@@ -123,8 +133,10 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   }
 
   let info: AppInfo | null = null;
+  const answer = native.appInfo();
+  setTimeout(formatTheFirstScreensDate, 0);
   try {
-    info = await native.appInfo();
+    info = await answer;
   } catch {
     // without an answer the application starts and reports failures where they happen
   }

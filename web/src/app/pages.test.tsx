@@ -1,22 +1,22 @@
 import { Suspense, useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { cleanup, click, render, waitFor } from "../test/render";
+import { heldLoad, preloadHeld } from "../test/heldLoad";
 import { pageChunk } from "./pages";
 
-/** A chunk whose load the test finishes; counts how often it was asked for. */
+/** A chunk whose load the test finishes; counts how often it was asked for and how often it mounted. */
 function chunk() {
-  let finish = () => {};
   const state = { loads: 0, mounts: 0 };
   function Draft() {
     const [text] = useState(() => `mount ${++state.mounts}`);
     return <p className="page">{text}</p>;
   }
-  const loaded = new Promise<{ default: typeof Draft }>((done) => (finish = () => done({ default: Draft })));
+  const held = heldLoad({ default: Draft });
   const load = () => {
-    state.loads += 1;
-    return loaded;
+    state.loads = held.loads() + 1;
+    return held.load();
   };
-  return { load, finish: () => finish(), state };
+  return { load, finish: held.finish, held, state };
 }
 
 const shown = (container: HTMLElement) => container.querySelector(".page")?.textContent ?? container.textContent;
@@ -27,9 +27,7 @@ describe("a page from its own chunk", () => {
   it("renders at once, without the loading state, once preloaded", async () => {
     const c = chunk();
     const Page = pageChunk(c.load);
-    const preloading = Page.preload();
-    c.finish();
-    await preloading;
+    await preloadHeld(Page, c.held);
     await Page.preload();
     const view = await render(
       <Suspense fallback={<p>Loading</p>}>

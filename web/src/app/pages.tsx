@@ -1,54 +1,15 @@
 // Which page each route shows. Home is part of the main bundle; every other page comes from a chunk
-// of its own, loaded on first use or, once the application has started, while the page is idle.
+// of its own, loaded on first use or, once the application has started, while the page is idle (as
+// are the dialogs the first screen opens).
 
-import { lazy, type ComponentType } from "react";
+import { AssignmentEditorDialog, CourseEditorDialog } from "../shared/editors/lazyEditors";
+import { chunkComponent, type ChunkComponent } from "../ui/chunk";
 import { Home } from "./Home";
 import type { Route } from "../context/routes";
 
-interface PageChunk<P extends object> {
-  (props: P): React.JSX.Element;
-  /** Loads the chunk now; a failed load is tried again on the next call or on first use. */
-  preload(): Promise<void>;
-  /** Null once the chunk has loaded; until then, its load (as `preload`). */
-  whenReady(): Promise<void> | null;
-}
-
-/**
- * A page from its own chunk. Until the chunk has loaded it suspends (the shell shows its loading
- * state); once loaded it renders at once. A page that suspended the first time is held back by
- * React for a moment before it replaces the loading state, so a chunk loaded ahead of use makes the
- * first visit as quick as the next.
- */
-export function pageChunk<P extends object>(load: () => Promise<{ default: ComponentType<P> }>): PageChunk<P> {
-  let loaded: ComponentType<P> | null = null;
-  let loading: Promise<{ default: ComponentType<P> }> | null = null;
-  // One load for the lazy form and the preload both; a failed one is forgotten, to be tried again.
-  const chunk = () =>
-    (loading ??= load().then(
-      (module) => {
-        loaded = module.default;
-        return module;
-      },
-      (e: unknown) => {
-        loading = null;
-        throw e;
-      },
-    ));
-  const Lazy = lazy(chunk);
-  function Page(props: P) {
-    // A page mounted in its lazy form keeps its state when it renders as the loaded one: React
-    // matches a resolved lazy element with the component it resolved to.
-    const Loaded = loaded;
-    return Loaded ? <Loaded {...props} /> : <Lazy {...props} />;
-  }
-  Page.preload = () => chunk().then(
-    () => undefined,
-    // a failed load is tried again on first use
-    () => undefined,
-  );
-  Page.whenReady = () => (loaded ? null : Page.preload());
-  return Page;
-}
+/** A page from its own chunk: the shell shows its loading state until the chunk has arrived. */
+export const pageChunk = chunkComponent;
+type PageChunk<P extends object> = ChunkComponent<P>;
 
 const Focus = pageChunk(() => import("./pages/Focus"));
 const Courses = pageChunk(() => import("./pages/Courses"));
@@ -63,8 +24,11 @@ const Assistant = pageChunk(() => import("./pages/Assistant"));
 const Analytics = pageChunk(() => import("./pages/Analytics"));
 const Settings = pageChunk(() => import("./pages/Settings"));
 
-/** In the sidebar's order: the pages a student is likeliest to open first load first. */
-const IN_ORDER = [Focus, Courses, Assignments, Calendar, Grades, Planner, Materials, Flashcards, Assistant, Analytics, Settings, CoursePage];
+/**
+ * The editors Home and quick add open come first (a click away from the first screen), then the pages
+ * in the sidebar's order: the pages a student is likeliest to open first load first.
+ */
+const IN_ORDER: { preload(): Promise<void> }[] = [AssignmentEditorDialog, CourseEditorDialog, Focus, Courses, Assignments, Calendar, Grades, Planner, Materials, Flashcards, Assistant, Analytics, Settings, CoursePage];
 
 /** After the start: the start-up's own reads and its first render go first. */
 const PRELOAD_AFTER_MS = 1500;

@@ -2,6 +2,8 @@
 // day numbers computed as if the date were a UTC date, so a daylight-saving change never adds or loses
 // a day.
 
+import { onFirstUse } from "./onFirstUse";
+
 const MS_PER_DAY = 86_400_000;
 
 function pad2(n: number): string {
@@ -108,11 +110,11 @@ export function minutesToTime(minutes: number): string {
   return `${pad2(Math.floor(m / 60))}:${pad2(m % 60)}`;
 }
 
-const weekdayFormat = new Intl.DateTimeFormat(undefined, { weekday: "long" });
-const shortFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
-const longFormat = new Intl.DateTimeFormat(undefined, { weekday: "long", month: "long", day: "numeric" });
-const monthFormat = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" });
-const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" });
+const weekdayFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "long" }));
+const shortFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
+const longFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "long", month: "long", day: "numeric" }));
+const monthFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" }));
+const timeFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" }));
 
 /**
  * Each text formatted once: a formatter call costs far more than a lookup, and a busy week or month
@@ -137,15 +139,15 @@ const formatTime = remembered((time) => {
   const minutes = timeToMinutes(time);
   if (!Number.isFinite(minutes)) return "";
   const at = new Date(2000, 0, 1, Math.floor(minutes / 60), minutes % 60);
-  return timeFormat.format(at);
+  return timeFormat().format(at);
 });
 
 /** Formatters in the user's locale; each takes a date text ("HH:MM" for `time`). */
 export const dateFormats = {
-  weekday: remembered((date) => weekdayFormat.format(parseLocalDate(date))),
-  short: remembered((date) => shortFormat.format(parseLocalDate(date))),
-  long: remembered((date) => longFormat.format(parseLocalDate(date))),
-  month: remembered((date) => monthFormat.format(parseLocalDate(date))),
+  weekday: remembered((date) => weekdayFormat().format(parseLocalDate(date))),
+  short: remembered((date) => shortFormat().format(parseLocalDate(date))),
+  long: remembered((date) => longFormat().format(parseLocalDate(date))),
+  month: remembered((date) => monthFormat().format(parseLocalDate(date))),
   time: (time: string | null | undefined) => (time ? formatTime(time) : ""),
 };
 

@@ -1,13 +1,18 @@
 // Past moments as the status lines and lists show them.
 
-const shortDate = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
-const dateTime = new Intl.DateTimeFormat(undefined, {
-  month: "short",
-  day: "numeric",
-  year: "numeric",
-  hour: "numeric",
-  minute: "2-digit",
-});
+import { onFirstUse } from "./onFirstUse";
+
+const shortDate = onFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
+const dateTime = onFirstUse(
+  () =>
+    new Intl.DateTimeFormat(undefined, {
+      month: "short",
+      day: "numeric",
+      year: "numeric",
+      hour: "numeric",
+      minute: "2-digit",
+    }),
+);
 
 export function timeAgo(isoTime: string | null | undefined, now: number = Date.now()): string {
   if (!isoTime) return "";
@@ -22,10 +27,10 @@ export function timeAgo(isoTime: string | null | undefined, now: number = Date.n
   const d = Math.round(h / 24);
   if (d === 1) return "yesterday";
   if (d < 7) return `${d} days ago`;
-  return shortDate.format(new Date(at));
+  return shortDate().format(new Date(at));
 }
 
 export function formatDateTime(isoTime: string): string {
   const at = Date.parse(isoTime);
-  return Number.isNaN(at) ? isoTime : dateTime.format(new Date(at));
+  return Number.isNaN(at) ? isoTime : dateTime().format(new Date(at));
 }

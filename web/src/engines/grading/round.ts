@@ -1,5 +1,7 @@
 // Rounding shared by every displayed percentage and every letter lookup.
 
+import { onFirstUse } from "../../lib/onFirstUse";
+
 /**
  * Rounds to d decimals with halves going up. The nudge of 2^−52 carries values such as 1.005,
  * stored just below the half, over it the way a person reading "1.005" expects.
@@ -15,13 +17,13 @@ export function roundTo(x: number, d: number): number {
  */
 export const HUGE_PERCENT = 10_000;
 
-const compact = new Intl.NumberFormat("en-US", { notation: "compact", maximumFractionDigits: 1 });
+const compact = onFirstUse(() => new Intl.NumberFormat("en-US", { notation: "compact", maximumFractionDigits: 1 }));
 
 /** "10B", "12.3K"; past the trillions "1.0e+20". */
 function hugeNumber(x: number): string {
   if (Number.isNaN(x)) return "—";
   if (!Number.isFinite(x)) return x > 0 ? "∞" : "−∞";
-  return Math.abs(x) < 1e15 ? compact.format(x) : x.toExponential(1);
+  return Math.abs(x) < 1e15 ? compact().format(x) : x.toExponential(1);
 }
 
 const isHuge = (x: number): boolean => !(Math.abs(x) < HUGE_PERCENT);

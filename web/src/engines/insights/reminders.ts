@@ -7,6 +7,8 @@
 // every pending reminder as long past. Once the clock is right again such a mark lies in the future,
 // and it counts as no mark at all, so the reminder still goes out when its moment comes.
 
+import { onFirstUse } from "../../lib/onFirstUse";
+
 const MINUTE_MS = 60_000;
 const LATE_GRACE_MS = 60 * MINUTE_MS;
 const END_OF_DAY = "23:59";
@@ -49,9 +51,9 @@ export function reminderDecision(c: ReminderCandidate, now: number): ReminderDec
   return { notify: now < due + LATE_GRACE_MS, mark: true };
 }
 
-const bodyFormat = new Intl.DateTimeFormat(undefined, { weekday: "long", hour: "numeric", minute: "2-digit" });
+const bodyFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "long", hour: "numeric", minute: "2-digit" }));
 
 /** "Due {weekday} {time}" in the user's locale. */
-export function reminderBody(due: Date, format: Intl.DateTimeFormat = bodyFormat): string {
+export function reminderBody(due: Date, format: Intl.DateTimeFormat = bodyFormat()): string {
   return `Due ${format.format(due)}`;
 }

@@ -6,7 +6,7 @@ import { useCourses, useNavigation, useQuickAdd, useSettings } from "../../conte
 import { errorMessage } from "../../data";
 import { dateFormats, relativeDay, todayString } from "../../lib/dates";
 import { dialogKeys, useFocusLayer, useToast } from "../../ui";
-import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
+import { AssignmentEditorDialog } from "../../shared/editors/lazyEditors";
 import type { AssignmentForm } from "../../shared/editors/assignmentForm";
 import { insertAssignment } from "../../data/entities";
 import { KIND_LABELS, PRIORITY_LABELS } from "../../data/entities";
@@ -65,6 +65,8 @@ export function QuickAddDialog() {
 
   useEffect(() => {
     if (!open) return;
+    // "More options" hands the line to the full editor: its script is on its way while the line is typed.
+    void AssignmentEditorDialog.preload();
     setLine("");
     setAdding(false);
     const timer = setTimeout(() => input.current?.focus(), FOCUS_DELAY_MS);
@@ -167,7 +169,7 @@ export function QuickAddDialog() {
           </div>,
           document.body,
         )}
-      <AssignmentEditor
+      <AssignmentEditorDialog
         open={editorDefaults !== null}
         onClose={() => setEditorDefaults(null)}
         defaults={editorDefaults ?? undefined}

@@ -13,8 +13,9 @@ import { BarChart, HeatSquares, ProgressRing } from "../../shared/charts";
 import type { CourseSummary } from "../../shared/grading/courseSummaries";
 import { useLetterScale } from "../../shared/grading/useLetterScale";
 import { QuotedText, SectionHead } from "../../ui";
+import { onFirstUse } from "../../lib/onFirstUse";
 
-const DAY_LETTERS = new Intl.DateTimeFormat(undefined, { weekday: "short" });
+const DAY_LETTERS = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "short" }));
 
 /** The flashcards due today; nothing until the page's summary has loaded or when none are due. */
 export const FlashcardCard = memo(function FlashcardCard({ data }: { data: Pick<ReviewSummary, "due" | "newToday"> | undefined }) {
@@ -44,7 +45,7 @@ export const WeekCard = memo(function WeekCard({ derived, today }: { derived: Ho
         goal={goal > 0 ? goal / 7 : 0}
         bars={derived.week.map((d) => ({
           key: d.date,
-          label: DAY_LETTERS.format(new Date(`${d.date}T12:00:00`)),
+          label: DAY_LETTERS().format(new Date(`${d.date}T12:00:00`)),
           value: d.minutes,
           highlight: d.date === today,
         }))}

@@ -139,3 +139,31 @@ it("asks for the streak and the flashcards due together with the day's data, not
   await settle();
   expect(section("Daily streak")).not.toBeNull();
 });
+
+/** Resolves once `find` finds the element: the editors come from a chunk of their own, loaded on first use. */
+async function eventually<T>(find: () => T | null | undefined): Promise<T> {
+  for (let round = 0; round < 200; round++) {
+    const found = find();
+    if (found) return found;
+    await settle();
+  }
+  throw new Error("never appeared");
+}
+
+it("opens the course editor from the first course's invitation, though its script is not part of Home's", async () => {
+  await renderApp(db, <HomePage />);
+  expect(document.querySelector(".dialog")).toBeNull();
+  await click(byText(document.body, "Add a course", "button"));
+  const title = await eventually(() => document.querySelector(".dialog h2"));
+  expect(title.textContent).toBe("New course");
+});
+
+it("opens an assignment of Coming up in its editor", async () => {
+  const c = await bio();
+  await insertAssignment({ title: "Old essay", courseId: c, dueDate: "2026-10-01", kind: "project" });
+  await renderApp(db, <HomePage />);
+  expect(document.querySelector(".dialog")).toBeNull();
+  await click(section("Coming up")!.querySelector(".assignment-main"));
+  const name = await eventually(() => document.querySelector<HTMLInputElement>('.dialog input[placeholder="e.g. Lab report 3"]'));
+  expect(name.value).toBe("Old essay");
+});

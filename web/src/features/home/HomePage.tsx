@@ -10,8 +10,7 @@ import { timelineItems, timelineLayout } from "../../engines/home/timelineLayout
 import { dateFormats, formatMinutes, todayString } from "../../lib/dates";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
-import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
-import { CourseEditor } from "../../shared/editors/CourseEditor";
+import { AssignmentEditorDialog, CourseEditorDialog } from "../../shared/editors/lazyEditors";
 import { summarizeCourses } from "../../shared/grading/courseSummaries";
 import { StreakCardView } from "../../shared/streak/StreakCard";
 import { useStreak } from "../../shared/streak/useStreak";
@@ -177,8 +176,8 @@ export function HomePage() {
           </>
         )}
       </div>
-      <AssignmentEditor open={editing !== null} onClose={() => setEditing(null)} assignment={editing} />
-      <CourseEditor open={addingCourse} onClose={() => setAddingCourse(false)} onCreated={(id) => navigate({ name: "course", id })} />
+      <AssignmentEditorDialog open={editing !== null} onClose={() => setEditing(null)} assignment={editing} />
+      <CourseEditorDialog open={addingCourse} onClose={() => setAddingCourse(false)} onCreated={(id) => navigate({ name: "course", id })} />
     </>
   );
 }

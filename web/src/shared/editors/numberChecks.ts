@@ -5,7 +5,9 @@ import { LARGEST_MARK } from "../../engines/grading/gradeMath";
 
 export const MARK_ERROR = "Marks can’t be negative, and the maximum must be above zero.";
 /** No course marks one assessment out of more; beyond it the grade arithmetic overflows. */
-export const MARK_TOO_LARGE = `Marks can’t be more than ${LARGEST_MARK.toLocaleString("en-US")}.`;
+// Grouped by thousands as en-US writes it, without making a number formatter as the module loads.
+const largestMarkText = String(LARGEST_MARK).replace(/\B(?=(\d{3})+$)/g, ",");
+export const MARK_TOO_LARGE = `Marks can’t be more than ${largestMarkText}.`;
 export const MINUTES_ERROR = "The estimate can’t be negative.";
 export const UNITS_ERROR = "Units can’t be negative.";
 export const WEIGHT_ERROR = "Category weights can’t be negative.";

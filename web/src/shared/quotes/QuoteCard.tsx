@@ -3,8 +3,9 @@ import { Quote as QuoteIcon } from "lucide-react";
 import { cls } from "../../ui";
 import { useQuote } from "./useQuote";
 import "./quotes.css";
+import { onFirstUse } from "../../lib/onFirstUse";
 
-const hourFormat = new Intl.DateTimeFormat(undefined, { hour: "numeric" });
+const hourFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { hour: "numeric" }));
 
 export function QuoteCard({ compact = false }: { compact?: boolean }) {
   const { quote, next } = useQuote();
@@ -17,7 +18,7 @@ export function QuoteCard({ compact = false }: { compact?: boolean }) {
         <figcaption>
           <span>— {quote.by}</span>
           <span className="faint quote-next" title="A new quote every four hours">
-            New quote at {hourFormat.format(next)}
+            New quote at {hourFormat().format(next)}
           </span>
         </figcaption>
       </div>
