@@ -67,6 +67,33 @@ describe("VirtualRows", () => {
     expect(reads).toEqual([]);
   });
 
+  it("measuring after the paint, a list expected below the first screen draws only its first rows, reading no layout", async () => {
+    const reads = layoutReads();
+    const below = (
+      <div role="list">
+        <VirtualRows
+          count={30}
+          estimateSize={40}
+          measureAfterPaint
+          estimatedTop={(window.innerHeight || 800) + 400}
+          overscan={3}
+          rowKey={(i) => i}
+          renderRow={(i, place) => (
+            <div {...place} role="listitem">
+              Row {i + 1}
+            </div>
+          )}
+        />
+      </div>
+    );
+    const r = await render(below);
+    expect(rowsDrawn(r.container)).toEqual(["Row 1", "Row 2", "Row 3", "Row 4"]);
+    expect(reads).toEqual([]);
+    // The rows above it are still sized for, so the page is as long as it will be.
+    const gap = r.container.querySelector<HTMLElement>(".virtual-gap:last-child");
+    expect(gap?.style.height).toBe(`${26 * 40}px`);
+  });
+
   it("otherwise finds its scroller and measures its rows as it draws them", async () => {
     const reads = layoutReads();
     const r = await render(list(30, false));
