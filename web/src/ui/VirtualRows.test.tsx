@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render, waitFor } from "../test/render";
-import { VirtualRows } from "./VirtualRows";
+import { VirtualRows, type VirtualRowsProps } from "./VirtualRows";
 
 afterEach(async () => {
   await cleanup();
@@ -28,9 +28,10 @@ function layoutReads() {
   return reads;
 }
 
-const list = (count: number, measureAfterPaint: boolean) => (
+const list = (count: number, measureAfterPaint: boolean, more: Partial<VirtualRowsProps> = {}) => (
   <div role="list">
     <VirtualRows
+      {...more}
       count={count}
       estimateSize={40}
       measureAfterPaint={measureAfterPaint}
@@ -69,27 +70,10 @@ describe("VirtualRows", () => {
 
   it("measuring after the paint, a list expected below the first screen draws only its first rows, reading no layout", async () => {
     const reads = layoutReads();
-    const below = (
-      <div role="list">
-        <VirtualRows
-          count={30}
-          estimateSize={40}
-          measureAfterPaint
-          estimatedTop={(window.innerHeight || 800) + 400}
-          overscan={3}
-          rowKey={(i) => i}
-          renderRow={(i, place) => (
-            <div {...place} role="listitem">
-              Row {i + 1}
-            </div>
-          )}
-        />
-      </div>
-    );
-    const r = await render(below);
+    const r = await render(list(30, true, { estimatedTop: (window.innerHeight || 800) + 400, overscan: 3 }));
     expect(rowsDrawn(r.container)).toEqual(["Row 1", "Row 2", "Row 3", "Row 4"]);
     expect(reads).toEqual([]);
-    // The rows above it are still sized for, so the page is as long as it will be.
+    // The rows not drawn are still sized for, so the page is as long as it will be.
     const gap = r.container.querySelector<HTMLElement>(".virtual-gap:last-child");
     expect(gap?.style.height).toBe(`${26 * 40}px`);
   });
