@@ -13,8 +13,6 @@ import { clockLabel } from "./calendarView";
 const monthDay = new Intl.DateTimeFormat(undefined, { month: "long", day: "numeric" });
 /** A day's row before it is measured: a title over its sub-line. */
 const DAY_ROW_HEIGHT = 48;
-/** Where the panel's rows start in the page before anything is measured: below the page's header and the day's title. */
-const DAY_LIST_TOP = 200;
 
 /** What the item is, when, and its course: the parts of the line under its title. */
 export function itemSublineParts(item: CalendarItem, courseName: (id: number | null) => string): string[] {
@@ -43,12 +41,8 @@ export function DayPanel({ date, items, onOpen, onAdd }: { date: string; items: 
         <p className="muted day-panel-empty">Nothing scheduled.</p>
       ) : (
         // A busy day of a full term holds dozens of items: only the rows near the screen are drawn.
-        // They are measured as the browser lays out the first frame: measuring them while the month
-        // beside them was being built laid the whole page out in the middle of it.
         <ul className="day-panel-list">
           <VirtualRows
-            measureAfterPaint
-            estimatedTop={DAY_LIST_TOP}
             count={list.length}
             estimateSize={DAY_ROW_HEIGHT}
             rowKey={(i) => itemKey(list[i]!)}
