@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render, waitFor } from "../test/render";
-import { VirtualRows } from "./VirtualRows";
+import { VirtualRows, type VirtualRowsProps } from "./VirtualRows";
 
 afterEach(async () => {
   await cleanup();
@@ -28,9 +28,10 @@ function layoutReads() {
   return reads;
 }
 
-const list = (count: number, measureAfterPaint: boolean) => (
+const list = (count: number, measureAfterPaint: boolean, more: Partial<VirtualRowsProps> = {}) => (
   <div role="list">
     <VirtualRows
+      {...more}
       count={count}
       estimateSize={40}
       measureAfterPaint={measureAfterPaint}
@@ -65,6 +66,16 @@ describe("VirtualRows", () => {
     await r.rerender(list(30, true));
     expect(rowsDrawn(r.container).slice(0, 3)).toEqual(["Row 1", "Row 2", "Row 3"]);
     expect(reads).toEqual([]);
+  });
+
+  it("measuring after the paint, a list expected below the first screen draws only its first rows, reading no layout", async () => {
+    const reads = layoutReads();
+    const r = await render(list(30, true, { estimatedTop: (window.innerHeight || 800) + 400, overscan: 3 }));
+    expect(rowsDrawn(r.container)).toEqual(["Row 1", "Row 2", "Row 3", "Row 4"]);
+    expect(reads).toEqual([]);
+    // The rows not drawn are still sized for, so the page is as long as it will be.
+    const gap = r.container.querySelector<HTMLElement>(".virtual-gap:last-child");
+    expect(gap?.style.height).toBe(`${26 * 40}px`);
   });
 
   it("otherwise finds its scroller and measures its rows as it draws them", async () => {

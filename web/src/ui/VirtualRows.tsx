@@ -29,6 +29,13 @@ export interface VirtualRowsProps {
    * top until then: a page that opens at its top shows no row that is not drawn.
    */
   measureAfterPaint?: boolean;
+  /**
+   * With `measureAfterPaint`: where the list is expected to start within the scroller's content
+   * until its real place is read (after the paint). A list further down the page, below the first
+   * screen, then draws only its first rows (for the Tab key) instead of a screenful of rows nobody
+   * sees; the figure only chooses the rows of the first frame.
+   */
+  estimatedTop?: number;
 }
 
 /** The nearest ancestor that scrolls vertically; the document's scroller when none does. */
@@ -68,14 +75,14 @@ function offsetIn(scroller: HTMLElement, element: HTMLElement): number {
   return Math.round(element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop);
 }
 
-export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan = 8, measureAfterPaint = false }: VirtualRowsProps) {
+export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan = 8, measureAfterPaint = false, estimatedTop = 0 }: VirtualRowsProps) {
   const start = useRef<HTMLDivElement>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   // Whether a frame with rows in it has been painted (from the start, unless the caller asked to
   // wait for one): until then no row is measured.
   const [painted, setPainted] = useState(!measureAfterPaint);
   const empty = count === 0;
-  const [margin, setMargin] = useState(0);
+  const [margin, setMargin] = useState(measureAfterPaint ? estimatedTop : 0);
   // The row holding the focus stays drawn when it scrolls away, so the focus is never dropped.
   const focused = useRef<number | null>(null);
 

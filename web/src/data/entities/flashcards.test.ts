@@ -15,7 +15,9 @@ import {
   reviewCard,
   reviewQueue,
   reviewsByDay,
+  reviewsByDayUpTo,
   reviewSummary,
+  deckOverview,
   studyMinutesForStreak,
   updateCard,
 } from ".";
@@ -209,6 +211,26 @@ describe("listDecks and reviewSummary", () => {
   it("on an empty database everything is zero", async () => {
     expect(await reviewSummary(20, NOW)).toEqual({ due: 0, newToday: 0, fresh: 0, total: 0, reviewedToday: 0, nextDue: null });
     expect(await listDecks()).toEqual([]);
+    expect(await deckOverview(20, NOW)).toEqual({ decks: [], summary: await reviewSummary(20, NOW), newReviewed: 0 });
+  });
+
+  it("read together, the decks and the summary are what listDecks and reviewSummary read, deleted decks and courses left out", async () => {
+    await deck("A", [["a1", -5], ["a2", 90], ["a3", 30], ["n1", null], ["n2", null]]);
+    await deck("B", [["b1", 10], ["b2", -60], ["m1", null]]);
+    const gone = await deck("gone", [["g1", -5], ["g2", 5], ["g3", null]]);
+    db.raw.exec({ sql: "UPDATE flashcard_decks SET deleted_at = '2026-10-13T00:00:00Z' WHERE id = ?1", bind: [gone] });
+    const course = await insertCourse({ code: "X", name: "X", term: "", instructor: "", credits: null, color: "#123456" }, []);
+    await deck("of a deleted course", [["x1", -5], ["x2", 1], ["x3", null]], course);
+    db.raw.exec({ sql: "UPDATE courses SET deleted_at = '2026-10-13T00:00:00Z' WHERE id = ?1", bind: [course] });
+    await deck("empty", []);
+    reviewedNewToday(7);
+    for (const perDay of [0, 8, 20]) {
+      const overview = await deckOverview(perDay, NOW);
+      expect(overview.decks).toEqual(await listDecks(null, NOW));
+      expect(overview.summary).toEqual(await reviewSummary(perDay, NOW));
+      expect(overview.newReviewed).toBe(await newReviewedToday(TODAY));
+    }
+    expect((await deckOverview(20, NOW)).summary).toEqual({ due: 2, newToday: 3, fresh: 3, total: 8, reviewedToday: 7, nextDue: iso(10) });
   });
 });
 
@@ -220,6 +242,23 @@ describe("per-day figures for the streak", () => {
       db.raw.exec({ sql: "INSERT INTO flashcard_reviews (card_id, rating, phase, review_day, scheduled_days) VALUES (?1, 3, 'review', ?2, 3)", bind: [card as number, day] });
     }
     expect(await reviewsByDay("2026-10-11", "2026-10-14")).toEqual({ "2026-10-12": 2 });
+  });
+
+  it("counts reviews per day no further than the cap, for the days that had any, the range's ends included", async () => {
+    await deck("D", [["a", null]]);
+    const card = rows("SELECT id FROM flashcards")[0]!.id;
+    const days = { "2026-09-30": 1, "2026-10-01": 3, "2026-10-02": 12, "2026-10-11": 10, "2026-10-14": 25, "2026-10-15": 4 };
+    for (const [day, n] of Object.entries(days)) {
+      for (let i = 0; i < n; i++) {
+        db.raw.exec({ sql: "INSERT INTO flashcard_reviews (card_id, rating, phase, review_day, scheduled_days) VALUES (?1, 3, 'review', ?2, 3)", bind: [card as number, day] });
+      }
+    }
+    expect(await reviewsByDayUpTo("2026-10-01", "2026-10-14", 10)).toEqual({ "2026-10-01": 3, "2026-10-02": 10, "2026-10-11": 10, "2026-10-14": 10 });
+    // Across a month's end, and with no threshold every day with a review still shows.
+    expect(await reviewsByDayUpTo("2026-09-30", "2026-10-01", 0)).toEqual({ "2026-09-30": 1, "2026-10-01": 1 });
+    // Up to the cap, the counts are the plain ones.
+    const all = await reviewsByDay("2026-09-30", "2026-10-15");
+    expect(await reviewsByDayUpTo("2026-09-30", "2026-10-15", 100)).toEqual(all);
   });
 
   it("adds done study minutes on their planned day, else the day they were completed", async () => {

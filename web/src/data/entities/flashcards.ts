@@ -31,26 +31,80 @@ export interface NewCard {
  * come from one pass over the cards table: walking the deck index instead would fetch every card
  * row out of order, several times slower on a large collection.
  */
-export function listDecks(courseId?: number | null, now: Date = new Date()): Promise<DeckSummary[]> {
+export async function listDecks(courseId?: number | null, now: Date = new Date()): Promise<DeckSummary[]> {
+  const rows = await deckRows(courseId, now);
+  return rows.map(({ nextDue: _, ...deck }) => deck);
+}
+
+/** The deck list's rows, each with the earliest due time after `now` among its cards. */
+function deckRows(courseId: number | null | undefined, now: Date): Promise<(DeckSummary & { nextDue: string | null })[]> {
   const byCourse = courseId === undefined || courseId === null ? "" : " AND d.course_id = ?2";
-  return select<DeckSummary>(
+  return select<DeckSummary & { nextDue: string | null }>(
     `SELECT d.*,
             COALESCE(c.card_count, 0) AS card_count,
             COALESCE(c.due_count, 0) AS due_count,
             COALESCE(c.new_count, 0) AS new_count,
-            COALESCE(c.learned_count, 0) AS learned_count
+            COALESCE(c.learned_count, 0) AS learned_count,
+            c.next_due
        FROM flashcard_decks d
        LEFT JOIN (SELECT f.deck_id,
                          COUNT(*) AS card_count,
                          SUM(${isDue("?1")}) AS due_count,
                          SUM(f.phase = 'new') AS new_count,
-                         SUM(f.phase = 'review') AS learned_count
+                         SUM(f.phase = 'review') AS learned_count,
+                         MIN(CASE WHEN f.phase <> 'new' AND f.due_at > ?1 THEN f.due_at END) AS next_due
                     FROM flashcards f NOT INDEXED
                    GROUP BY f.deck_id) c ON c.deck_id = d.id
       WHERE ${LIVE_DECK}${byCourse}
       ORDER BY d.created_at DESC, d.id DESC`,
     byCourse ? [nowIso(now), courseId!] : [nowIso(now)],
   );
+}
+
+export interface DeckOverview {
+  decks: DeckSummary[];
+  summary: ReviewSummary;
+  /** Reviews today of cards that were new (`newReviewedToday`). */
+  newReviewed: number;
+}
+
+/**
+ * The Flashcards page's figures at once: the live decks with their counts, and the day's review
+ * summary, which is their sum. Read apart, the list and the summary each walked every card (on
+ * 20,000 cards about as long as each other, one after the other on the one connection).
+ */
+export async function deckOverview(newPerDay: number, now: Date = new Date()): Promise<DeckOverview> {
+  const [rows, today] = await Promise.all([
+    deckRows(null, now),
+    one<{ reviewed: number; fresh: number }>(
+      `SELECT (SELECT COUNT(*) FROM flashcard_reviews WHERE review_day = ?1) AS reviewed,
+              (SELECT COUNT(*) FROM flashcard_reviews WHERE review_day = ?1 AND phase = 'new') AS fresh`,
+      [todayString(now)],
+    ),
+  ]);
+  const decks = rows.map(({ nextDue: _, ...deck }) => deck);
+  const newReviewed = today?.fresh ?? 0;
+  return { decks, summary: summaryOfDecks(rows, newPerDay, today?.reviewed ?? 0, newReviewed), newReviewed };
+}
+
+/** The review summary of the live decks' counts (what `reviewSummary` reads in one pass over the cards). */
+export function summaryOfDecks(
+  decks: readonly (Pick<DeckSummary, "cardCount" | "dueCount" | "newCount"> & { nextDue: string | null })[],
+  newPerDay: number,
+  reviewedToday: number,
+  newReviewed: number,
+): ReviewSummary {
+  let due = 0;
+  let fresh = 0;
+  let total = 0;
+  let nextDue: string | null = null;
+  for (const d of decks) {
+    due += d.dueCount;
+    fresh += d.newCount;
+    total += d.cardCount;
+    if (d.nextDue !== null && (nextDue === null || d.nextDue < nextDue)) nextDue = d.nextDue;
+  }
+  return { due, newToday: Math.min(fresh, newAllowance(newPerDay, newReviewed)), fresh, total, reviewedToday, nextDue };
 }
 
 export function getDeck(id: number): Promise<FlashcardDeck | null> {
@@ -159,6 +213,21 @@ export async function reviewsByDay(from: string, to: string): Promise<Record<str
     [from, to],
   );
   return Object.fromEntries(rows.map((r) => [r.day, r.n]));
+}
+
+/**
+ * Local date → number of reviews counted up to `cap`, for the days from `from` to `to` inclusive
+ * that had any: what a threshold of at most `cap` reviews needs to know. Each day is looked up in
+ * the day index and counted no further than the cap, where counting every review of a long history
+ * (100,000 of them over the year the streak looks at) took longer than the rest of the page's reads.
+ */
+export async function reviewsByDayUpTo(from: string, to: string, cap: number): Promise<Record<string, number>> {
+  const rows = await select<{ day: string; n: number }>(
+    `WITH RECURSIVE days(day) AS (SELECT date(?1) UNION ALL SELECT date(day, '+1 day') FROM days WHERE day < date(?2))
+     SELECT day, (SELECT COUNT(*) FROM (SELECT 1 FROM flashcard_reviews WHERE review_day = days.day LIMIT ?3)) AS n FROM days`,
+    [from, to, Math.max(1, Math.ceil(cap))],
+  );
+  return Object.fromEntries(rows.filter((r) => r.n > 0).map((r) => [r.day, r.n]));
 }
 
 /**

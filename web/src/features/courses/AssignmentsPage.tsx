@@ -34,6 +34,20 @@ const UNCOURSED_COLOR = "var(--caramel)";
 const NO_ASSIGNMENTS: Assignment[] = [];
 /** An assignment row's height before it is measured: a title over its sub-line. */
 const ASSIGNMENT_ROW_HEIGHT = 59;
+/** Where the first group's rows start in the page before anything is measured: below the header, the toolbar and the group's title. */
+const FIRST_GROUP_TOP = 175;
+/** What stands between one group's last row and the next group's first: the gap and the group's title. */
+const GROUP_GAP = 55;
+
+/** Where each group's rows are expected to start in the page, from the estimated row height. */
+export function estimatedGroupTops(sizes: readonly number[]): number[] {
+  let top = FIRST_GROUP_TOP;
+  return sizes.map((size) => {
+    const at = top;
+    top += size * ASSIGNMENT_ROW_HEIGHT + GROUP_GAP;
+    return at;
+  });
+}
 
 export function assignmentsSubtitle(list: readonly Pick<Assignment, "status" | "dueDate" | "courseId" | "kind">[], today: string): string {
   const open = list.filter((a) => a.status !== "done").length;
@@ -76,9 +90,9 @@ export default function Assignments() {
   // A chosen course that has since been deleted falls back to all courses instead of hiding everything.
   const courseShown = courseId !== null && courseById.has(courseId) ? courseId : null;
   const filtered = useMemo(() => filterByCourseAndKind(all, { courseId: courseShown, kind }), [all, courseShown, kind]);
-  const shown = applyStatusChip(filtered, chip, today);
-  const groups = groupAssignments(shown, chip, today);
-  const overdueCount = filtered.filter((a) => isOverdue(a, today)).length;
+  const groups = useMemo(() => groupAssignments(applyStatusChip(filtered, chip, today), chip, today), [filtered, chip, today]);
+  const groupTops = useMemo(() => estimatedGroupTops(groups.map((g) => g.items.length)), [groups]);
+  const overdueCount = useMemo(() => filtered.filter((a) => isOverdue(a, today)).length, [filtered, today]);
   const openEditor = (assignment: Assignment | null) => setEditor({ assignment });
 
   const move = async (item: CalendarItem, date: string) => {
@@ -206,16 +220,21 @@ export default function Assignments() {
             <EmptyState title={empty.title}>{empty.text}</EmptyState>
           </div>
         ) : (
-          groups.map((g) => (
+          groups.map((g, at) => (
             <section key={g.title}>
               <h2 className="group-title">
                 <span className={g.title === "Overdue" ? "tone-overdue" : undefined}>{g.title}</span>
                 <span className="count">{g.items.length}</span>
               </h2>
               {/* Only the rows near the screen are drawn: a full term's work, every row with its
-                  toggle, chip and menu, took most of a second to build and lay out. */}
+                  toggle, chip and menu, took most of a second to build and lay out. They are
+                  measured as the browser lays out the first frame, not while it is built: measuring
+                  each row as it was drawn laid the page out again and again, and the groups below
+                  the first screen drew a screenful each before they knew where they stood. */}
               <div className="group" role="list" aria-label={g.title}>
                 <VirtualRows
+                  measureAfterPaint
+                  estimatedTop={groupTops[at]}
                   count={g.items.length}
                   estimateSize={ASSIGNMENT_ROW_HEIGHT}
                   rowKey={(i) => g.items[i]!.id}

@@ -1,6 +1,6 @@
 // The Assignments page's in-memory filters and its grouping by when work is due.
 import type { AssignmentKind } from "../../data/entities";
-import { ASSIGNMENT_GROUPS, assignmentGroup, type AssignmentGroup } from "../../shared/assignments/time";
+import { ASSIGNMENT_GROUPS, assignmentGrouper, type AssignmentGroup } from "../../shared/assignments/time";
 
 export type StatusChip = "open" | "overdue" | "done" | "all";
 
@@ -53,7 +53,8 @@ export function groupAssignments<T extends ListedAssignment>(
 ): AssignmentSection<T>[] {
   if (chip === "done") return list.length ? [{ title: "Completed", items: [...list] }] : [];
   const buckets = new Map<AssignmentGroup, T[]>(ASSIGNMENT_GROUPS.map((g) => [g, []]));
-  for (const a of list) buckets.get(assignmentGroup(a, today))!.push(a);
+  const groupOf = assignmentGrouper(today);
+  for (const a of list) buckets.get(groupOf(a))!.push(a);
   return ASSIGNMENT_GROUPS.filter((g) => buckets.get(g)!.length > 0).map((g) => ({ title: g, items: buckets.get(g)! }));
 }
 

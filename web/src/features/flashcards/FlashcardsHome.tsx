@@ -3,8 +3,8 @@
 import { Layers, Plus, Sparkles, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useCourses, useNavigation, useSettings } from "../../context";
-import { errorMessage, useQuery } from "../../data";
-import { createDeck, deleteDeck, listDecks, newReviewedToday, restoreDeck, reviewSummary, type DeckSummary } from "../../data/entities";
+import { errorMessage, useQuery, type QueryState } from "../../data";
+import { createDeck, deckOverview, deleteDeck, restoreDeck, type DeckOverview, type DeckSummary } from "../../data/entities";
 import { newAllowance } from "../../engines/fsrs";
 import { CourseChip } from "../../shared/courses/CourseChip";
 import { StreakCardView, StreakChipView } from "../../shared/streak/StreakCard";
@@ -12,8 +12,10 @@ import { useStreak } from "../../shared/streak/useStreak";
 import { Button, EmptyState, ErrorBanner, Field, IconButton, Input, Modal, PageHeader, SectionHead, Select, Skeleton, Switch, cls, useConfirm, useToast } from "../../ui";
 import { allowanceNote, cardsText, deckChips, deckStudyable, NEW_PER_DAY_OPTIONS, RETENTION_OPTIONS, todayFigure, todayLine } from "./texts";
 
-export const DECK_KEYS = ["flashcard_decks", "flashcards", "courses"] as const;
 export const SUMMARY_KEYS = ["flashcard_decks", "flashcards", "flashcard_reviews", "courses"] as const;
+
+/** The decks and today's review, read together (`deckOverview`): the panel and the list share the one read. */
+type OverviewQuery = QueryState<DeckOverview>;
 
 interface HomeProps {
   onOpenDeck: (deckId: number) => void;
@@ -24,6 +26,11 @@ export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
   const { navigate } = useNavigation();
   const streak = useStreak();
   const [creating, setCreating] = useState(false);
+  const { settings } = useSettings();
+  const { newPerDay } = settings.flashcards;
+  // Reviews spend the day's new-card allowance, so the decks' Study buttons and the panel read again
+  // after each (the keys hold the reviews).
+  const overview = useQuery(SUMMARY_KEYS, () => deckOverview(newPerDay), [newPerDay]);
   return (
     <>
       <PageHeader
@@ -47,11 +54,11 @@ export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
       />
       <div className="page-body stack gap-16">
         <div className="grid-2 flashcards-top">
-          <TodayPanel onStudy={() => onStudy(null, null)} />
+          <TodayPanel overview={overview} onStudy={() => onStudy(null, null)} />
           {streak && <StreakCardView streak={streak} />}
         </div>
         <WhyItWorks />
-        <DeckList onOpenDeck={onOpenDeck} onStudy={onStudy} onCreate={() => setCreating(true)} />
+        <DeckList overview={overview} onOpenDeck={onOpenDeck} onStudy={onStudy} onCreate={() => setCreating(true)} />
         <OptionsGroup />
       </div>
       <NewDeckDialog open={creating} onClose={() => setCreating(false)} onCreated={onOpenDeck} />
@@ -59,10 +66,11 @@ export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
   );
 }
 
-function TodayPanel({ onStudy }: { onStudy: () => void }) {
+function TodayPanel({ overview, onStudy }: { overview: OverviewQuery; onStudy: () => void }) {
   const { settings } = useSettings();
   const { newPerDay } = settings.flashcards;
-  const { data, error, reload } = useQuery(SUMMARY_KEYS, () => reviewSummary(newPerDay), [newPerDay]);
+  const { error, reload } = overview;
+  const data = overview.data?.summary;
   const n = data ? data.due + data.newToday : 0;
   const note = allowanceNote(data, newPerDay);
   return (
@@ -112,12 +120,11 @@ function WhyItWorks() {
   );
 }
 
-function DeckList({ onOpenDeck, onStudy, onCreate }: HomeProps & { onCreate: () => void }) {
+function DeckList({ overview, onOpenDeck, onStudy, onCreate }: HomeProps & { overview: OverviewQuery; onCreate: () => void }) {
   const { settings } = useSettings();
-  const { data, error, reload } = useQuery(DECK_KEYS, () => listDecks());
-  // Reviews spend the day's new-card allowance, so the decks' Study buttons read it afresh after each.
-  const started = useQuery(["flashcard_reviews"], () => newReviewedToday());
-  const newLeftToday = newAllowance(settings.flashcards.newPerDay, started.data ?? 0);
+  const { error, reload } = overview;
+  const data = overview.data?.decks;
+  const newLeftToday = newAllowance(settings.flashcards.newPerDay, overview.data?.newReviewed ?? 0);
   return (
     <section className="stack gap-8" aria-label="Decks">
       <SectionHead title="Decks" />

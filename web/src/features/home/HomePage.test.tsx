@@ -133,7 +133,7 @@ it("asks for the streak and the flashcards due together with the day's data, not
   await act(async () => show());
   for (let i = 0; i < 5; i++) await act(() => Promise.resolve());
   expect(document.querySelector('section[aria-label="Today"]')).toBeNull();
-  expect(asked.some((sql) => /FROM flashcard_reviews WHERE review_day BETWEEN/.test(sql))).toBe(true);
+  expect(asked.some((sql) => /WITH RECURSIVE days\(day\)[\s\S]*FROM flashcard_reviews WHERE review_day = days\.day/.test(sql))).toBe(true);
   expect(asked.some((sql) => /FROM flashcards f/.test(sql))).toBe(true);
   release();
   await settle();

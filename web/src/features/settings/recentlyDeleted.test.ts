@@ -155,6 +155,29 @@ describe("deleting permanently", () => {
     );
   });
 
+  it("stamps every activity row of one deletion with the same time, the time it ran, as the column's default would", async () => {
+    seedTen();
+    const before = new Date(Date.now() - 2000).toISOString().slice(0, 19);
+    await purgeItems(await listDeleted(), { removeFile: async () => null });
+    const after = new Date(Date.now() + 2000).toISOString().slice(0, 19);
+    const stamps = rows("SELECT DISTINCT at FROM activity WHERE kind = 'purged'").map((r) => r.at as string);
+    expect(stamps).toHaveLength(1);
+    expect(stamps[0]).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
+    expect(stamps[0]! >= before && stamps[0]!.slice(0, 19) <= after).toBe(true);
+  });
+
+  it("writes one activity row per listed item even when items of several tables are interleaved, and none for a live one", async () => {
+    seedTen();
+    const listed = await listDeleted();
+    // A shuffled order that mixes the tables, with a live note among them.
+    const items: DeletedItem[] = [listed[9]!, listed[0]!, { table: "notes", id: 2, title: "Still here", deletedAt: "", filePath: null }, ...listed.slice(1, 9).reverse()];
+    await purgeItems(items, { removeFile: async () => null });
+    expect(rows("SELECT entity, summary FROM activity ORDER BY id")).toEqual(
+      items.filter((i) => i.title !== "Still here").map((i) => ({ entity: i.table, summary: `Permanently deleted “${i.title}”` })),
+    );
+    expect(rows("SELECT id, title FROM notes")).toEqual([{ id: 2, title: "Still here" }]);
+  });
+
   it("tells apart items of different tables whose numbers look alike, large ones too", async () => {
     const big = 2 ** 45;
     db.raw.exec(`

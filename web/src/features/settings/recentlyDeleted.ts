@@ -1,6 +1,6 @@
 // Recently deleted: the soft-deleted rows of the ten tables, brought back or removed for good.
 
-import { activityText, errorMessage, restoreDeleted, select, transact, type Statement } from "../../data";
+import { activityText, errorMessage, NOW_SQL, restoreDeleted, select, transact, type Statement } from "../../data";
 import { isTrashTable, purgeDoneText, purgeFailedText, TRASH_TABLES, type TrashTable } from "./trashTexts";
 
 export interface DeletedItem {
@@ -91,6 +91,12 @@ const [PURGED_BEFORE, PURGED_AFTER] = activityText.purged("\u0000").split("\u000
  * encoding and sending that took longer than the deletion itself. An item whose row is no longer a
  * deleted one (restored or removed elsewhere since the list was read) is not deleted, and so gets no
  * activity row either.
+ *
+ * The titles come from one join per table over the chosen list, the list read first (CROSS JOIN
+ * keeps that order: the list has no index, so the other order scans it once per row of the table),
+ * and the time is worked out once for all the rows rather than by the column's default row by row.
+ * With a CASE of ten correlated subqueries per item instead, the INSERT took three times as long
+ * (5,000 items: about 30 ms against 9), each title being looked up twice.
  */
 export function purgeStatements(items: readonly DeletedItem[]): Statement[] {
   const idsByTable = new Map<TrashTable, number[]>();
@@ -103,21 +109,16 @@ export function purgeStatements(items: readonly DeletedItem[]): Statement[] {
     else idsByTable.set(table, [item.id]);
   }
   // Table names and title expressions come from the list of ten only; the items are parameters.
-  const tables = [...idsByTable.keys()];
-  const entity = tables.map((table) => `WHEN ${TABLE_NUMBER.get(table)} THEN '${table}'`).join(" ");
-  const title = tables
-    .map(
-      (table) =>
-        `WHEN ${TABLE_NUMBER.get(table)} THEN (SELECT COALESCE(NULLIF(${TITLE_SQL[table] ?? "title"}, ''), 'Untitled') ` +
-        `FROM ${table} WHERE id = chosen.item_id AND deleted_at IS NOT NULL)`,
-    )
-    .join(" ");
+  const titled = [...idsByTable.keys()].map(
+    (table) =>
+      `SELECT chosen.key AS place, '${table}' AS entity, COALESCE(NULLIF(${TITLE_SQL[table] ?? "title"}, ''), 'Untitled') AS title ` +
+      `FROM json_each(?1) AS chosen CROSS JOIN ${table} AS item ON item.id = chosen.value / 10 ` +
+      `WHERE chosen.value % 10 = ${TABLE_NUMBER.get(table)} AND item.deleted_at IS NOT NULL`,
+  );
   const activity: Statement = {
-    sql: `INSERT INTO activity (kind, entity, entity_id, course_id, summary)
-          SELECT 'purged', entity, NULL, NULL, ?2 || title || ?3 FROM (
-            SELECT at, CASE tbl ${entity} END AS entity, CASE tbl ${title} END AS title
-              FROM (SELECT key AS at, value % 10 AS tbl, value / 10 AS item_id FROM json_each(?1)) AS chosen
-          ) WHERE title IS NOT NULL ORDER BY at`,
+    sql: `INSERT INTO activity (at, kind, entity, entity_id, course_id, summary)
+          SELECT (SELECT ${NOW_SQL}), 'purged', entity, NULL, NULL, ?2 || title || ?3
+            FROM (${titled.join(" UNION ALL ")}) ORDER BY place`,
     params: [JSON.stringify(chosen), PURGED_BEFORE ?? "", PURGED_AFTER ?? ""],
   };
   const deletes: Statement[] = [...idsByTable].map(([table, ids]) => ({

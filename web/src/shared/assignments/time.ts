@@ -1,5 +1,5 @@
 // How far away a due moment is, and which heading an assignment falls under.
-import { addDays, dateFormats, daysBetween, localDateString, relativeDay, weekStart } from "../../lib/dates";
+import { addDays, dateFormats, dayNumber, daysBetween, localDateString, relativeDay, weekStart } from "../../lib/dates";
 
 /** A local date-only text means that day's local midnight; anything else goes through Date. */
 function parseMoment(text: string): number {
@@ -60,16 +60,29 @@ export type AssignmentGroup = (typeof ASSIGNMENT_GROUPS)[number];
 
 /** The first heading the assignment fits; weeks run Monday to Sunday. */
 export function assignmentGroup(assignment: DueInfo, today: string): AssignmentGroup {
-  const date = assignment.dueDate ? assignment.dueDate.slice(0, 10) : null;
-  if (!date) return "No due date";
-  const done = assignment.status === "done";
-  const d = daysBetween(today, date);
-  if (!done && d < 0) return "Overdue";
-  if (d === 0) return "Today";
-  if (d === 1) return "Tomorrow";
+  return assignmentGrouper(today)(assignment);
+}
+
+/**
+ * `assignmentGroup` for one `today`, the week's end worked out once: a term's list is grouped on
+ * every render, and reckoning the week from the date again for each of its hundreds of rows took
+ * as long as drawing them.
+ */
+export function assignmentGrouper(today: string): (assignment: DueInfo) => AssignmentGroup {
+  const todayNumber = dayNumber(today);
   const sunday = addDays(weekStart(today), 6);
-  if (d > 1 && date <= sunday) return "Later this week";
-  if (date > sunday && date <= addDays(sunday, 7)) return "Next week";
-  if (d > 0) return "Later";
-  return "Earlier";
+  const nextSunday = addDays(sunday, 7);
+  return (assignment) => {
+    const date = assignment.dueDate ? assignment.dueDate.slice(0, 10) : null;
+    if (!date) return "No due date";
+    const done = assignment.status === "done";
+    const d = Math.round(dayNumber(date) - todayNumber);
+    if (!done && d < 0) return "Overdue";
+    if (d === 0) return "Today";
+    if (d === 1) return "Tomorrow";
+    if (d > 1 && date <= sunday) return "Later this week";
+    if (date > sunday && date <= nextSunday) return "Next week";
+    if (d > 0) return "Later";
+    return "Earlier";
+  };
 }

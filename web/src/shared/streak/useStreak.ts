@@ -2,7 +2,7 @@
 // changes, when a threshold changes or when the day turns.
 import { useSettings } from "../../context";
 import { useQuery } from "../../data";
-import { reviewsByDay, studyMinutesForStreak } from "../../data/entities";
+import { reviewsByDayUpTo, studyMinutesForStreak } from "../../data/entities";
 import { streakTracker, STREAK_WINDOW_DAYS, type StreakResult } from "../../engines/streak";
 import { addDays, todayString } from "../../lib/dates";
 
@@ -17,7 +17,8 @@ export function useStreak(): StreakResult | undefined {
     STREAK_KEYS,
     async () => {
       const from = addDays(today, -STREAK_WINDOW_DAYS);
-      const [minutes, reviews] = await Promise.all([studyMinutesForStreak(from, today), reviewsByDay(from, today)]);
+      // A day counts from `minCards` reviews on: the reviews of a day are counted no further.
+      const [minutes, reviews] = await Promise.all([studyMinutesForStreak(from, today), reviewsByDayUpTo(from, today, minCards)]);
       return streakTracker(minutes, reviews, today, { minMinutes, minCards });
     },
     [today, minMinutes, minCards],
