@@ -357,6 +357,21 @@ describe("VaultSync", () => {
     return { vault, given };
   }
 
+  /** An unpacking vault that refuses a stream it cannot unpack, as the native side does. */
+  function refusingWhatWontUnpack() {
+    const { vault } = unpackingVault("mine");
+    const unpack = vault.replaceGzip!;
+    vault.replaceGzip = async (packed) => {
+      try {
+        gunzipSync(packed);
+      } catch {
+        throw new RefusedFileError("The synced copy was rejected: The file is damaged.");
+      }
+      return unpack(packed);
+    };
+    return vault;
+  }
+
   it.each([
     ["the stored gzip stream as it is", ".sqlite.gz", true],
     ["a plain file through its ordinary replacement", ".sqlite", false],
@@ -394,48 +409,18 @@ describe("VaultSync", () => {
     expect(engine.syncMeta.baseVersion).toBe(0);
   });
 
-  it("tries a stream cut short on its way again, though the vault refused what arrived", async () => {
-    const account = fakeAccount();
-    account.commitDirect(`${UID}/db/00000001-a.sqlite.gz`, new Uint8Array(gzipSync(Buffer.from("theirs"))));
-    const vault = unpackingVault("mine").vault;
-    const unpack = vault.replaceGzip!;
-    vault.replaceGzip = async (packed) => {
-      try {
-        gunzipSync(packed);
-      } catch {
-        throw new RefusedFileError("The synced copy was rejected: The file is damaged.");
-      }
-      return unpack(packed);
-    };
-    const { engine, statuses } = engineOn(vault, account);
-    const backend = backendOf(engine);
-    const download = backend.download!;
-    let cutOnce = true;
-    backend.download = async (path) => {
-      const whole = (await download(path)) as Uint8Array;
-      if (!cutOnce) return whole;
-      cutOnce = false;
-      return whole.subarray(0, whole.length - 9);
-    };
-    await engine.start();
-    expect(statuses.at(-1)).toMatchObject({ state: "error", message: DOWNLOAD_CUT_SHORT_TEXT });
-    await vi.advanceTimersByTimeAsync(30_000);
-    expect(statuses.at(-1)?.state).toBe("idle");
-    expect(vault.text).toBe("theirs");
-  });
-
-
   it.each([
     ["a gzip file cut short", ".gz", (whole: Uint8Array) => whole.subarray(0, whole.length - 9), false, DOWNLOAD_CUT_SHORT_TEXT],
     ["a plain file cut short that fails the check", "", (whole: Uint8Array) => whole.subarray(0, 3), true, DOWNLOAD_CUT_SHORT_TEXT],
     ["a file whose size the account cannot say", ".gz", (whole: Uint8Array) => whole.subarray(0, 12), false, "listing fails"],
+    ["a gzip stream cut short that the vault unpacking it refuses", ".gz", (whole: Uint8Array) => whole.subarray(0, whole.length - 9), "unpacking", DOWNLOAD_CUT_SHORT_TEXT],
   ])("tries %s again on the next retry instead of setting the version aside", async (_name, suffix, cut, checked, shown) => {
     const account = fakeAccount();
     const content = suffix ? new Uint8Array(gzipSync(Buffer.from("theirs"))) : "theirs";
     account.commitDirect(`${UID}/db/00000001-a.sqlite${suffix}`, content);
-    const vault = fakeVault("mine");
+    const vault = checked === "unpacking" ? refusingWhatWontUnpack() : fakeVault("mine");
     // the check of a plain file: only the whole text opens
-    if (checked) vault.inspect = async (bytes) => (decode(bytes) === "theirs" ? { ok: true } : { ok: false, reason: "The file is damaged." });
+    if (checked === true) vault.inspect = async (bytes) => (decode(bytes) === "theirs" ? { ok: true } : { ok: false, reason: "The file is damaged." });
     const { engine, statuses } = engineOn(vault, account);
     const backend = backendOf(engine);
     const download = backend.download!;
