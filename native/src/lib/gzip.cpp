@@ -31,6 +31,18 @@ struct Deflater {
   Deflater& operator=(const Deflater&) = delete;
 };
 
+struct Inflater {
+  z_stream z{};
+  explicit Inflater(int window_bits) {
+    int rc = inflateInit2(&z, window_bits);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    if (rc != Z_OK) throw std::logic_error("gunzip: bad settings");
+  }
+  ~Inflater() { inflateEnd(&z); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+};
+
 // Runs all of `bytes` through the stream, ending with `last_flush`, and
 // appends what comes out to `out`. Room is reserved for the worst case but
 // filled a piece at a time: the pages of the reserve that the output never
@@ -83,9 +95,11 @@ void put_le32(std::string& out, std::uint32_t v) {
 struct Piece {
   std::string out;
   std::uint32_t crc = 0;
+  size_t size = 0;  // of the input it holds
 };
 
 void compress_piece(std::string_view all, size_t start, size_t size, int level, Piece& piece) {
+  piece.size = size;
   Deflater d(level, -15);
   if (start > 0) {
     const size_t primed = std::min(kWindow, start);
@@ -135,8 +149,7 @@ std::string gzip_in_pieces(std::string_view bytes, int level, unsigned threads) 
   uLong crc = 0;
   for (size_t i = 0; i < count; ++i) {
     out += pieces[i].out;
-    const size_t size = std::min(kGzipPiece, bytes.size() - i * kGzipPiece);
-    crc = crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(size));
+    crc = crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(pieces[i].size));
     std::string().swap(pieces[i].out);
   }
   put_le32(out, static_cast<std::uint32_t>(crc));
@@ -153,15 +166,9 @@ bool looks_gzipped(std::string_view bytes) {
 
 GunzipEnd gunzip_to(std::string_view packed, std::uint64_t limit,
                     const std::function<bool(std::string_view)>& sink) {
-  z_stream z{};
   // 15 bits of window, +16: a gzip header and trailer, nothing else.
-  int rc = inflateInit2(&z, 15 + 16);
-  if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-  if (rc != Z_OK) throw std::logic_error("gunzip: bad settings");
-  struct End {
-    z_stream& z;
-    ~End() { inflateEnd(&z); }
-  } end{z};
+  Inflater inflater(15 + 16);
+  z_stream& z = inflater.z;
   std::string piece(1 << 20, '\0');
   const auto* next = reinterpret_cast<const Bytef*>(packed.data());
   size_t left = packed.size();
@@ -177,7 +184,7 @@ GunzipEnd gunzip_to(std::string_view packed, std::uint64_t limit,
     }
     z.next_out = reinterpret_cast<Bytef*>(piece.data());
     z.avail_out = static_cast<uInt>(piece.size());
-    rc = inflate(&z, Z_NO_FLUSH);
+    const int rc = inflate(&z, Z_NO_FLUSH);
     if (rc == Z_MEM_ERROR) throw std::bad_alloc();
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return GunzipEnd::Damaged;
     const size_t produced = piece.size() - z.avail_out;

@@ -95,7 +95,8 @@ export function nativeVault(call: RawInvoke = invoke as RawInvoke): Vault {
       try {
         await call<null>("sync_replace", packed);
       } catch (e) {
-        const text = e instanceof Error ? e.message : typeof e === "string" ? e : "";
+        // the command channel rejects with the failure's text
+        const text = String(e instanceof Error ? e.message : e);
         if (text.startsWith(REFUSED_BY_NATIVE)) throw new RefusedFileError(text);
         throw e;
       }

@@ -32,7 +32,10 @@ export interface NewCard {
  * row out of order, several times slower on a large collection.
  */
 export async function listDecks(courseId?: number | null, now: Date = new Date()): Promise<DeckSummary[]> {
-  const rows = await deckRows(courseId, now);
+  return withoutNextDue(await deckRows(courseId, now));
+}
+
+function withoutNextDue(rows: readonly (DeckSummary & { nextDue: string | null })[]): DeckSummary[] {
   return rows.map(({ nextDue: _, ...deck }) => deck);
 }
 
@@ -82,7 +85,7 @@ export async function deckOverview(newPerDay: number, now: Date = new Date()): P
       [todayString(now)],
     ),
   ]);
-  const decks = rows.map(({ nextDue: _, ...deck }) => deck);
+  const decks = withoutNextDue(rows);
   const newReviewed = today?.fresh ?? 0;
   return { decks, summary: summaryOfDecks(rows, newPerDay, today?.reviewed ?? 0, newReviewed), newReviewed };
 }
