@@ -103,7 +103,9 @@ export function Shell() {
   if (!onboarded) {
     return (
       <>
-        <Onboarding />
+        <Suspense fallback={null}>
+          <Onboarding />
+        </Suspense>
         {connectHandler}
       </>
     );

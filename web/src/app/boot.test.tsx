@@ -50,7 +50,8 @@ describe("starting on a database whose copy is still being written", () => {
     const db = await started(Promise.resolve());
     await act(async () => {});
     expect(document.querySelector(".open-failure")).toBeNull();
-    expect(document.querySelector("#root")?.childElementCount).toBeGreaterThan(0);
+    // The first start's screen comes from a chunk of its own: the page shows it once that is in.
+    await expect.poll(() => document.querySelector("#root")?.childElementCount ?? 0).toBeGreaterThan(0);
     db.close();
   });
 });

@@ -13,6 +13,7 @@ import { App } from "./App";
 import { Recovery } from "./Recovery";
 import { takeOverStartFrame } from "./startFrame";
 import { OpenFailure } from "./web/OpenFailure";
+import { Onboarding } from "./Onboarding";
 import { preloadPagesWhenIdle } from "./pages";
 
 /**
@@ -35,6 +36,8 @@ export function renderApp(
   });
   // The Google Calendar mirror takes its token from the account in both editions.
   configureGoogleSync(accountGoogleSources());
+  // A first start opens on the onboarding: its chunk is fetched while the providers render.
+  if (settings && settings.data.onboarding.completedAt === null) void Onboarding.preload();
   takeOverStartFrame(element);
   const root = createRoot(element);
   root.render(

@@ -40,7 +40,7 @@ const completeOnboarding = () =>
 describe("App", () => {
   it("shows only the first start while onboarding is not done, then the shell", async () => {
     const r = await render(<App isDesktop />);
-    await settle();
+    await waitFor(() => byText(r.container, "Continue", "button") !== null, { what: "the first start" });
     expect(r.container.querySelector('nav[aria-label="Main"]')).toBeNull();
     expect(r.container.querySelector("main")).toBeNull();
     // The install banner would float over onboarding's Continue: it waits for the shell.
