@@ -5,6 +5,8 @@
 import { AssignmentEditorDialog, CourseEditorDialog } from "../shared/editors/lazyEditors";
 import { chunkComponent, type ChunkComponent } from "../ui/chunk";
 import { Home } from "./Home";
+import { readHomeAhead } from "../features/home/useHomeData";
+import { todayString } from "../lib/dates";
 import type { Route } from "../context/routes";
 
 /** A page from its own chunk: the shell shows its loading state until the chunk has arrived. */
@@ -71,8 +73,19 @@ const PAGE_OF: Partial<Record<Route["name"], PageChunk<never>>> = {
   settings: Settings,
 };
 
-/** The load of the route's page chunk while it is still to come; null once it is there (Home always is). */
+/** The next task: a browser sends the requests a script made only once the script's task is over. */
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * The load of the route's page chunk while it is still to come; null once it is there (Home always
+ * is). A move to Home starts Home's reads here, at the click, and shows Home in the next task: the
+ * reads are then on their way, and answered while it renders, rather than waiting for the render.
+ */
 export function pageReady(route: Route): Promise<void> | null {
+  if (route.name === "home") {
+    readHomeAhead(todayString());
+    return nextTask();
+  }
   return PAGE_OF[route.name]?.whenReady() ?? null;
 }
 

@@ -5,7 +5,7 @@ import { autosaveLabel, flushAllAutosaves, useAutosave } from "./autosave";
 import { useAutosavedFields } from "./autosavedFields";
 import { getSaveState, resetSaveStateForTests, trackSaves } from "./saves";
 import { fakeAdapter } from "../test/fakeAdapter";
-import { preread, useQuery } from "./useQuery";
+import { preread, startReadAhead, takeReadAhead, useQuery } from "./useQuery";
 import { invalidate } from "./versions";
 
 afterEach(async () => {
@@ -73,6 +73,40 @@ describe("useQuery", () => {
     // The mounted query reads again for the change (read 3), and the new one on mount (read 4).
     await waitFor(() => b.result.current.data === "read 4");
     expect(settings).toHaveBeenCalledTimes(4);
+  });
+
+  it.each([
+    { case: "answered unchanged: the mount's read is that one", moves: false, fails: false, reads: 1, data: "ahead" },
+    { case: "a table moved on while it was on its way: the mount reads again", moves: true, fails: false, reads: 2, data: "own" },
+    { case: "it failed: the mount reads itself", moves: false, fails: true, reads: 2, data: "own" },
+  ])("takes a read started ahead of its mount ($case)", async ({ moves, fails, reads, data }) => {
+    let answer: (value: string) => void = () => {};
+    let refuse: (e: Error) => void = () => {};
+    const fetcher = vi.fn(() =>
+      fetcher.mock.calls.length === 1
+        ? new Promise<string>((done, failed) => {
+            answer = done;
+            refuse = failed;
+          })
+        : Promise.resolve("own"),
+    );
+    startReadAhead("page", "2026-12-17", ["events"], fetcher);
+    const ahead = takeReadAhead<string>("page", "2026-12-17");
+    expect(takeReadAhead("page", "2026-12-17")).toBeUndefined();
+    const { result } = await renderHook(() => useQuery(["events"], fetcher, [], ahead));
+    expect(result.current).toMatchObject({ data: undefined, loading: true });
+    if (moves) await act(async () => invalidate("events"));
+    await act(async () => (fails ? refuse(new Error("disk I/O error")) : answer("ahead")));
+    await waitFor(() => !result.current.loading);
+    expect(result.current).toMatchObject({ data, error: null, loading: false });
+    expect(fetcher).toHaveBeenCalledTimes(reads);
+  });
+
+  it("hands a read started ahead only to a mount for the same day", async () => {
+    startReadAhead("page", "2026-12-17", ["events"], async () => "today");
+    expect(takeReadAhead("page", "2026-12-18")).toBeUndefined();
+    // Taken once, whether or not it fitted.
+    expect(takeReadAhead("page", "2026-12-17")).toBeUndefined();
   });
 
   it("drops a result that arrives after a newer fetch started", async () => {

@@ -14,3 +14,31 @@ export async function preread<T>(keys: readonly string[], fetcher: () => Promise
   const version = versionOfKeys(keys);
   return { data: await fetcher(), version };
 }
+
+/** Reads started ahead of the component that will show them, by name: the latest one of each name. */
+const ahead = new Map<string, { args: string; read: Promise<Preread<unknown>> }>();
+
+/**
+ * Starts a page's read now, while the page is still to render: a move to a page reads its data
+ * during the render that opens it instead of after. `args` says what the read was for (the day,
+ * say); the page's mount takes it with `takeReadAhead` only for the same `args`. A read that fails
+ * is forgotten, and the page reads itself.
+ */
+export function startReadAhead<T>(name: string, args: string, keys: readonly string[], fetcher: () => Promise<T>): void {
+  const read = preread(keys, fetcher);
+  ahead.set(name, { args, read });
+  read.catch(() => {
+    if (ahead.get(name)?.read === read) ahead.delete(name);
+  });
+}
+
+/**
+ * The read started ahead under `name` for `args`, if there is one: handed out once (to the mount
+ * that shows it), whether or not it has answered yet.
+ */
+export function takeReadAhead<T>(name: string, args: string): Promise<Preread<T>> | undefined {
+  const entry = ahead.get(name);
+  if (!entry) return undefined;
+  ahead.delete(name);
+  return entry.args === args ? (entry.read as Promise<Preread<T>>) : undefined;
+}

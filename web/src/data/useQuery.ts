@@ -3,7 +3,7 @@ import { errorMessage } from "./errors";
 import type { Preread } from "./preread";
 import { onVersionChange, versionOfKeys } from "./versions";
 
-export { preread, type Preread } from "./preread";
+export { preread, startReadAhead, takeReadAhead, type Preread } from "./preread";
 
 export interface QueryState<T> {
   data: T | undefined;
@@ -17,13 +17,14 @@ export interface QueryState<T> {
  * Reads with `fetcher` on mount, when a named table is invalidated, on `reload` and when a dep
  * changes. Old data stays visible while re-reading and after a failed re-read. With `preread`, the
  * first render already has its data, and the mount's read is that one unless a table has moved on
- * since it began.
+ * since it began. A preread still on its way (a read started ahead, `startReadAhead`) is the mount's
+ * read the same way once it answers; if it fails, the mount reads itself.
  */
 export function useQuery<T>(
   keys: readonly string[],
   fetcher: () => Promise<T>,
   deps: readonly unknown[] = [],
-  preread?: Preread<T>,
+  preread?: Preread<T> | Promise<Preread<T>>,
 ): QueryState<T> {
   const joined = keys.join("|");
   const readVersion = useCallback(() => versionOfKeys(joined === "" ? [] : joined.split("|")), [joined]);
@@ -34,24 +35,42 @@ export function useQuery<T>(
 
   const [reloads, setReloads] = useState(0);
   const [state, setState] = useState<{ data: T | undefined; error: string | null; loading: boolean }>(() =>
-    preread ? { data: preread.data, error: null, loading: false } : { data: undefined, error: null, loading: true },
+    preread && !(preread instanceof Promise)
+      ? { data: preread.data, error: null, loading: false }
+      : { data: undefined, error: null, loading: true },
   );
-  const prereadVersion = useRef(preread?.version ?? null);
+  // The mount's own read, if it was made before: used by the first run of the effect only.
+  const mountRead = useRef(preread ?? null);
 
   useEffect(() => {
-    const mountRead = prereadVersion.current;
-    prereadVersion.current = null;
-    if (mountRead !== null && mountRead === version) return;
+    const before = mountRead.current;
+    mountRead.current = null;
+    if (before !== null && !(before instanceof Promise) && before.version === version) return;
     let current = true;
-    setState((s) => (s.loading ? s : { ...s, loading: true }));
-    fetcherRef.current().then(
-      (data) => {
-        if (current) setState({ data, error: null, loading: false });
-      },
-      (e: unknown) => {
-        if (current) setState((s) => ({ data: s.data, error: errorMessage(e), loading: false }));
-      },
-    );
+    const read = () => {
+      setState((s) => (s.loading ? s : { ...s, loading: true }));
+      fetcherRef.current().then(
+        (data) => {
+          if (current) setState({ data, error: null, loading: false });
+        },
+        (e: unknown) => {
+          if (current) setState((s) => ({ data: s.data, error: errorMessage(e), loading: false }));
+        },
+      );
+    };
+    if (before instanceof Promise) {
+      // A table that moves on while it is still on its way runs this effect again, which drops it.
+      before.then(
+        (answered) => {
+          if (!current) return;
+          if (answered.version === readVersion()) setState({ data: answered.data, error: null, loading: false });
+          else read();
+        },
+        () => {
+          if (current) read();
+        },
+      );
+    } else read();
     return () => {
       current = false;
     };

@@ -1,7 +1,10 @@
 // Home's reads: everything the day and the cards need in one query, the feed and the flashcards due
 // in their own. The page calls every one of them (and the streak's) before it renders anything that
-// waits on data, so they all go out together when Home opens instead of one after another.
-import { useQuery } from "../../data";
+// waits on data, so they all go out together when Home opens instead of one after another. A move to
+// Home starts the day's read and the feed's at the click (`readHomeAhead`): they are answered while
+// the page renders, and its mount takes them instead of reading again.
+import { useState } from "react";
+import { startReadAhead, takeReadAhead, useQuery } from "../../data";
 import {
   listAllCategories,
   listAssignments,
@@ -20,33 +23,45 @@ export const HOME_KEYS = ["assignments", "events", "study_sessions", "study_topi
 export const ACTIVITY_LIMIT = 6;
 export const FLASHCARD_KEYS = ["flashcard_decks", "flashcards", "flashcard_reviews", "courses"] as const;
 
+function readHome(today: string) {
+  return async () => {
+    const monday = weekStart(today);
+    const rhythmFrom = addDays(today, -(RHYTHM_DAYS - 1));
+    // One read covers both the Monday-to-Sunday week and the 28 days ending today.
+    const from = rhythmFrom < monday ? rhythmFrom : monday;
+    const [assignments, events, sessions, work, minutesByDay, topics, categories] = await Promise.all([
+      listAssignments(),
+      listEvents(today, today),
+      // Whole rows only for today's blocks; the planner's window (yesterday to 60 days ahead) is
+      // read as the few columns it counts.
+      listStudySessions(today, today),
+      listSessionWork(addDays(today, -1), addDays(today, 60)),
+      studyMinutesByDay(from, addDays(monday, 6)),
+      listStudyTopics(),
+      listAllCategories(),
+    ]);
+    return { assignments, events, sessions, work, minutesByDay, topics, categories };
+  };
+}
+
+type HomeData = Awaited<ReturnType<ReturnType<typeof readHome>>>;
+
+const readActivity = () => recentActivity(ACTIVITY_LIMIT);
+
+/** Starts Home's reads for `today` ahead of its render (a move to Home). */
+export function readHomeAhead(today: string): void {
+  startReadAhead("home", today, HOME_KEYS, readHome(today));
+  startReadAhead("home-activity", "", ["activity"], readActivity);
+}
+
 export function useHomeData(today: string) {
-  return useQuery(
-    HOME_KEYS,
-    async () => {
-      const monday = weekStart(today);
-      const rhythmFrom = addDays(today, -(RHYTHM_DAYS - 1));
-      // One read covers both the Monday-to-Sunday week and the 28 days ending today.
-      const from = rhythmFrom < monday ? rhythmFrom : monday;
-      const [assignments, events, sessions, work, minutesByDay, topics, categories] = await Promise.all([
-        listAssignments(),
-        listEvents(today, today),
-        // Whole rows only for today's blocks; the planner's window (yesterday to 60 days ahead) is
-        // read as the few columns it counts.
-        listStudySessions(today, today),
-        listSessionWork(addDays(today, -1), addDays(today, 60)),
-        studyMinutesByDay(from, addDays(monday, 6)),
-        listStudyTopics(),
-        listAllCategories(),
-      ]);
-      return { assignments, events, sessions, work, minutesByDay, topics, categories };
-    },
-    [today],
-  );
+  const [ahead] = useState(() => takeReadAhead<HomeData>("home", today));
+  return useQuery(HOME_KEYS, readHome(today), [today], ahead);
 }
 
 export function useRecentActivity() {
-  return useQuery(["activity"], () => recentActivity(ACTIVITY_LIMIT));
+  const [ahead] = useState(() => takeReadAhead<Awaited<ReturnType<typeof readActivity>>>("home-activity", ""));
+  return useQuery(["activity"], readActivity, [], ahead);
 }
 
 export function useFlashcardsDue(newPerDay: number) {
