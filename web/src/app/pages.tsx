@@ -5,8 +5,12 @@
 import { AssignmentEditorDialog, CourseEditorDialog } from "../shared/editors/lazyEditors";
 import { chunkComponent, type ChunkComponent } from "../ui/chunk";
 import { Home } from "./Home";
+import { readFlashcardsAhead } from "../features/flashcards/readAhead";
+import { readFocusAhead } from "../features/focus/readAhead";
 import { readHomeAhead } from "../features/home/useHomeData";
-import { todayString } from "../lib/dates";
+import { readPlannerAhead } from "../features/planner/readAhead";
+import { todayString, weekStart } from "../lib/dates";
+import type { AppSettings } from "../settings";
 import type { Route } from "../context/routes";
 
 /** A page from its own chunk: the shell shows its loading state until the chunk has arrived. */
@@ -73,20 +77,31 @@ const PAGE_OF: Partial<Record<Route["name"], PageChunk<never>>> = {
   settings: Settings,
 };
 
+/** The first reads of the pages that start them at the click that opens them, as their mount would. */
+const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void>> = {
+  home: () => readHomeAhead(todayString()),
+  focus: () => readFocusAhead(),
+  planner: () => {
+    const today = todayString();
+    readPlannerAhead(weekStart(today), today);
+  },
+  flashcards: (settings) => readFlashcardsAhead(settings.flashcards.newPerDay),
+};
+
 /** The next task: a browser sends the requests a script made only once the script's task is over. */
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
- * The load of the route's page chunk while it is still to come; null once it is there (Home always
- * is). A move to Home starts Home's reads here, at the click, and shows Home in the next task: the
- * reads are then on their way, and answered while it renders, rather than waiting for the render.
+ * What a move to `route` waits for: the load of its page chunk while it is still to come, else
+ * nothing (Home's is always there). A page with reads ahead has them started here, at the click, and
+ * shows in the next task at the earliest: the reads are then on their way, and answered while the
+ * page renders, rather than waiting for its render.
  */
-export function pageReady(route: Route): Promise<void> | null {
-  if (route.name === "home") {
-    readHomeAhead(todayString());
-    return nextTask();
-  }
-  return PAGE_OF[route.name]?.whenReady() ?? null;
+export function pageReady(route: Route, settings: AppSettings): Promise<void> | null {
+  const readAhead = READS_AHEAD[route.name];
+  readAhead?.(settings);
+  const chunk = PAGE_OF[route.name]?.whenReady() ?? null;
+  return chunk ?? (readAhead ? nextTask() : null);
 }
 
 export function PageFor({ route }: { route: Route }) {

@@ -19,9 +19,10 @@ export interface AppProviderProps {
   settings?: Preread<AppSettings>;
   /**
    * What a route needs loaded before it shows (its page's script): a promise of it, or null when it
-   * is there already. A route waits for it up to `ROUTE_WAIT_MS`.
+   * is there already. A route waits for it up to `ROUTE_WAIT_MS`. It is given the settings of the
+   * moment, with which it may start the page's reads.
    */
-  prepareRoute?: ((route: Route) => Promise<void> | null) | null;
+  prepareRoute?: ((route: Route, settings: AppSettings) => Promise<void> | null) | null;
   children?: ReactNode;
 }
 
@@ -44,6 +45,9 @@ export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, 
 
   const settingsReady = settingsQuery.data !== undefined || settingsQuery.error !== null;
   const settings = settingsQuery.data ?? DEFAULT_SETTINGS;
+  // Read by a move when it is made, not when `navigate` was made.
+  const settingsNow = useRef(settings);
+  settingsNow.current = settings;
 
   const refreshBackupState = useCallback(() => {
     native.backupOverview().then(
@@ -81,7 +85,7 @@ export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, 
         moves.current++;
         dispatch({ type: "navigate", route });
       };
-      const preparing = prepareRoute?.(route) ?? null;
+      const preparing = prepareRoute?.(route, settingsNow.current) ?? null;
       if (!preparing) return go();
       const timer = setTimeout(go, ROUTE_WAIT_MS);
       // A script that fails to load fails again where the page renders, which says so.

@@ -4,6 +4,13 @@ import type { Preread } from "./preread";
 import { onVersionChange, versionOfKeys } from "./versions";
 
 export { preread, startReadAhead, takeReadAhead, type Preread } from "./preread";
+import { takeReadAhead } from "./preread";
+
+/** The read started ahead for this mount (`startReadAhead`), taken when it mounts, as `useQuery`'s preread. */
+export function useReadAhead<T>(name: string, args: string): Promise<Preread<T>> | undefined {
+  const [ahead] = useState(() => takeReadAhead<T>(name, args));
+  return ahead;
+}
 
 export interface QueryState<T> {
   data: T | undefined;

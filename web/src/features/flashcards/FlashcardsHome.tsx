@@ -4,15 +4,14 @@ import { Layers, Plus, Sparkles, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useCourses, useNavigation, useSettings } from "../../context";
 import { errorMessage, useQuery, type QueryState } from "../../data";
-import { createDeck, deckOverview, deleteDeck, restoreDeck, type DeckOverview, type DeckSummary } from "../../data/entities";
+import { createDeck, deleteDeck, restoreDeck, type DeckOverview, type DeckSummary } from "../../data/entities";
 import { newAllowance } from "../../engines/fsrs";
 import { CourseChip } from "../../shared/courses/CourseChip";
 import { StreakCardView, StreakChipView } from "../../shared/streak/StreakCard";
 import { useStreak } from "../../shared/streak/useStreak";
 import { Button, EmptyState, ErrorBanner, Field, IconButton, Input, Modal, PageHeader, SectionHead, Select, Skeleton, Switch, cls, useConfirm, useToast } from "../../ui";
+import { readOverview, SUMMARY_KEYS, useOverviewAhead } from "./readAhead";
 import { allowanceNote, cardsText, deckChips, deckStudyable, NEW_PER_DAY_OPTIONS, RETENTION_OPTIONS, todayFigure, todayLine } from "./texts";
-
-export const SUMMARY_KEYS = ["flashcard_decks", "flashcards", "flashcard_reviews", "courses"] as const;
 
 /** The decks and today's review, read together (`deckOverview`): the panel and the list share the one read. */
 type OverviewQuery = QueryState<DeckOverview>;
@@ -30,7 +29,7 @@ export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
   const { newPerDay } = settings.flashcards;
   // Reviews spend the day's new-card allowance, so the decks' Study buttons and the panel read again
   // after each (the keys hold the reviews).
-  const overview = useQuery(SUMMARY_KEYS, () => deckOverview(newPerDay), [newPerDay]);
+  const overview = useQuery(SUMMARY_KEYS, readOverview(newPerDay), [newPerDay], useOverviewAhead(newPerDay));
   return (
     <>
       <PageHeader

@@ -3,8 +3,7 @@
 // waits on data, so they all go out together when Home opens instead of one after another. A move to
 // Home starts the day's read and the feed's at the click (`readHomeAhead`): they are answered while
 // the page renders, and its mount takes them instead of reading again.
-import { useState } from "react";
-import { startReadAhead, takeReadAhead, useQuery } from "../../data";
+import { startReadAhead, useQuery, useReadAhead } from "../../data";
 import {
   listAllCategories,
   listAssignments,
@@ -55,13 +54,11 @@ export function readHomeAhead(today: string): void {
 }
 
 export function useHomeData(today: string) {
-  const [ahead] = useState(() => takeReadAhead<HomeData>("home", today));
-  return useQuery(HOME_KEYS, readHome(today), [today], ahead);
+  return useQuery(HOME_KEYS, readHome(today), [today], useReadAhead<HomeData>("home", today));
 }
 
 export function useRecentActivity() {
-  const [ahead] = useState(() => takeReadAhead<Awaited<ReturnType<typeof readActivity>>>("home-activity", ""));
-  return useQuery(["activity"], readActivity, [], ahead);
+  return useQuery(["activity"], readActivity, [], useReadAhead<Awaited<ReturnType<typeof readActivity>>>("home-activity", ""));
 }
 
 export function useFlashcardsDue(newPerDay: number) {
