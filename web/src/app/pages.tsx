@@ -5,10 +5,12 @@
 import { AssignmentEditorDialog, CourseEditorDialog } from "../shared/editors/lazyEditors";
 import { chunkComponent, type ChunkComponent } from "../ui/chunk";
 import { Home } from "./Home";
+import { calendarRange } from "../features/calendar/calendarView";
 import { readFlashcardsAhead } from "../features/flashcards/readAhead";
 import { readFocusAhead } from "../features/focus/readAhead";
 import { readHomeAhead } from "../features/home/useHomeData";
 import { readPlannerAhead } from "../features/planner/readAhead";
+import { readCalendarItemsAhead } from "../shared/calendar/useCalendarItems";
 import { todayString, weekStart } from "../lib/dates";
 import type { AppSettings } from "../settings";
 import type { Route } from "../context/routes";
@@ -86,6 +88,11 @@ const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void
     readPlannerAhead(weekStart(today), today);
   },
   flashcards: (settings) => readFlashcardsAhead(settings.flashcards.newPerDay),
+  // The calendar opens on this month.
+  calendar: () => {
+    const { from, to } = calendarRange("month", todayString());
+    readCalendarItemsAhead(from, to);
+  },
 };
 
 /** The next task: a browser sends the requests a script made only once the script's task is over. */
