@@ -6,6 +6,7 @@ import { AssignmentEditorDialog, CourseEditorDialog } from "../shared/editors/la
 import { chunkComponent, type ChunkComponent } from "../ui/chunk";
 import { Home } from "./Home";
 import { calendarRange } from "../features/calendar/calendarView";
+import { readAssignmentsAhead } from "../features/courses/assignmentsReadAhead";
 import { readFlashcardsAhead } from "../features/flashcards/readAhead";
 import { readFocusAhead } from "../features/focus/readAhead";
 import { readHomeAhead } from "../features/home/useHomeData";
@@ -83,6 +84,7 @@ const PAGE_OF: Partial<Record<Route["name"], PageChunk<never>>> = {
 const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void>> = {
   home: () => readHomeAhead(todayString()),
   focus: () => readFocusAhead(),
+  assignments: () => readAssignmentsAhead(),
   planner: () => {
     const today = todayString();
     readPlannerAhead(weekStart(today), today);

@@ -23,7 +23,8 @@ import { VirtualRows } from "../../ui/VirtualRows";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { applyStatusChip, filterByCourseAndKind, groupAssignments, isOverdue, noMatchTexts, type StatusChip } from "./assignmentList";
-import { listAssignments, updateAssignment } from "../../data/entities";
+import { updateAssignment } from "../../data/entities";
+import { ASSIGNMENTS_KEYS, readAssignments, useAssignmentsAhead } from "./assignmentsReadAhead";
 import { ASSIGNMENT_KINDS, KIND_LABELS, type AssignmentKind } from "../../data/entities";
 import type { Assignment } from "../../data/entities";
 import "./courses.css";
@@ -85,7 +86,7 @@ export default function Assignments() {
   const [anchor, setAnchor] = useState(monthStart(today));
   const [editor, setEditor] = useState<{ assignment: Assignment | null } | null>(null);
 
-  const query = useQuery(["assignments", "courses"], () => listAssignments({ search }), [search]);
+  const query = useQuery(ASSIGNMENTS_KEYS, readAssignments(search), [search], useAssignmentsAhead(search));
   const all = query.data ?? NO_ASSIGNMENTS;
   // A chosen course that has since been deleted falls back to all courses instead of hiding everything.
   const courseShown = courseId !== null && courseById.has(courseId) ? courseId : null;
