@@ -12,6 +12,7 @@ import { readFocusAhead } from "../features/focus/readAhead";
 import { readHomeAhead } from "../features/home/useHomeData";
 import { readPlannerAhead } from "../features/planner/readAhead";
 import { readCalendarItemsAhead } from "../shared/calendar/useCalendarItems";
+import { readStreakAhead } from "../shared/streak/useStreak";
 import { todayString, weekStart } from "../lib/dates";
 import type { AppSettings } from "../settings";
 import type { Route } from "../context/routes";
@@ -82,14 +83,20 @@ const PAGE_OF: Partial<Record<Route["name"], PageChunk<never>>> = {
 
 /** The first reads of the pages that start them at the click that opens them, as their mount would. */
 const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void>> = {
-  home: () => readHomeAhead(todayString()),
+  home: (settings) => {
+    readHomeAhead(todayString(), settings.flashcards.newPerDay);
+    readStreakAhead(todayString(), settings.streak);
+  },
   focus: () => readFocusAhead(),
   assignments: () => readAssignmentsAhead(),
   planner: () => {
     const today = todayString();
     readPlannerAhead(weekStart(today), today);
   },
-  flashcards: (settings) => readFlashcardsAhead(settings.flashcards.newPerDay),
+  flashcards: (settings) => {
+    readFlashcardsAhead(settings.flashcards.newPerDay);
+    readStreakAhead(todayString(), settings.streak);
+  },
   // The calendar opens on this month.
   calendar: () => {
     const { from, to } = calendarRange("month", todayString());

@@ -47,10 +47,13 @@ type HomeData = Awaited<ReturnType<ReturnType<typeof readHome>>>;
 
 const readActivity = () => recentActivity(ACTIVITY_LIMIT);
 
+const readFlashcardsDue = (newPerDay: number) => () => reviewSummary(newPerDay);
+
 /** Starts Home's reads for `today` ahead of its render (a move to Home). */
-export function readHomeAhead(today: string): void {
+export function readHomeAhead(today: string, newPerDay: number): void {
   startReadAhead("home", today, HOME_KEYS, readHome(today));
   startReadAhead("home-activity", "", ["activity"], readActivity);
+  startReadAhead("home-flashcards", String(newPerDay), FLASHCARD_KEYS, readFlashcardsDue(newPerDay));
 }
 
 export function useHomeData(today: string) {
@@ -62,5 +65,10 @@ export function useRecentActivity() {
 }
 
 export function useFlashcardsDue(newPerDay: number) {
-  return useQuery(FLASHCARD_KEYS, () => reviewSummary(newPerDay), [newPerDay]);
+  return useQuery(
+    FLASHCARD_KEYS,
+    readFlashcardsDue(newPerDay),
+    [newPerDay],
+    useReadAhead<Awaited<ReturnType<typeof reviewSummary>>>("home-flashcards", String(newPerDay)),
+  );
 }
