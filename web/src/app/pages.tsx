@@ -10,6 +10,7 @@ import { readAssignmentsAhead } from "../features/courses/assignmentsReadAhead";
 import { readFlashcardsAhead } from "../features/flashcards/readAhead";
 import { readFocusAhead } from "../features/focus/readAhead";
 import { readHomeAhead } from "../features/home/useHomeData";
+import { readInsightsAhead } from "../features/insights/readAhead";
 import { readPlannerAhead } from "../features/planner/readAhead";
 import { readCalendarItemsAhead } from "../shared/calendar/useCalendarItems";
 import { readStreakAhead } from "../shared/streak/useStreak";
@@ -89,6 +90,7 @@ const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void
   },
   focus: () => readFocusAhead(),
   assignments: () => readAssignmentsAhead(),
+  analytics: () => readInsightsAhead(todayString()),
   planner: () => {
     const today = todayString();
     readPlannerAhead(weekStart(today), today);

@@ -4,17 +4,16 @@ import { useMemo, useState, type ReactNode } from "react";
 import { useCourses } from "../../context";
 import { courseLabel } from "../../data/activity";
 import { useQuery } from "../../data";
-import { listAllCategories, listAssignments, listQuizResults, listStudySessions, topicAccuracy } from "../../data/entities";
 import { REVISIT_BELOW } from "../../engines/assistant/topics";
 import { shortNumber } from "../../engines/grading/round";
-import { bucketSessions, deadlineFacts, heatFrom, insightsRange, quizPercent, rangeDays, type RangeWeeks } from "../../engines/insights/insightsRange";
+import { bucketSessions, deadlineFacts, insightsRange, quizPercent, rangeDays, type RangeWeeks } from "../../engines/insights/insightsRange";
 import { dateFormats, formatMinutes, todayString, weekStart } from "../../lib/dates";
 import { BarChart, BarList, HeatSquares, LineChart } from "../../shared/charts";
 import { summarizeCourses } from "../../shared/grading/courseSummaries";
 import { EmptyState, ErrorBanner, PageHeader, SectionHead, Segmented, Skeleton, cls } from "../../ui";
+import { FIRST_RANGE_WEEKS, INSIGHTS_KEYS, readInsights, useInsightsAhead } from "./readAhead";
 import "./insights.css";
 
-const KEYS = ["study_sessions", "assignments", "quiz_attempts", "grade_categories", "courses"] as const;
 const MAX_TOPICS = 6;
 const NO_COURSE_COLOR = "var(--ink-4)";
 const monthDay = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
@@ -34,24 +33,11 @@ function Section({ title, aside, children }: { title: string; aside?: ReactNode;
 }
 
 export default function InsightsPage() {
-  const [weeks, setWeeks] = useState<RangeWeeks>(12);
+  const [weeks, setWeeks] = useState<RangeWeeks>(FIRST_RANGE_WEEKS);
   const { courses, courseById } = useCourses();
   const today = todayString();
   const range = useMemo(() => insightsRange(today, weeks), [today, weeks]);
-  const { data, error, reload } = useQuery(
-    KEYS,
-    async () => {
-      const [sessions, assignments, quizzes, accuracy, categories] = await Promise.all([
-        listStudySessions(heatFrom(range) < range.first ? heatFrom(range) : range.first, range.last),
-        listAssignments(),
-        listQuizResults(),
-        topicAccuracy(),
-        listAllCategories(),
-      ]);
-      return { sessions, assignments, quizzes, accuracy, categories };
-    },
-    [range],
-  );
+  const { data, error, reload } = useQuery(INSIGHTS_KEYS, readInsights(range), [range], useInsightsAhead(today, weeks));
 
   const active = useMemo(() => courses.filter((c) => !c.archived), [courses]);
   const view = useMemo(() => {
