@@ -57,9 +57,11 @@ async function motionSetting(motion) {
   await s.sql("INSERT INTO settings (key, value) VALUES ('appearance', ?1) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [appearance]);
   await page.reload();
   await nav("Focus").click();
-  await page.locator(".companion-eye").first().waitFor();
+  await focusEye().waitFor();
 }
-const blink = () => page.locator(".companion-eye").first().evaluate((e) => getComputedStyle(e).animationName);
+// The Focus page's own companion, not Home's, which stands until the Focus page has replaced it.
+const focusEye = () => page.locator(".focus-columns .companion-eye").first();
+const blink = () => focusEye().evaluate((e) => getComputedStyle(e).animationName);
 
 test("the Appearance setting's motion choice decides the companion's blink, whatever the system asks", async () => {
   try {
@@ -67,7 +69,7 @@ test("the Appearance setting's motion choice decides the companion's blink, what
     await motionSetting("reduce");
     assert.equal(await blink(), "none");
     // The style sheet stops it too, wherever the drawing would be marked to blink.
-    await page.locator(".companion-eye").first().evaluate((e) => e.classList.add("blink"));
+    await focusEye().evaluate((e) => e.classList.add("blink"));
     assert.equal(await blink(), "none");
 
     await page.emulateMedia({ reducedMotion: "reduce" });
