@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import { listAllCourses, paintableCourse, type Course } from "../data/entities";
-import { useQuery, type Preread } from "../data/useQuery";
+import { dropReadsAhead, useQuery, type Preread } from "../data/useQuery";
 import { native, onBackupStatus, type AppInfo, type BackupState } from "../platform";
 import { DEFAULT_SETTINGS, loadSettings, saveSection, SETTINGS_KEYS, type AppSettings } from "../settings";
 import { AppInfoContext, BackupStateContext } from "./appInfo";
@@ -85,6 +85,7 @@ export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, 
         moves.current++;
         dispatch({ type: "navigate", route });
       };
+      dropReadsAhead();
       const preparing = prepareRoute?.(route, settingsNow.current) ?? null;
       if (!preparing) return go();
       const timer = setTimeout(go, ROUTE_WAIT_MS);
@@ -95,6 +96,7 @@ export function AppProvider({ isDesktop, settings: firstSettings, prepareRoute, 
   );
   const goBack = useCallback(() => {
     moves.current++;
+    dropReadsAhead();
     dispatch({ type: "back" });
   }, []);
   const courses = coursesQuery.data ?? NO_COURSES;

@@ -33,6 +33,15 @@ export function startReadAhead<T>(name: string, args: string, keys: readonly str
 }
 
 /**
+ * Forgets every read started ahead that no mount has taken: a read is for the page its move opens,
+ * and a later move (or a move back) leaves it to a page that may mount much later, when what it
+ * read (the cards due, say) has moved on with the clock.
+ */
+export function dropReadsAhead(): void {
+  ahead.clear();
+}
+
+/**
  * The read started ahead under `name` for `args`, if there is one: handed out once (to the mount
  * that shows it), whether or not it has answered yet.
  */
