@@ -5,16 +5,12 @@
 import { AssignmentEditorDialog, CourseEditorDialog } from "../shared/editors/lazyEditors";
 import { chunkComponent, type ChunkComponent } from "../ui/chunk";
 import { Home } from "./Home";
-import { calendarRange } from "../features/calendar/calendarView";
 import { readAssignmentsAhead } from "../features/courses/assignmentsReadAhead";
 import { readFlashcardsAhead } from "../features/flashcards/readAhead";
-import { readFocusAhead } from "../features/focus/readAhead";
 import { readHomeAhead } from "../features/home/useHomeData";
 import { readInsightsAhead } from "../features/insights/readAhead";
-import { readPlannerAhead } from "../features/planner/readAhead";
-import { readCalendarItemsAhead } from "../shared/calendar/useCalendarItems";
 import { readStreakAhead } from "../shared/streak/useStreak";
-import { todayString, weekStart } from "../lib/dates";
+import { todayString } from "../lib/dates";
 import type { AppSettings } from "../settings";
 import type { Route } from "../context/routes";
 
@@ -88,21 +84,11 @@ const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void
     readHomeAhead(todayString(), settings.flashcards.newPerDay);
     readStreakAhead(todayString(), settings.streak);
   },
-  focus: () => readFocusAhead(),
   assignments: () => readAssignmentsAhead(),
   analytics: () => readInsightsAhead(todayString()),
-  planner: () => {
-    const today = todayString();
-    readPlannerAhead(weekStart(today), today);
-  },
   flashcards: (settings) => {
     readFlashcardsAhead(settings.flashcards.newPerDay);
     readStreakAhead(todayString(), settings.streak);
-  },
-  // The calendar opens on this month.
-  calendar: () => {
-    const { from, to } = calendarRange("month", todayString());
-    readCalendarItemsAhead(from, to);
   },
 };
 

@@ -209,8 +209,6 @@ describe("Shell", () => {
     expect(app!.route).toEqual({ name: "courses" });
     await key(window, { key: "2", ctrlKey: true, shiftKey: true });
     await key(window, { key: "0", ctrlKey: true });
-    // Focus starts its reads at the move and shows in the next task.
-    await waitFor(() => app!.route.name === "focus", { what: "the Focus page" });
     expect(app!.route).toEqual({ name: "focus" });
     const input = document.createElement("input");
     r.container.appendChild(input);

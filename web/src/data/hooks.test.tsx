@@ -5,7 +5,7 @@ import { autosaveLabel, flushAllAutosaves, useAutosave } from "./autosave";
 import { useAutosavedFields } from "./autosavedFields";
 import { getSaveState, resetSaveStateForTests, trackSaves } from "./saves";
 import { fakeAdapter } from "../test/fakeAdapter";
-import { preread, startReadAhead, takeReadAhead, useQuery, useReadAhead } from "./useQuery";
+import { preread, startReadAhead, takeReadAhead, useQuery } from "./useQuery";
 import { invalidate } from "./versions";
 
 afterEach(async () => {
@@ -100,22 +100,6 @@ describe("useQuery", () => {
     await waitFor(() => !result.current.loading);
     expect(result.current).toMatchObject({ data, error: null, loading: false });
     expect(fetcher).toHaveBeenCalledTimes(reads);
-  });
-
-  it("takes a read started ahead for deps that change on a mounted query (a view switched to another range)", async () => {
-    const fetcher = vi.fn(async (range: string) => `read ${range}`);
-    let setRange: (range: string) => void = () => {};
-    const { result } = await renderHook(() => {
-      const [range, set] = useStateish("month");
-      setRange = set;
-      return useQuery(["events"], () => fetcher(range), [range], useReadAhead<string>("view", range));
-    });
-    await waitFor(() => result.current.data === "read month");
-    startReadAhead("view", "week", ["events"], async () => "ahead week");
-    await act(async () => setRange("week"));
-    await waitFor(() => result.current.data === "ahead week");
-    // The mount's read only: the week's came from the read started ahead.
-    expect(fetcher).toHaveBeenCalledTimes(1);
   });
 
   it("hands a read started ahead only to a mount for the same day", async () => {

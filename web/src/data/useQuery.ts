@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { errorMessage } from "./errors";
 import type { Preread } from "./preread";
 import { onVersionChange, versionOfKeys } from "./versions";
@@ -6,12 +6,10 @@ import { onVersionChange, versionOfKeys } from "./versions";
 export { dropReadsAhead, preread, startReadAhead, takeReadAhead, type Preread } from "./preread";
 import { takeReadAhead } from "./preread";
 
-/**
- * The read started ahead (`startReadAhead`) for `args`, taken when the component mounts and again
- * whenever `args` change (a view switched to another range, say), as `useQuery`'s preread.
- */
+/** The read started ahead for this mount (`startReadAhead`), taken when it mounts, as `useQuery`'s preread. */
 export function useReadAhead<T>(name: string, args: string): Promise<Preread<T>> | undefined {
-  return useMemo(() => takeReadAhead<T>(name, args), [name, args]);
+  const [ahead] = useState(() => takeReadAhead<T>(name, args));
+  return ahead;
 }
 
 export interface QueryState<T> {
@@ -27,8 +25,7 @@ export interface QueryState<T> {
  * changes. Old data stays visible while re-reading and after a failed re-read. With `preread`, the
  * first render already has its data, and the mount's read is that one unless a table has moved on
  * since it began. A preread still on its way (a read started ahead, `startReadAhead`) is the mount's
- * read the same way once it answers; if it fails, the mount reads itself. A new preread given with
- * new deps is the read for them in the same way.
+ * read the same way once it answers; if it fails, the mount reads itself.
  */
 export function useQuery<T>(
   keys: readonly string[],
@@ -49,13 +46,8 @@ export function useQuery<T>(
       ? { data: preread.data, error: null, loading: false }
       : { data: undefined, error: null, loading: true },
   );
-  // The read made before for the effect's next run (the mount's, or new deps'): used by that run only.
+  // The mount's own read, if it was made before: used by the first run of the effect only.
   const mountRead = useRef(preread ?? null);
-  const givenPreread = useRef(preread);
-  if (givenPreread.current !== preread) {
-    givenPreread.current = preread;
-    mountRead.current = preread ?? null;
-  }
 
   useEffect(() => {
     const before = mountRead.current;

@@ -9,7 +9,7 @@ import { MonthGrid } from "../../shared/calendar/MonthGrid";
 import type { CalendarItem } from "../../shared/calendar/items";
 import { fullEvent, fullSession } from "../../shared/calendar/calendarRows";
 import { moveCalendarItem, type DropTime } from "../../shared/calendar/moveCalendarItem";
-import { readCalendarItemsAhead, useCalendarItems } from "../../shared/calendar/useCalendarItems";
+import { useCalendarItems } from "../../shared/calendar/useCalendarItems";
 import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { useStudyLog } from "../../shared/study/StudyLogProvider";
 import { Button, IconButton, PageHeader, Segmented, Skeleton, useToast } from "../../ui";
@@ -41,13 +41,6 @@ export default function CalendarPage() {
 
   const range = calendarRange(view, anchor);
   const { items, loading } = useCalendarItems(range.from, range.to);
-  // The other view's items are read from the click on, and the view shows in the next task: the read
-  // is then on its way while the view renders, rather than waiting for its render.
-  const showView = (next: CalendarView) => {
-    const { from, to } = calendarRange(next, anchor);
-    readCalendarItemsAhead(from, to);
-    setTimeout(() => setView(next), 0);
-  };
 
   const step = (direction: 1 | -1) => setAnchor((a) => (view === "month" ? stepAnchor("month", monthStart(a), direction) : stepAnchor("week", a, direction)));
 
@@ -102,7 +95,7 @@ export default function CalendarPage() {
             <Segmented
               label="View"
               value={view}
-              onChange={showView}
+              onChange={setView}
               options={[
                 { value: "month", label: "Month" },
                 { value: "week", label: "Week" },

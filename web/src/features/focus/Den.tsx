@@ -3,7 +3,7 @@ import { Award, Lock } from "lucide-react";
 import { useState } from "react";
 import { useSettings } from "../../context";
 import { errorMessage } from "../../data/errors";
-import { buyItem, type RewardRow } from "../../data/entities";
+import { buyItem, recentRewards, type RewardRow } from "../../data/entities";
 import { useQuery } from "../../data/useQuery";
 import {
   badgeCatalogue,
@@ -18,7 +18,6 @@ import {
   type Slot,
 } from "../../engines/focus";
 import { todayString } from "../../lib/dates";
-import { readRecentRewards, useRecentRewardsAhead } from "./readAhead";
 import { timeAgo } from "../../lib/relativeTime";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { SceneFrame, sceneSize } from "../../shared/companion/SceneFrame";
@@ -36,7 +35,7 @@ export function Den() {
   const companion = settings.companion;
   const [view, setView] = useState<View>("head");
   const [preview, setPreview] = useState<ShopItem | null>(null);
-  const recent = useQuery<RewardRow[]>(["rewards"], readRecentRewards, [], useRecentRewardsAhead());
+  const recent = useQuery<RewardRow[]>(["rewards"], () => recentRewards(6));
 
   const owned = stats?.owned ?? NOTHING;
   const bones = stats?.bones ?? 0;

@@ -6,8 +6,11 @@ import { useEffect, useMemo, useRef, useState, type CSSProperties, type DragEven
 import { useCourses, useSettings } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import {
+  listAssignmentStudy,
   listAssignments,
   listPlanningSessions,
+  listStudySessions,
+  listStudyTopics,
   updateStudySession,
   type Assignment,
   type Course,
@@ -24,11 +27,14 @@ import { AvailabilityDialog } from "./AvailabilityDialog";
 import { CardIcon } from "./cardIcons";
 import { availableOn, byAssignment, dayLoad, dueLabel, plannedTotal, plannerSubtitle, progressLine, sessionMinutes, weekTitle } from "./plannerView";
 import { ProposalDialog, type ProposalRequest } from "./ProposalDialog";
-import { AROUND_AFTER, AROUND_BEFORE, DEADLINE_DAYS, PLANNER_KEYS, readPlannerWeek, usePlannerWeekAhead } from "./readAhead";
 import "./planner.css";
 
 const DRAG_TYPE = "text/plain";
+const DEADLINE_DAYS = 42;
 const NO_SESSIONS: StudySession[] = [];
+/** The days before and after today whose sessions count as work already given to a deadline. */
+const AROUND_BEFORE = 60;
+const AROUND_AFTER = 120;
 /**
  * The cards of a day drawn for the first screen (about what a day's column shows); the rest of a
  * busy day follow in the frame after it was painted.
@@ -128,7 +134,22 @@ export default function PlannerPage() {
   const [proposal, setProposal] = useState<ProposalRequest | null>(null);
   const minutesByWeekday = settings.planner.minutesByWeekday;
 
-  const query = useQuery(PLANNER_KEYS, readPlannerWeek(week, today), [week, today], usePlannerWeekAhead(week, today));
+  const query = useQuery(
+    ["study_sessions", "assignments", "study_topics", "courses"],
+    async () => {
+      // The screen shows only the open work due in the coming six weeks, and of the sessions around
+      // today only each assignment's sums; the proposal reads all open work and the sessions
+      // themselves when it is asked for.
+      const [weekSessions, open, topics, study] = await Promise.all([
+        listStudySessions(week, addDays(week, 6)),
+        listAssignments({ status: "open", from: today, to: addDays(today, DEADLINE_DAYS) }),
+        listStudyTopics(),
+        listAssignmentStudy(addDays(today, -AROUND_BEFORE), addDays(today, AROUND_AFTER)),
+      ]);
+      return { weekSessions, open, topics, study };
+    },
+    [week, today],
+  );
   const data = query.data;
 
   // Measuring every card for layout animations costs the first screen of a busy week dearly and

@@ -1,7 +1,7 @@
 // The calendar's items over a date range, read again whenever one of their tables changes.
 import { useMemo } from "react";
 import { useCourses } from "../../context";
-import { startReadAhead, useQuery, useReadAhead } from "../../data";
+import { useQuery } from "../../data";
 import { calendarAssignments, calendarEvents, calendarSessions } from "./calendarRows";
 import { buildCalendarItems } from "./itemRules";
 import type { CalendarItem } from "./items";
@@ -13,36 +13,22 @@ export interface CalendarItemOptions {
 
 const KEYS = ["events", "assignments", "study_sessions", "courses"];
 
-function readItems(from: string, to: string, withEvents: boolean, withSessions: boolean) {
-  return async () => {
-    // Three reads at once, one per source, whatever the number of days or rows.
-    const [events, assignments, sessions] = await Promise.all([
-      withEvents ? calendarEvents(from, to) : [],
-      calendarAssignments(from, to),
-      withSessions ? calendarSessions(from, to) : [],
-    ]);
-    return { events, assignments, sessions };
-  };
-}
-
-type CalendarRows = Awaited<ReturnType<ReturnType<typeof readItems>>>;
-
-const aheadArgs = (from: string, to: string, withEvents: boolean, withSessions: boolean) => `${from} ${to} ${withEvents} ${withSessions}`;
-
-/** Starts the read of every item from `from` to `to` ahead of the calendar's render (a move to it). */
-export function readCalendarItemsAhead(from: string, to: string): void {
-  startReadAhead("calendar-items", aheadArgs(from, to, true, true), KEYS, readItems(from, to, true, true));
-}
-
 export function useCalendarItems(from: string, to: string, options: CalendarItemOptions = {}): { items: CalendarItem[]; loading: boolean } {
   const withEvents = options.events !== false;
   const withSessions = options.sessions !== false;
   const { courseById } = useCourses();
   const query = useQuery(
     KEYS,
-    readItems(from, to, withEvents, withSessions),
+    async () => {
+      // Three reads at once, one per source, whatever the number of days or rows.
+      const [events, assignments, sessions] = await Promise.all([
+        withEvents ? calendarEvents(from, to) : [],
+        calendarAssignments(from, to),
+        withSessions ? calendarSessions(from, to) : [],
+      ]);
+      return { events, assignments, sessions };
+    },
     [from, to, withEvents, withSessions],
-    useReadAhead<CalendarRows>("calendar-items", aheadArgs(from, to, withEvents, withSessions)),
   );
   const items = useMemo(
     () => (query.data ? buildCalendarItems(query.data, (id) => courseById.get(id)?.color) : []),
