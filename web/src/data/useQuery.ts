@@ -4,12 +4,34 @@ import type { Preread } from "./preread";
 import { onVersionChange, versionOfKeys } from "./versions";
 
 export { dropReadsAhead, preread, startReadAhead, takeReadAhead, type Preread } from "./preread";
-import { takeReadAhead } from "./preread";
+import { startReadAhead, takeReadAhead } from "./preread";
 
 /** The read started ahead for this mount (`startReadAhead`), taken when it mounts, as `useQuery`'s preread. */
-export function useReadAhead<T>(name: string, args: string): Promise<Preread<T>> | undefined {
+function useReadAhead<T>(name: string, args: string): Promise<Preread<T>> | undefined {
   const [ahead] = useState(() => takeReadAhead<T>(name, args));
   return ahead;
+}
+
+/**
+ * A page's read that a move to the page may start ahead, under one name and with the arguments
+ * compared the same way on both sides: `start` at the move, and `useTaken` in the mount that shows
+ * it, as `useQuery`'s preread (with `keys` and `read` as its keys and fetcher).
+ */
+export interface AheadRead<A extends unknown[], T> {
+  keys: readonly string[];
+  read: (...args: A) => () => Promise<T>;
+  start: (...args: A) => void;
+  useTaken: (...args: A) => Promise<Preread<T>> | undefined;
+}
+
+export function aheadRead<A extends unknown[], T>(name: string, keys: readonly string[], read: (...args: A) => () => Promise<T>): AheadRead<A, T> {
+  const argsText = (args: A) => JSON.stringify(args);
+  return {
+    keys,
+    read,
+    start: (...args) => startReadAhead(name, argsText(args), keys, read(...args)),
+    useTaken: (...args) => useReadAhead<T>(name, argsText(args)),
+  };
 }
 
 export interface QueryState<T> {

@@ -24,7 +24,7 @@ import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { applyStatusChip, filterByCourseAndKind, groupAssignments, isOverdue, noMatchTexts, type StatusChip } from "./assignmentList";
 import { updateAssignment } from "../../data/entities";
-import { ASSIGNMENTS_KEYS, readAssignments, useAssignmentsAhead } from "./assignmentsReadAhead";
+import { assignmentsRead } from "./assignmentsReadAhead";
 import { ASSIGNMENT_KINDS, KIND_LABELS, type AssignmentKind } from "../../data/entities";
 import type { Assignment } from "../../data/entities";
 import "./courses.css";
@@ -86,7 +86,7 @@ export default function Assignments() {
   const [anchor, setAnchor] = useState(monthStart(today));
   const [editor, setEditor] = useState<{ assignment: Assignment | null } | null>(null);
 
-  const query = useQuery(ASSIGNMENTS_KEYS, readAssignments(search), [search], useAssignmentsAhead(search));
+  const query = useQuery(assignmentsRead.keys, assignmentsRead.read(search), [search], assignmentsRead.useTaken(search));
   const all = query.data ?? NO_ASSIGNMENTS;
   // A chosen course that has since been deleted falls back to all courses instead of hiding everything.
   const courseShown = courseId !== null && courseById.has(courseId) ? courseId : null;

@@ -1,14 +1,8 @@
-// The Assignments page's first read (every assignment, before any search), which a move to the page
-// starts at the click, ahead of the page's render (app/pages).
-import { startReadAhead, useReadAhead } from "../../data";
-import { listAssignments, type Assignment } from "../../data/entities";
+// The Assignments page's read (every assignment matching the search), which a move to the page
+// starts at the click for no search, ahead of the page's render (app/pages).
+import { aheadRead } from "../../data";
+import { listAssignments } from "../../data/entities";
 
-export const ASSIGNMENTS_KEYS = ["assignments", "courses"] as const;
+export const assignmentsRead = aheadRead("assignments", ["assignments", "courses"], (search: string) => () => listAssignments({ search }));
 
-export const readAssignments = (search: string) => () => listAssignments({ search });
-
-export function readAssignmentsAhead(): void {
-  startReadAhead("assignments", "", ASSIGNMENTS_KEYS, readAssignments(""));
-}
-
-export const useAssignmentsAhead = (search: string) => useReadAhead<Assignment[]>("assignments", search);
+export const readAssignmentsAhead = () => assignmentsRead.start("");

@@ -10,7 +10,7 @@ import { CourseChip } from "../../shared/courses/CourseChip";
 import { StreakCardView, StreakChipView } from "../../shared/streak/StreakCard";
 import { useStreak } from "../../shared/streak/useStreak";
 import { Button, EmptyState, ErrorBanner, Field, IconButton, Input, Modal, PageHeader, SectionHead, Select, Skeleton, Switch, cls, useConfirm, useToast } from "../../ui";
-import { readOverview, SUMMARY_KEYS, useOverviewAhead } from "./readAhead";
+import { overview as overviewRead } from "./readAhead";
 import { allowanceNote, cardsText, deckChips, deckStudyable, NEW_PER_DAY_OPTIONS, RETENTION_OPTIONS, todayFigure, todayLine } from "./texts";
 
 /** The decks and today's review, read together (`deckOverview`): the panel and the list share the one read. */
@@ -29,7 +29,7 @@ export function FlashcardsHome({ onOpenDeck, onStudy }: HomeProps) {
   const { newPerDay } = settings.flashcards;
   // Reviews spend the day's new-card allowance, so the decks' Study buttons and the panel read again
   // after each (the keys hold the reviews).
-  const overview = useQuery(SUMMARY_KEYS, readOverview(newPerDay), [newPerDay], useOverviewAhead(newPerDay));
+  const overview = useQuery(overviewRead.keys, overviewRead.read(newPerDay), [newPerDay], overviewRead.useTaken(newPerDay));
   return (
     <>
       <PageHeader

@@ -11,7 +11,7 @@ import { dateFormats, formatMinutes, todayString, weekStart } from "../../lib/da
 import { BarChart, BarList, HeatSquares, LineChart } from "../../shared/charts";
 import { summarizeCourses } from "../../shared/grading/courseSummaries";
 import { EmptyState, ErrorBanner, PageHeader, SectionHead, Segmented, Skeleton, cls } from "../../ui";
-import { FIRST_RANGE_WEEKS, INSIGHTS_KEYS, readInsights, useInsightsAhead } from "./readAhead";
+import { FIRST_RANGE_WEEKS, insightsRead } from "./readAhead";
 import "./insights.css";
 
 const MAX_TOPICS = 6;
@@ -37,7 +37,7 @@ export default function InsightsPage() {
   const { courses, courseById } = useCourses();
   const today = todayString();
   const range = useMemo(() => insightsRange(today, weeks), [today, weeks]);
-  const { data, error, reload } = useQuery(INSIGHTS_KEYS, readInsights(range), [range], useInsightsAhead(today, weeks));
+  const { data, error, reload } = useQuery(insightsRead.keys, insightsRead.read(today, weeks), [range], insightsRead.useTaken(today, weeks));
 
   const active = useMemo(() => courses.filter((c) => !c.archived), [courses]);
   const view = useMemo(() => {
