@@ -41,8 +41,11 @@ export function DayPanel({ date, items, onOpen, onAdd }: { date: string; items: 
         <p className="muted day-panel-empty">Nothing scheduled.</p>
       ) : (
         // A busy day of a full term holds dozens of items: only the rows near the screen are drawn.
+        // They are measured as the browser lays out the month's first frame: looking for the
+        // scroller and the list's place in it while the month was committed laid the page out then.
         <ul className="day-panel-list">
           <VirtualRows
+            measureAfterPaint
             count={list.length}
             estimateSize={DAY_ROW_HEIGHT}
             rowKey={(i) => itemKey(list[i]!)}

@@ -52,8 +52,10 @@ function WeekBlock({ item, columns, column, onOpen }: { item: CalendarItem; colu
           "--item": item.color,
           top: blockTop(start),
           height,
-          left: `calc(${(column / columns) * 100}% + 2px)`,
-          width: `calc(${100 / columns}% - 4px)`,
+          // Plain percentages, the 2 px either side being the block's margin: a calc() of its own
+          // for each of a busy week's hundreds of blocks took longer to style than the rest of it.
+          left: `${(column / columns) * 100}%`,
+          right: `${((columns - column - 1) / columns) * 100}%`,
         } as CSSProperties
       }
       title={title}
@@ -83,8 +85,23 @@ export function WeekGrid({ from, items, onOpen, onMove, onCreate }: WeekGridProp
   const [allDayOver, setAllDayOver] = useState<string | null>(null);
   const [now, setNow] = useState(nowMinutes);
 
+  // The time area opens at the hour before now. The position is set once the browser has laid the
+  // grid out for its first frame (a resize observer's first report comes then, before the paint):
+  // set as the grid is committed, it made script lay out the whole week at once, a frame early.
   useLayoutEffect(() => {
-    if (scroller.current) scroller.current.scrollTop = initialScroll(nowMinutes());
+    const element = scroller.current;
+    if (!element) return;
+    const top = initialScroll(nowMinutes());
+    if (typeof ResizeObserver === "undefined") {
+      element.scrollTop = top;
+      return;
+    }
+    const observer = new ResizeObserver(() => {
+      observer.disconnect();
+      element.scrollTop = top;
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
   }, [from]);
 
   useEffect(() => {
