@@ -41,6 +41,8 @@ test("a weekly series shows in the month and the week view", async () => {
   await eventually(async () => (await page.locator(".month-cell .cal-pill", { hasText: "Lecture" }).count()) === 10, 5000, "ten pills");
   await viewButton("Week").click();
   await eventually(async () => (await page.locator(".week-block", { hasText: "Lecture" }).count()) === 2, 5000, "two blocks");
+  // The time area opens at 08:00, an hour before now.
+  await eventually(async () => (await page.locator(".week-scroll").evaluate((e) => e.scrollTop)) === HOUR_PX, 5000, "the time area at 08:00");
 });
 
 test("dragging an event in the week view moves it to another day and time, keeping its length", async () => {
