@@ -1,14 +1,17 @@
-// Making a backup: a consistent copy by VACUUM INTO under a hidden name,
-// checked like any backup the user might restore, then moved into place.
+// Making a backup: a snapshot of the live database copied page for page, its
+// consistent copy by VACUUM INTO under a hidden name, flushed to the device
+// and checked like any backup the user might restore, then moved into place.
 // Every attempt is recorded in backup-state.json, and automatic backups are
 // pruned so that only the newest `keep` of them stay.
 #include "backup/create_backup.h"
 
+#include <string>
 #include <system_error>
 
 #include "backup/backup_names.h"
 #include "backup/backup_settings.h"
 #include "backup/backup_state.h"
+#include "backup/checks.h"
 #include "backup/folder_lock.h"
 #include "backup/inspect.h"
 #include "backup/prune_rules.h"
@@ -20,6 +23,34 @@
 
 namespace quillbee::backup {
 namespace {
+
+// The largest live database whose snapshot is held in memory; a larger one
+// gets a hidden file beside the backup instead, so that memory stays bounded.
+constexpr sqlite3_int64 kLargestSnapshotInMemory = 64 << 20;
+
+sqlite3_int64 database_bytes(sqlite3* db) {
+  auto pages = sql::query_int(db, "PRAGMA main.page_count");
+  auto size = sql::query_int(db, "PRAGMA main.page_size");
+  return pages && size ? *pages * *size : kLargestSnapshotInMemory + 1;
+}
+
+// A page-for-page copy of the live database: the snapshot the backup is made
+// of, taken in a fraction of the time VACUUM INTO takes on the live
+// connection, so that the connection is soon free for other work. It holds
+// whatever the live file holds, deleted content left on its free pages too,
+// so it is never a backup itself: only its VACUUM INTO copy is. Nothing
+// flushes it, and it goes as soon as that copy is made.
+Status copy_pages(sqlite3* live, sqlite3* snapshot) {
+  QB_TRY(sql::exec(snapshot, "PRAGMA journal_mode = OFF"));
+  QB_TRY(sql::exec(snapshot, "PRAGMA synchronous = OFF"));
+  sqlite3_backup* copy = sqlite3_backup_init(snapshot, "main", live, "main");
+  if (!copy) return fail(sql::error_text(snapshot));
+  // All pages in one step, so that the copy is of one moment of the file.
+  const int stepped = sqlite3_backup_step(copy, -1);
+  const int finished = sqlite3_backup_finish(copy);
+  if (stepped != SQLITE_DONE || finished != SQLITE_OK) return fail(sql::error_text(snapshot));
+  return {};
+}
 
 Status vacuum_into(sqlite3* db, const std::filesystem::path& target) {
   // With URI names enabled on the live connection a relative "file:…" target
@@ -59,14 +90,28 @@ TwoStepBackup::TwoStepBackup(const DataPaths& paths, std::string reason, std::ui
 TwoStepBackup::~TwoStepBackup() { discard_partial(); }
 
 void TwoStepBackup::discard_partial() {
+  discard_snapshot();
   if (partial_path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove(partial_path_, ignored);
   partial_path_.clear();
 }
 
+void TwoStepBackup::discard_snapshot() {
+  snapshot_.reset();
+  if (snapshot_path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove(snapshot_path_, ignored);
+  snapshot_path_.clear();
+}
+
 Status TwoStepBackup::write(sqlite3* db) {
-  written_ = [&]() -> Status {
+  if (Status copied = copy(db); !copied) return copied;
+  return check();
+}
+
+Status TwoStepBackup::copy(sqlite3* db) {
+  copied_ = [&]() -> Status {
     if (!find_reason(reason_)) return fail("Unknown backup reason '" + reason_ + "'");
     std::error_code ec = platform::make_private_folder(paths_.backups_dir);
     if (ec) return fail("Backup folder unavailable: " + ec.message());
@@ -83,9 +128,60 @@ Status TwoStepBackup::write(sqlite3* db) {
       discard_partial();
       return fail("Could not write backup: " + reserved.message());
     }
-    if (auto r = vacuum_into(db, partial_path_); !r) {
+    std::string snapshot_name = ":memory:";
+    if (database_bytes(db) > kLargestSnapshotInMemory) {
+      snapshot_path_ = paths_.backups_dir / ("." + name_ + "-snapshot.partial");
+      std::filesystem::remove(snapshot_path_, ec);
+      if (auto reserved = platform::reserve_private_file(snapshot_path_)) {
+        discard_partial();
+        return fail("Could not write backup: " + reserved.message());
+      }
+      snapshot_name = snapshot_path_.native();
+    }
+    auto opened = sql::open(snapshot_name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    Status copied = opened ? copy_pages(db, opened->get()) : Status(opened.failure());
+    if (!copied) {
       discard_partial();
-      return fail("Could not write backup: " + r.error());
+      return fail("Could not write backup: " + copied.error());
+    }
+    snapshot_ = std::move(opened).value();
+    if (!snapshot_path_.empty()) {
+      // Read again as it now stands on its own: last written in the live
+      // file's write-ahead-log mode, and read as unchangeable, it gets no
+      // log beside it.
+      snapshot_.reset();
+      auto reopened = open_backup_file(snapshot_path_);
+      if (!reopened) {
+        discard_partial();
+        return fail("Could not write backup: " + reopened.error());
+      }
+      snapshot_ = std::move(reopened).value();
+    }
+    return {};
+  }();
+  // Not yet a backup: `check` has still to make it of the snapshot.
+  written_ = copied_ ? fail("The backup was not written.") : copied_;
+  return copied_;
+}
+
+Status TwoStepBackup::check() {
+  if (!copied_) return copied_;
+  written_ = [&]() -> Status {
+    // VACUUM INTO writes with its source's synchronous setting (off on the
+    // snapshot), so it flushes neither the copy nor its rollback journal on
+    // the way: the copy counts for nothing until it is checked, and it is
+    // flushed once (the platform's full flush) before it can get its name.
+    Status vacuumed = vacuum_into(snapshot_.get(), partial_path_);
+    discard_snapshot();
+    if (!vacuumed) {
+      discard_partial();
+      return fail("Could not write backup: " + vacuumed.error());
+    }
+    // The copy's content is on the device before its name can be: `keep`
+    // renames it only after this.
+    if (auto flushed = platform::flush_file(partial_path_); !flushed) {
+      discard_partial();
+      return fail("Could not write backup: " + flushed.error());
     }
     if (auto r = inspect_backup(partial_path_); !r) {
       discard_partial();

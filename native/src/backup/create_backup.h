@@ -12,6 +12,7 @@
 #include "backup/backup_names.h"
 #include "lib/data_paths.h"
 #include "lib/result.h"
+#include "lib/sqlite.h"
 
 namespace quillbee::backup {
 
@@ -32,17 +33,30 @@ class TwoStepBackup {
   Status write(sqlite3* db);
   Result<BackupEntry> keep();
 
+  // `write` in its two halves, for a caller with other work to do on the
+  // connection meanwhile: `copy` takes the snapshot on the live connection
+  // (held locked); `check` then makes the backup of the snapshot, forces it
+  // to the device and checks it, touching only its own files, so it may run
+  // on another thread while the connection goes on. `keep` needs both to
+  // have succeeded.
+  Status copy(sqlite3* db);
+  Status check();
+
  private:
   Result<BackupEntry> put_in_place();
   void discard_partial();
+  void discard_snapshot();
 
   DataPaths paths_;
   std::string reason_;
   std::uint64_t keep_;
+  Status copied_ = fail("The backup was not written.");
   Status written_ = fail("The backup was not written.");
   std::optional<FolderLock> writing_;
   std::string name_;
   std::filesystem::path partial_path_;
+  sql::ConnectionPtr snapshot_;
+  std::filesystem::path snapshot_path_;
 };
 
 // Both steps at once.

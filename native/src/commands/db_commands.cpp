@@ -1,8 +1,17 @@
 // The interface's three raw-SQL commands. Each holds the connection for its
-// whole run, so nothing else interleaves with a statement or a transaction;
+// whole run, so nothing else interleaves with a statement or a transaction
+// (nor with the safety backup a transaction may ask to be made first);
 // the interface's own statements run under the authorizer and the time limit,
 // the transaction control issued on their behalf outside both (a ROLLBACK
 // after a stopped statement must not be stopped in turn).
+#include <future>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "backup/backup_settings.h"
+#include "backup/backup_status.h"
+#include "backup/create_backup.h"
 #include "commands/app_state.h"
 #include "commands/handlers.h"
 #include "commands/sql_statements.h"
@@ -51,6 +60,54 @@ void shrink_large_log(sqlite3* db) {
     return;
   if (size > kLargestKeptLog) (void)wal_checkpoint(db, CheckpointMode::Truncate);
 }
+
+// A safety backup taken before the statements of a transaction run: its
+// snapshot is taken on the connection first; the backup is then made of it,
+// flushed, checked and put in place (and recorded) on a thread of its own
+// while the statements run on the connection, and they may commit only once
+// all of that has succeeded.
+class SafetyBackup {
+ public:
+  SafetyBackup(sqlite3* conn, const DataPaths& paths, const std::string& reason)
+      : backup_(paths, reason, backup::read_backup_settings(conn).keep) {
+    copied_ = backup_.copy(conn);
+    if (!copied_) return;
+    try {
+      made_ = std::async(std::launch::async, [this] { return make(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the backup is made here, before the statements.
+      std::promise<Result<backup::BackupEntry>> now;
+      now.set_value(make());
+      made_ = now.get_future();
+    }
+  }
+  ~SafetyBackup() {
+    if (made_.valid()) made_.wait();
+  }
+  SafetyBackup(const SafetyBackup&) = delete;
+  SafetyBackup& operator=(const SafetyBackup&) = delete;
+
+  bool copied() const { return copied_.ok(); }
+
+  // Waits for the backup (or records why there is none) and announces the
+  // attempt, as backup_create does. Once only.
+  Status finish(CommandContext& ctx) {
+    Result<backup::BackupEntry> kept = made_.valid() ? made_.get() : backup_.keep();
+    backup::emit_backup_status(ctx.events, ctx.state.paths().backup_state_file);
+    if (!kept) return kept.failure();
+    return {};
+  }
+
+ private:
+  Result<backup::BackupEntry> make() {
+    (void)backup_.check();
+    return backup_.keep();
+  }
+
+  backup::TwoStepBackup backup_;
+  Status copied_;
+  std::future<Result<backup::BackupEntry>> made_;
+};
 
 }  // namespace
 
@@ -106,11 +163,23 @@ CommandResult db_execute(CommandContext& ctx, const CommandArgs& args) {
 CommandResult db_transaction(CommandContext& ctx, const CommandArgs& args) {
   auto statements = decode_statements(args, "statements");
   if (!statements) return statements.failure();
+  auto safety = args.optional_string("safetyBackup");
+  if (!safety) return safety.failure();
+  if (safety->has_value() && **safety != "pre-delete") return fail("Unsupported backup type.");
   auto database = ctx.state.current_database();
   if (!database) return database.failure();
 
   auto conn = (*database)->lock();
-  if (auto begun = sql::exec(conn, "BEGIN DEFERRED"); !begun) return begun.failure();
+  std::optional<SafetyBackup> backup;
+  if (safety->has_value()) {
+    backup.emplace(conn, (*database)->paths(), **safety);
+    // Nothing runs when the copy could not even be taken.
+    if (!backup->copied()) return backup->finish(ctx).failure();
+  }
+  if (auto begun = sql::exec(conn, "BEGIN DEFERRED"); !begun) {
+    if (backup) (void)backup->finish(ctx);
+    return begun.failure();
+  }
   std::vector<ExecResult> results;
   results.reserve(statements->size());
   // One time limit for the whole list: the connection is held for all of it.
@@ -125,6 +194,15 @@ CommandResult db_transaction(CommandContext& ctx, const CommandArgs& args) {
     }
     return {};
   });
+  // The statements commit only once their backup is complete and on the
+  // device; a backup that failed commits nothing and is the reply.
+  if (backup) {
+    if (Status kept = backup->finish(ctx); !kept) {
+      (void)sql::exec(conn, "ROLLBACK");
+      shrink_large_log(conn);
+      return kept.failure();
+    }
+  }
   if (outcome) outcome = sql::exec(conn, "COMMIT");
   if (!outcome) {
     (void)sql::exec(conn, "ROLLBACK");

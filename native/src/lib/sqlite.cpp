@@ -1,5 +1,6 @@
 #include "lib/sqlite.h"
 
+#include <mutex>
 #include <optional>
 
 namespace quillbee::sql {
@@ -9,7 +10,23 @@ std::string error_text(sqlite3* db) {
   return m ? m : "unknown error";
 }
 
+namespace {
+
+// The library counts every allocation under one mutex of its own unless told
+// not to, so two connections busy on two threads (a backup made while a
+// transaction runs) queue on it at each allocation: measured, the
+// transaction took half again as long. Nothing here reads the counts. Set
+// before the library's first use, which is the first open; refused (and
+// harmless) once it is in use.
+void configure_library_once() {
+  static std::once_flag configured;
+  std::call_once(configured, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
 Result<ConnectionPtr> open(const std::string& path, int flags) {
+  configure_library_once();
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   ConnectionPtr db(raw);

@@ -72,6 +72,55 @@ TEST(BackupCreate, MakesManualWithoutOrWithNullReasonAndPreDelete) {
   }
 }
 
+// A transaction that asks for the pre-delete backup first: the backup holds
+// the rows as they were, and the statements commit only when it was made.
+TEST(TransactionAfterBackup, CommitsOnlyOnceTheBackupIsMade) {
+  struct Case {
+    const char* name;
+    const char* reason;
+    const char* statement;
+    bool backups_folder_is_a_file;
+    const char* failure;  // the start of the reply's failure, or null
+    bool backup_kept;
+  } cases[] = {
+      {"made", "pre-delete", "DELETE FROM notes", false, nullptr, true},
+      {"backup failed", "pre-delete", "DELETE FROM notes", true, "Backup folder unavailable: ", false},
+      {"statement failed", "pre-delete", "DELETE FROM no_such_table", false, "no such table", true},
+      {"unsupported reason", "manual", "DELETE FROM notes", false, "Unsupported backup type.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFolder data;
+    data.sql("INSERT INTO notes (title, deleted_at) VALUES ('one', '2026-03-02T10:00:00Z'), ('two', NULL)");
+    if (c.backups_folder_is_a_file) {
+      fs::remove_all(data.paths().backups_dir);
+      write_file(data.paths().backups_dir, "in the way");
+    }
+    Json args = {{"statements", Json::array({{{"sql", c.statement}}})}, {"safetyBackup", c.reason}};
+    auto r = data.call(db_transaction, "db_transaction", body(args));
+    if (c.failure) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().rfind(c.failure, 0), 0u) << r.error();
+      EXPECT_EQ(data.count("SELECT COUNT(*) FROM notes"), 2);
+    } else {
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(data.count("SELECT COUNT(*) FROM notes"), 0);
+    }
+    auto kept = c.backups_folder_is_a_file ? std::vector<std::string>{} : backups_with(data, "pre-delete");
+    ASSERT_EQ(kept.size(), c.backup_kept ? 1u : 0u);
+    if (c.backup_kept) {
+      auto backup = sql::open((data.paths().backups_dir / kept[0]).native(), SQLITE_OPEN_READONLY);
+      ASSERT_TRUE(backup.ok()) << backup.error();
+      EXPECT_EQ(*sql::query_int(backup->get(), "SELECT COUNT(*) FROM notes"), 2);
+      // The snapshot and the copy being written leave nothing of themselves.
+      for (const std::string& name : folder_names(data.paths().backups_dir))
+        EXPECT_NE(name.front(), '.') << name;
+    }
+    // Every attempt at the backup is announced, as backup_create announces it.
+    EXPECT_EQ(data.events().count(), std::string(c.reason) == "pre-delete" ? 1u : 0u);
+  }
+}
+
 TEST(BackupCreate, WithoutDatabaseSendsNothing) {
   DataFolder data(false);
   write_file(data.paths().db_path, std::string(600, 'x'));

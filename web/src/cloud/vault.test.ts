@@ -1,5 +1,20 @@
-import { describe, expect, it } from "vitest";
-import { nativeVault, RefusedFileError } from "./vault";
+import { describe, expect, it, vi } from "vitest";
+import type { DbAdapter } from "../data/db";
+import { nativeVault, notifyOnWrite, onDesktopWrite, RefusedFileError } from "./vault";
+
+describe("notifyOnWrite", () => {
+  it("passes the transaction after a safety backup on, and announces it; none where the adapter makes none", async () => {
+    const backedUp = vi.fn(async () => []);
+    const base: DbAdapter = { kind: "desktop", select: async () => [], execute: async () => ({ changes: 0, lastInsertId: 0 }), transaction: async () => [] };
+    expect(notifyOnWrite(base).transactionAfterBackup).toBeUndefined();
+    const heard = vi.fn();
+    const stop = onDesktopWrite(heard);
+    await notifyOnWrite({ ...base, transactionAfterBackup: backedUp }).transactionAfterBackup!([{ sql: "DELETE FROM notes" }], "pre-delete");
+    stop();
+    expect(backedUp).toHaveBeenCalledWith([{ sql: "DELETE FROM notes" }], "pre-delete");
+    expect(heard).toHaveBeenCalledTimes(1);
+  });
+});
 
 describe("nativeVault", () => {
   it.each([

@@ -1,6 +1,6 @@
 // The database a sync engine syncs, and the desktop edition's one over the native copy commands.
 
-import { getDatabase, type DbAdapter, type Row, type SqlParam } from "../data/db";
+import { getDatabase, type DbAdapter, type Row, type SafetyBackup, type SqlParam, type Statement } from "../data/db";
 import { invalidate } from "../data/versions";
 import { invoke } from "../platform";
 
@@ -67,6 +67,13 @@ export function notifyOnWrite(adapter: DbAdapter): DbAdapter {
       announce();
       return results;
     },
+    ...(adapter.transactionAfterBackup && {
+      transactionAfterBackup: async (statements: Statement[], safetyBackup: SafetyBackup) => {
+        const results = await adapter.transactionAfterBackup!(statements, safetyBackup);
+        announce();
+        return results;
+      },
+    }),
   };
 }
 

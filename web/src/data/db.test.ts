@@ -38,6 +38,7 @@ describe("createDesktopAdapter", () => {
     expect(await db.select("SELECT ?1", [1])).toEqual([{ course_id: 1 }]);
     expect(await db.execute("DELETE FROM x")).toEqual({ changes: 2, lastInsertId: 0 });
     await db.transaction([{ sql: "A" }, { sql: "B", params: [ref(0)] }]);
+    await db.transactionAfterBackup!([{ sql: "C" }], "pre-delete");
     expect(invoke.mock.calls).toEqual([
       ["db_select", { sql: "SELECT ?1", params: [1] }],
       ["db_execute", { sql: "DELETE FROM x", params: [] }],
@@ -50,6 +51,7 @@ describe("createDesktopAdapter", () => {
           ],
         },
       ],
+      ["db_transaction", { statements: [{ sql: "C", params: [] }], safetyBackup: "pre-delete" }],
     ]);
   });
 });

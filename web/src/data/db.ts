@@ -21,12 +21,21 @@ export {
 // The edition is the platform's to tell; the data layer hands it on with the adapter helpers.
 export { isDesktopShell } from "../platform";
 
+/** A safety backup the desktop core makes of the whole database before a transaction's statements commit. */
+export type SafetyBackup = "pre-delete";
+
 export interface DbAdapter {
   /** "desktop" or "web"; informational only. */
   kind: "desktop" | "web";
   select(sql: string, params?: SqlParam[]): Promise<Row[]>;
   execute(sql: string, params?: SqlParam[]): Promise<ExecResult>;
   transaction(statements: Statement[]): Promise<ExecResult[]>;
+  /**
+   * `transaction` with the safety backup made first, in the same command: the desktop adapter only.
+   * An adapter without it (the web edition's, or a wrapper that does not pass it on) cannot make the
+   * backup, and the deletion that needs one is refused rather than run without it.
+   */
+  transactionAfterBackup?(statements: Statement[], safetyBackup: SafetyBackup): Promise<ExecResult[]>;
 }
 
 export const NOT_INITIALISED = "Database not initialised";
@@ -59,6 +68,11 @@ export async function createDesktopAdapter(loadInvoke?: () => Promise<InvokeFn>)
     transaction: (statements) =>
       invoke<ExecResult[]>("db_transaction", {
         statements: statements.map((s) => ({ sql: s.sql, params: s.params ?? [] })),
+      }),
+    transactionAfterBackup: (statements, safetyBackup) =>
+      invoke<ExecResult[]>("db_transaction", {
+        statements: statements.map((s) => ({ sql: s.sql, params: s.params ?? [] })),
+        safetyBackup,
       }),
   };
 }

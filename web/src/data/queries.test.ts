@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { activityText } from "./activity";
-import { ref, resetDatabaseForTests, setDatabase } from "./db";
+import { ref, resetDatabaseForTests, setDatabase, type DbAdapter } from "./db";
 import { createMemoryDatabase, type MemoryDatabase } from "./memoryDatabase";
-import { one, restoreDeleted, select, softDelete, transact } from "./queries";
+import { one, restoreDeleted, select, softDelete, transact, transactAfterBackup } from "./queries";
+import { trackSaves } from "./saves";
+import { DESKTOP_ONLY } from "../platform";
 import { activityRow, buildUpdate, UPDATE_WHITELISTS } from "./rows";
 import { fakeAdapter } from "../test/fakeAdapter";
 import { invalidate, onTablesChanged, versionOf, versionOfKeys } from "./versions";
@@ -23,6 +25,40 @@ describe("table versions", () => {
     stop();
     invalidate("courses");
     expect(seen).toEqual([["courses", "assignments"]]);
+  });
+});
+
+describe("transactAfterBackup", () => {
+  const backedUp = vi.fn(async () => [{ changes: 1, lastInsertId: 0 }]);
+  const desktop: DbAdapter = {
+    kind: "desktop",
+    select: async () => [],
+    execute: async () => ({ changes: 0, lastInsertId: 0 }),
+    transaction: async () => [],
+    transactionAfterBackup: backedUp,
+  };
+  const { transactionAfterBackup: _, ...withoutBackups } = desktop;
+
+  // A wrapper that did not pass the backup on would have the deletion refused, never run without it.
+  it.each([
+    ["the desktop adapter", desktop, true],
+    ["its writes counted", trackSaves(desktop), true],
+    ["an adapter that makes no backups", withoutBackups, false],
+  ])("through %s", async (_name, adapter, backs) => {
+    backedUp.mockClear();
+    setDatabase(adapter);
+    const order: string[] = [];
+    const stop = onTablesChanged((keys) => order.push(`changed ${keys.join(",")}`));
+    const done = transactAfterBackup("pre-delete", [{ sql: "DELETE FROM notes" }], ["notes"], () => order.push("committed"));
+    if (backs) {
+      expect(await done).toEqual([{ changes: 1, lastInsertId: 0 }]);
+      expect(backedUp).toHaveBeenCalledWith([{ sql: "DELETE FROM notes" }], "pre-delete");
+      expect(order).toEqual(["committed", "changed notes,activity"]);
+    } else {
+      await expect(done).rejects.toBe(DESKTOP_ONLY);
+      expect(order).toEqual([]);
+    }
+    stop();
   });
 });
 

@@ -1,4 +1,5 @@
-import { getDatabase, type ExecResult, type SqlParam, type Statement } from "./db";
+import { DESKTOP_ONLY } from "../platform";
+import { getDatabase, type ExecResult, type SafetyBackup, type SqlParam, type Statement } from "./db";
 import { activityRow, camelRow, NOW_SQL } from "./rows";
 import { invalidate } from "./versions";
 
@@ -20,6 +21,28 @@ export async function transact(statements: (Statement | null)[], ...keys: string
   const list = statements.filter((s): s is Statement => s !== null);
   if (list.length === 0) return [];
   const results = await getDatabase().transaction(list);
+  invalidate(...keys, "activity");
+  return results;
+}
+
+/**
+ * `transact` with the desktop core's safety backup of the whole database made first, in the same
+ * command: the core takes the copy, runs the statements while it flushes and checks it, and commits
+ * them only once the backup is complete and on the device. A backup that fails commits nothing and
+ * is the failure. Asked of a database that cannot make the backup (the web edition's), it refuses.
+ * `committed` is told once the statements have committed, before the queries of `keys` re-read.
+ */
+export async function transactAfterBackup(
+  safetyBackup: SafetyBackup,
+  statements: Statement[],
+  keys: readonly string[],
+  committed?: () => void,
+): Promise<ExecResult[]> {
+  const db = getDatabase();
+  if (!db.transactionAfterBackup) throw DESKTOP_ONLY;
+  const results = await db.transactionAfterBackup(statements, safetyBackup);
+  // Before the re-reads: a screen that already knows what changed shows it in the same render.
+  committed?.();
   invalidate(...keys, "activity");
   return results;
 }

@@ -4,7 +4,7 @@
 import { useSyncExternalStore } from "react";
 import type { SaveActivity } from "../platform";
 import { flushAllAutosaves } from "./autosave";
-import type { DbAdapter } from "./db";
+import type { DbAdapter, SafetyBackup, Statement } from "./db";
 import { errorMessage } from "./errors";
 
 export interface SaveState {
@@ -56,6 +56,10 @@ export function trackSaves(adapter: DbAdapter, now: () => number = Date.now): Db
     select: (sql, params) => adapter.select(sql, params),
     execute: (sql, params) => tracked(() => adapter.execute(sql, params), now),
     transaction: (statements) => tracked(() => adapter.transaction(statements), now),
+    ...(adapter.transactionAfterBackup && {
+      transactionAfterBackup: (statements: Statement[], safetyBackup: SafetyBackup) =>
+        tracked(() => adapter.transactionAfterBackup!(statements, safetyBackup), now),
+    }),
   };
 }
 

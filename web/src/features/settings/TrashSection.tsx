@@ -1,7 +1,8 @@
 // Recently deleted: every soft-deleted item of the ten tables, to restore or to delete for good.
-import { memo, useCallback, useRef } from "react";
+import { memo, useCallback, useMemo, useRef, useState } from "react";
 import { useEdition } from "../../context";
 import { timeAgo } from "../../lib/relativeTime";
+import { transactAfterBackup } from "../../data";
 import { useQuery } from "../../data/useQuery";
 import { native } from "../../platform";
 import { Button, ErrorBanner, Skeleton, useConfirm, useToast } from "../../ui";
@@ -21,7 +22,13 @@ export function TrashSection() {
   const confirm = useConfirm();
   const list = useQuery(RECENTLY_DELETED_KEYS, listDeleted);
   const { busy, run } = useSectionActions();
-  const items = list.data ?? NO_ITEMS;
+  // What was deleted for good leaves the list as soon as the deletion has committed; the re-read
+  // that the deletion asks for replaces the list once it answers, with the same rows.
+  const [purged, setPurged] = useState<{ from: DeletedItem[]; gone: ReadonlySet<DeletedItem> } | null>(null);
+  const items = useMemo(() => {
+    const shown = list.data ?? NO_ITEMS;
+    return purged && purged.from === shown ? shown.filter((item) => !purged.gone.has(item)) : shown;
+  }, [list.data, purged]);
   const deleting = busy === "purge";
 
   const restore = (item: DeletedItem) => run(`restore:${item.table}:${item.id}`, () => restoreItem(item), `Restored “${item.title}”`);
@@ -34,9 +41,13 @@ export function TrashSection() {
 
   const purge = async (chosen: DeletedItem[]) => {
     if (!(await confirm(purgeConfirm(chosen, { safetyBackup: isDesktop })))) return;
+    const from = list.data;
     await run("purge", async () => {
       const outcome = await purgeItems(chosen, {
-        safetyBackup: isDesktop ? () => native.backupCreate("pre-delete") : undefined,
+        transactAfterBackup: isDesktop ? (statements, keys, committed) => transactAfterBackup("pre-delete", statements, keys, committed) : undefined,
+        committed: () => {
+          if (from) setPurged({ from, gone: new Set(chosen) });
+        },
         removeFile: (path) => native.materialDeleteFile(path),
       });
       toast.show(outcome.text, outcome.ok ? undefined : { tone: "error" });

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetDatabaseForTests, setDatabase } from "../../data/db";
+import { resetDatabaseForTests, setDatabase, type Statement } from "../../data/db";
+import { transact } from "../../data/queries";
 import { createMemoryDatabase, type MemoryDatabase } from "../../data/memoryDatabase";
 import { onTablesChanged } from "../../data/versions";
 import { listDeleted, purgeItems, restoreItem, type DeletedItem } from "./recentlyDeleted";
@@ -99,8 +100,14 @@ describe("deleting permanently", () => {
     const steps: string[] = [];
     return {
       steps,
-      safetyBackup: vi.fn(async () => {
+      // The desktop's backup and deletion in one command, as the core runs them: the backup first.
+      transactAfterBackup: vi.fn(async (statements: Statement[], keys: readonly string[], committed: () => void) => {
         steps.push(`backup with ${count("notes")} notes`);
+        await transact(statements, ...keys);
+        committed();
+      }),
+      committed: vi.fn(() => {
+        steps.push(`committed with ${count("notes")} notes`);
       }),
       removeFile: vi.fn(async (path: string) => {
         steps.push(`remove ${path} with ${count("materials")} materials`);
@@ -119,7 +126,7 @@ describe("deleting permanently", () => {
     expect(outcome).toEqual({ ok: true, text: "Deleted 10 items" });
     expect(transaction).toHaveBeenCalledTimes(1);
     // The backup comes before anything is deleted, the file only after the rows are gone.
-    expect(d.steps).toEqual(["backup with 2 notes", "remove /data/Materials/slides.pdf with 0 materials"]);
+    expect(d.steps).toEqual(["backup with 2 notes", "committed with 1 notes", "remove /data/Materials/slides.pdf with 0 materials"]);
     expect(await listDeleted()).toEqual([]);
     for (const t of ["courses", "assignments", "events", "study_sessions", "materials", "flashcard_decks", "quizzes", "study_guides", "goals"]) {
       expect(count(t)).toBe(t === "courses" ? 1 : 0);
@@ -210,10 +217,11 @@ describe("deleting permanently", () => {
   it("stops before deleting when the safety backup fails", async () => {
     seedTen();
     const d = deps();
-    d.safetyBackup.mockRejectedValueOnce("Could not write backup: disk is full");
+    d.transactAfterBackup.mockRejectedValueOnce("Could not write backup: disk is full");
     const outcome = await purgeItems(await listDeleted(), d);
     expect(outcome).toEqual({ ok: false, text: "Nothing was deleted: Could not write backup: disk is full" });
     expect(await listDeleted()).toHaveLength(10);
+    expect(d.committed).not.toHaveBeenCalled();
   });
 
   it("keeps going when a stored file cannot be removed", async () => {
@@ -272,7 +280,7 @@ describe("deleting permanently", () => {
       d,
     );
     expect(outcome).toEqual({ ok: false, text: "Nothing was deleted: Items of the kind “settings; DROP TABLE courses” can’t be deleted here." });
-    expect(d.safetyBackup).not.toHaveBeenCalled();
+    expect(d.transactAfterBackup).not.toHaveBeenCalled();
     expect(transaction).not.toHaveBeenCalled();
     expect(count("notes")).toBe(2);
   });

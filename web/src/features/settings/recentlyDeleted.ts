@@ -57,8 +57,13 @@ const COURSE_DEPENDENTS = ["grade_categories", "study_topics", "goals", "flashca
 const ALWAYS_RE_READ = ["assignments", "events", "study_sessions", "notes", "materials"];
 
 export interface PurgeDeps {
-  /** The safety copy made before anything is deleted; the desktop's pre-delete backup, none on the web. */
-  safetyBackup?: () => Promise<unknown>;
+  /**
+   * The deletion with the safety copy made before it commits, in one command: the desktop's
+   * `transactAfterBackup` with its pre-delete backup; none on the web, which deletes with `transact`.
+   */
+  transactAfterBackup?: (statements: Statement[], keys: readonly string[], committed: () => void) => Promise<unknown>;
+  /** Told once the deletion has committed, before the lists re-read (and before any file goes). */
+  committed?: () => void;
   /** Removes a stored file; a failure leaves the file and is not reported. */
   removeFile: (path: string) => Promise<unknown>;
 }
@@ -130,8 +135,8 @@ export function purgeStatements(items: readonly DeletedItem[]): Statement[] {
 
 /**
  * Deletes the items for good. Every row goes in ONE transaction with its `purged` activity row, so a
- * failure anywhere deletes nothing and "Nothing was deleted" stays true; stored files are removed
- * only once that transaction has committed.
+ * failure anywhere (the safety backup's too) deletes nothing and "Nothing was deleted" stays true;
+ * stored files are removed only once that transaction has committed.
  */
 export async function purgeItems(items: readonly DeletedItem[], deps: PurgeDeps): Promise<PurgeOutcome> {
   if (items.length === 0) return { ok: true, text: purgeDoneText(items) };
@@ -139,8 +144,13 @@ export async function purgeItems(items: readonly DeletedItem[], deps: PurgeDeps)
     const statements = purgeStatements(items);
     const tables = new Set<string>([...items.map((i) => i.table), ...ALWAYS_RE_READ]);
     if (items.some((i) => i.table === "courses")) for (const t of COURSE_DEPENDENTS) tables.add(t);
-    if (deps.safetyBackup) await deps.safetyBackup();
-    await transact(statements, ...tables);
+    const committed = () => deps.committed?.();
+    // Sent at once: the command is on its way before the page renders what the click changed.
+    if (deps.transactAfterBackup) await deps.transactAfterBackup(statements, [...tables], committed);
+    else {
+      await transact(statements, ...tables);
+      committed();
+    }
   } catch (e) {
     return { ok: false, text: purgeFailedText(errorMessage(e)) };
   }
