@@ -10,6 +10,7 @@ import { readFlashcardsAhead } from "../features/flashcards/readAhead";
 import { readHomeAhead } from "../features/home/useHomeData";
 import { readInsightsAhead } from "../features/insights/readAhead";
 import { readStreakAhead } from "../shared/streak/useStreak";
+import { readGradingAhead } from "../shared/grading/gradingReadAhead";
 import { todayString } from "../lib/dates";
 import type { AppSettings } from "../settings";
 import type { Route } from "../context/routes";
@@ -84,6 +85,7 @@ const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void
     readHomeAhead(todayString(), settings.flashcards.newPerDay);
     readStreakAhead(todayString(), settings.streak);
   },
+  courses: () => readGradingAhead(),
   assignments: () => readAssignmentsAhead(),
   analytics: () => readInsightsAhead(todayString()),
   flashcards: (settings) => {

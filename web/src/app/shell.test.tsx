@@ -206,6 +206,8 @@ describe("Shell", () => {
   it("answers the keyboard shortcuts", async () => {
     const r = await mount();
     await key(window, { key: "2", ctrlKey: true });
+    // A move to Courses starts its read at the key and shows the page in the next task at the earliest.
+    await waitFor(() => app!.route.name === "courses", { what: "Courses" });
     expect(app!.route).toEqual({ name: "courses" });
     await key(window, { key: "2", ctrlKey: true, shiftKey: true });
     await key(window, { key: "0", ctrlKey: true });
@@ -218,6 +220,7 @@ describe("Shell", () => {
     await key(input, { key: "n", ctrlKey: true });
     expect(app!.quickAddOpen).toBe(true);
     await key(document.body, { key: "[", ctrlKey: true });
+    await waitFor(() => app!.route.name === "courses", { what: "Courses again" });
     expect(app!.route).toEqual({ name: "courses" });
     const settings = await key(document.body, { key: ",", ctrlKey: true });
     expect(settings.defaultPrevented).toBe(true);

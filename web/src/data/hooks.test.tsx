@@ -102,6 +102,27 @@ describe("useQuery", () => {
     expect(fetcher).toHaveBeenCalledTimes(reads);
   });
 
+  it.each([
+    { case: "nothing moved on: the first render shows it, and the mount reads nothing", moves: false, first: "ahead", reads: 1 },
+    { case: "a table moved on since it began: the mount reads again, as for one on its way", moves: true, first: undefined, reads: 2 },
+  ])("takes a read started ahead that answered before its mount ($case)", async ({ moves, first, reads }) => {
+    const fetcher = vi.fn(async () => (fetcher.mock.calls.length === 1 ? "ahead" : "own"));
+    startReadAhead("page", "2026-12-17", ["events"], fetcher);
+    await act(async () => {});
+    if (moves) await act(async () => invalidate("events"));
+    const ahead = takeReadAhead<string>("page", "2026-12-17");
+    const renders: (string | undefined)[] = [];
+    const { result } = await renderHook(() => {
+      const query = useQuery(["events"], fetcher, [], ahead);
+      renders.push(query.data);
+      return query;
+    });
+    expect(renders[0]).toBe(first);
+    await waitFor(() => !result.current.loading);
+    expect(result.current.data).toBe(moves ? "own" : "ahead");
+    expect(fetcher).toHaveBeenCalledTimes(reads);
+  });
+
   it("hands a read started ahead only to a mount for the same day", async () => {
     startReadAhead("page", "2026-12-17", ["events"], async () => "today");
     expect(takeReadAhead("page", "2026-12-18")).toBeUndefined();

@@ -15,8 +15,11 @@ export async function preread<T>(keys: readonly string[], fetcher: () => Promise
   return { data: await fetcher(), version };
 }
 
-/** Reads started ahead of the component that will show them, by name: the latest one of each name. */
-const ahead = new Map<string, { args: string; read: Promise<Preread<unknown>> }>();
+/**
+ * Reads started ahead of the component that will show them, by name: the latest one of each name,
+ * with its answer once it has come (and the keys to tell whether it is still current).
+ */
+const ahead = new Map<string, { args: string; keys: readonly string[]; read: Promise<Preread<unknown>>; answered?: Preread<unknown> }>();
 
 /**
  * Starts a page's read now, while the page is still to render: a move to a page reads its data
@@ -26,10 +29,16 @@ const ahead = new Map<string, { args: string; read: Promise<Preread<unknown>> }>
  */
 export function startReadAhead<T>(name: string, args: string, keys: readonly string[], fetcher: () => Promise<T>): void {
   const read = preread(keys, fetcher);
-  ahead.set(name, { args, read });
-  read.catch(() => {
-    if (ahead.get(name)?.read === read) ahead.delete(name);
-  });
+  const entry: { args: string; keys: readonly string[]; read: Promise<Preread<unknown>>; answered?: Preread<unknown> } = { args, keys, read };
+  ahead.set(name, entry);
+  read.then(
+    (answered) => {
+      entry.answered = answered;
+    },
+    () => {
+      if (ahead.get(name) === entry) ahead.delete(name);
+    },
+  );
 }
 
 /**
@@ -43,11 +52,16 @@ export function dropReadsAhead(): void {
 
 /**
  * The read started ahead under `name` for `args`, if there is one: handed out once (to the mount
- * that shows it), whether or not it has answered yet.
+ * that shows it), whether or not it has answered yet. One that has answered, with none of its
+ * tables moved on since it began, is handed out as its answer: the mount's first render then shows
+ * it, as a page's first visit does when its read is quicker than its script's load, instead of
+ * rendering its loading state first and the answer a task or a frame later.
  */
-export function takeReadAhead<T>(name: string, args: string): Promise<Preread<T>> | undefined {
+export function takeReadAhead<T>(name: string, args: string): Preread<T> | Promise<Preread<T>> | undefined {
   const entry = ahead.get(name);
   if (!entry) return undefined;
   ahead.delete(name);
-  return entry.args === args ? (entry.read as Promise<Preread<T>>) : undefined;
+  if (entry.args !== args) return undefined;
+  if (entry.answered && entry.answered.version === versionOfKeys(entry.keys)) return entry.answered as Preread<T>;
+  return entry.read as Promise<Preread<T>>;
 }

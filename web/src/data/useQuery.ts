@@ -7,7 +7,7 @@ export { dropReadsAhead, preread, startReadAhead, takeReadAhead, type Preread } 
 import { startReadAhead, takeReadAhead } from "./preread";
 
 /** The read started ahead for this mount (`startReadAhead`), taken when it mounts, as `useQuery`'s preread. */
-function useReadAhead<T>(name: string, args: string): Promise<Preread<T>> | undefined {
+function useReadAhead<T>(name: string, args: string): Preread<T> | Promise<Preread<T>> | undefined {
   const [ahead] = useState(() => takeReadAhead<T>(name, args));
   return ahead;
 }
@@ -21,7 +21,7 @@ export interface AheadRead<A extends unknown[], T> {
   keys: readonly string[];
   read: (...args: A) => () => Promise<T>;
   start: (...args: A) => void;
-  useTaken: (...args: A) => Promise<Preread<T>> | undefined;
+  useTaken: (...args: A) => Preread<T> | Promise<Preread<T>> | undefined;
 }
 
 export function aheadRead<A extends unknown[], T>(name: string, keys: readonly string[], read: (...args: A) => () => Promise<T>): AheadRead<A, T> {

@@ -70,12 +70,13 @@ describe("VirtualRows", () => {
 
   it("measuring after the paint, a list expected below the first screen draws only its first rows, reading no layout", async () => {
     const reads = layoutReads();
-    const r = await render(list(30, true, { estimatedTop: (window.innerHeight || 800) + 400, overscan: 3 }));
-    expect(rowsDrawn(r.container)).toEqual(["Row 1", "Row 2", "Row 3", "Row 4"]);
+    const r = await render(list(30, true, { estimatedTop: (window.innerHeight || 800) + 400, overscan: 5 }));
+    // Before the first paint, no more than two rows beyond the edge: the rest of the overscan after it.
+    expect(rowsDrawn(r.container)).toEqual(["Row 1", "Row 2", "Row 3"]);
     expect(reads).toEqual([]);
     // The rows not drawn are still sized for, so the page is as long as it will be.
     const gap = r.container.querySelector<HTMLElement>(".virtual-gap:last-child");
-    expect(gap?.style.height).toBe(`${26 * 40}px`);
+    expect(gap?.style.height).toBe(`${27 * 40}px`);
   });
 
   it("otherwise finds its scroller and measures its rows as it draws them", async () => {

@@ -67,6 +67,9 @@ function measureLaidOut(element: HTMLElement, entry: ResizeObserverEntry | undef
   return instance.itemSizeCache.get(instance.options.getItemKey(index)) ?? instance.options.estimateSize(index);
 }
 
+/** Rows drawn beyond each edge of the screen before the first frame with rows is painted. */
+const FIRST_FRAME_OVERSCAN = 2;
+
 /** The window's size, standing in for the scroller's until it is looked for. */
 const windowRect = () => ({ width: window.innerWidth, height: window.innerHeight || 800 });
 
@@ -100,7 +103,11 @@ export function VirtualRows({ count, estimateSize, rowKey, renderRow, overscan =
     getScrollElement: () => scroller,
     observeElementRect: observeRect,
     scrollMargin: margin,
-    overscan,
+    // Until the first frame with rows is painted, only a few rows beyond the screen's edge are drawn:
+    // every row drawn then is built, styled and laid out before that frame, and the rows further
+    // out (for a fast scroll or the Tab key, which reach them only later) are drawn just after it,
+    // with the measuring render that follows the paint anyway.
+    overscan: painted ? overscan : Math.min(overscan, FIRST_FRAME_OVERSCAN),
     rangeExtractor,
     ...(measureAfterPaint && { initialRect: windowRect() }),
     ...(!painted && { measureElement: measureLaidOut }),

@@ -17,7 +17,7 @@ export interface EarlyRead {
   value: Promise<unknown>;
 }
 
-export interface ServeOptions extends Pick<OpenOptions, "store" | "migrations" | "storeCopy"> {
+export interface ServeOptions extends Pick<OpenOptions, "store" | "migrations" | "storeCopy" | "storeFile"> {
   /** The read of the file the page is about to open, begun before its request arrives: the first opening of that key takes it. */
   early?: EarlyRead | null;
 }

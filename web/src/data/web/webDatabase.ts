@@ -294,6 +294,11 @@ export interface OpenOptions {
    * may take the bytes over: it is called once the engine holds the file, which needs them no more.
    */
   storeCopy?: StoreCopy;
+  /**
+   * Stores each save of the database under its key (the store's own set by default). A save's
+   * bytes are its own export, which nothing else holds: it may take them over.
+   */
+  storeFile?: StoreCopy;
 }
 
 /** Bytes as the store gives them back (a Uint8Array, or an ArrayBuffer from an older save). */
@@ -314,6 +319,7 @@ export async function openWebDatabase(key: string, options: OpenOptions = {}): P
   const store = options.store ?? webStore;
   const migrations = options.migrations ?? MIGRATIONS;
   const storeCopy = options.storeCopy ?? ((copyKey: string, bytes: Uint8Array) => store.set(copyKey, bytes));
+  const storeFile = options.storeFile ?? ((fileKey: string, bytes: Uint8Array) => store.set(fileKey, bytes));
   const engine = sqliteEngine();
   // Neither wait holds up the other: reading a large file takes as long as loading the engine, and
   // the engine readies itself for the update meanwhile.
@@ -357,7 +363,7 @@ export async function openWebDatabase(key: string, options: OpenOptions = {}): P
   }
   const database = webDatabaseOver(sqlite3, db, {
     key,
-    save: (file) => store.set(key, file),
+    save: (file) => storeFile(key, file),
     migrations,
     saveDelayMs: options.saveDelayMs,
     savesAfter: copy ?? undefined,

@@ -1,9 +1,9 @@
 // Every course's grade and work counts, from all live assignments and categories at once.
 import { useMemo } from "react";
 import { useQuery } from "../../data";
-import { listAllCategories, listAssignments } from "../../data/entities";
 import type { Assignment, GradeCategory } from "../../data/entities";
 import { courseGrades, type GradedCourse, type GradeResult } from "../../engines/grading/gradeMath";
+import { gradingRead } from "./gradingReadAhead";
 
 export interface CourseSummary {
   result: GradeResult;
@@ -45,12 +45,12 @@ export function summarizeCourses<C extends GradedCourse & { id: number }>(
   return out;
 }
 
-/** All live assignments and all categories, re-read when any of them or the courses change. */
+/**
+ * All live assignments and all categories, re-read when any of them or the courses change; the
+ * read a move to the page started ahead (`readGradingAhead`) is the mount's own.
+ */
 export function useGradingData() {
-  return useQuery(["assignments", "grade_categories", "courses"], async () => {
-    const [assignments, categories] = await Promise.all([listAssignments(), listAllCategories()]);
-    return { assignments, categories };
-  });
+  return useQuery(gradingRead.keys, gradingRead.read(), [], gradingRead.useTaken());
 }
 
 export function useCourseSummaries<C extends GradedCourse & { id: number }>(courses: readonly C[], today: string) {
