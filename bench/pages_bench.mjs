@@ -489,6 +489,11 @@ async function timedFirst(page, act, selector) {
   });
 }
 
+/**
+ * The Assignments page's own rows. Home's list of what is due soon draws the same rows, and a wait
+ * for any of them could end at the first frame after the click, with Home still on the page.
+ */
+const ASSIGNMENTS_PAGE_ROW = ".group .assignment-row";
 const HEAVY_COURSES = SIZE.webEdition.courses;
 const HEAVY_ASSIGNMENTS = SIZE.webEdition.assignments;
 /** Notes that bring the file to about 20 MB: 2,000 of 10,000 characters. */
@@ -647,7 +652,7 @@ const PAGES = [
           await mainNav(page).waitFor();
           firstCourses.push(await timed(page, coursesButton(page), ".course-row", HEAVY_COURSES));
           await goHome(page);
-          firstAssignments.push(await timedFirst(page, assignmentsButton(page), ".assignment-row"));
+          firstAssignments.push(await timedFirst(page, assignmentsButton(page), ASSIGNMENTS_PAGE_ROW));
           if (r < RUNS - 1) await context.close();
           else loaded = { context, page };
         }
@@ -657,7 +662,7 @@ const PAGES = [
           await goHome(page);
           courses.push(await timed(page, coursesButton(page), ".course-row", HEAVY_COURSES));
           await goHome(page);
-          assignments.push(await timedFirst(page, assignmentsButton(page), ".assignment-row"));
+          assignments.push(await timedFirst(page, assignmentsButton(page), ASSIGNMENTS_PAGE_ROW));
         }
         await loaded.context.close();
       } finally {
@@ -675,7 +680,7 @@ const PAGES = [
           await goHome(s.page);
           desktopCourses.push(await timed(s.page, mainNav(s.page).getByRole("button", { name: /^Courses\b/ }), ".course-row", HEAVY_COURSES));
           await goHome(s.page);
-          desktopAssignments.push(await timedFirst(s.page, mainNav(s.page).getByRole("button", { name: /^Assignments\b/ }), ".assignment-row"));
+          desktopAssignments.push(await timedFirst(s.page, mainNav(s.page).getByRole("button", { name: /^Assignments\b/ }), ASSIGNMENTS_PAGE_ROW));
         }
       });
       return [
