@@ -61,7 +61,8 @@ export function dayNumber(date: string): number {
   return Math.floor(Date.UTC(y, m - 1, d) / MS_PER_DAY);
 }
 
-function fromDayNumber(day: number): string {
+/** The date of a day number (`dayNumber`'s inverse). */
+export function fromDayNumber(day: number): string {
   const at = new Date(day * MS_PER_DAY);
   return `${String(at.getUTCFullYear()).padStart(4, "0")}-${pad2(at.getUTCMonth() + 1)}-${pad2(at.getUTCDate())}`;
 }

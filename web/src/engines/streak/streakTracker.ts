@@ -1,6 +1,6 @@
 // The daily streak: consecutive days of enough study, with savers that cover a missed day. Pure:
 // the per-day figures, today and the thresholds come in as arguments; nothing about it is stored.
-import { addDays, dayNumber } from "../../lib/dates";
+import { addDays, dayNumber, fromDayNumber } from "../../lib/dates";
 
 /** Local date "YYYY-MM-DD" → amount on that day (minutes, or reviews); a missing day is 0. */
 export type DayCounts = Readonly<Record<string, number>>;
@@ -51,9 +51,16 @@ export function dayCounts(date: string, minutes: DayCounts, reviews: DayCounts, 
 export function streakTracker(minutes: DayCounts, reviews: DayCounts, today: string, t: StreakThresholds): StreakResult {
   const counts = (date: string) => dayCounts(date, minutes, reviews, t);
   const last = dayNumber(today);
+  // Each date is parsed once: the streak is worked out as its page's read answers, and a year of
+  // days parsed several times over each was a good part of that.
   let first: string | null = null;
+  let firstDay = Infinity;
   for (const date of new Set([...Object.keys(minutes), ...Object.keys(reviews)])) {
-    if (dayNumber(date) <= last && counts(date) && (first === null || dayNumber(date) < dayNumber(first))) first = date;
+    const day = dayNumber(date);
+    if (day <= last && day < firstDay && counts(date)) {
+      first = date;
+      firstDay = day;
+    }
   }
 
   const statuses = new Map<string, DayStatus>();
@@ -62,7 +69,7 @@ export function streakTracker(minutes: DayCounts, reviews: DayCounts, today: str
   let savers = 0;
   let run = 0;
   if (first !== null) {
-    for (let date = first; dayNumber(date) <= last; date = addDays(date, 1)) {
+    for (let day = firstDay, date = first; day <= last; date = fromDayNumber(++day)) {
       if (counts(date)) {
         current += 1;
         run += 1;
