@@ -150,20 +150,24 @@ test("with the larger text, no title in the Planner or in a month cell is split 
 });
 
 /**
- * Brings the focus pill to where it rests: the page's clock is fixed, which holds its entrance
- * animation at the first frame, 24 px below its place (past the window's bottom edge, where nothing
- * lies under it), so it is finished here. Answers the pill's box.
+ * Brings the focus pill to where it rests. It rises in from 24 px below its place (past the window's
+ * bottom edge, where nothing lies under it): the parts of that entrance the browser animates are
+ * finished here (the page's fixed clock can hold them at their first frame), and the rest, stepped by
+ * the animation library's own frame loop, is waited for. Answers the pill's box.
  */
 async function restingFocusPill() {
   const pill = page.locator(".focus-pill");
   await pill.waitFor();
   await pill.evaluate((el) => Promise.all(el.getAnimations().map((animation) => (animation.finish(), animation.finished))));
   // At rest its box lies where its own bottom offset puts it, drawn in full.
-  const style = await pill.evaluate((el) => ({
-    offBy: Math.round(innerHeight - parseFloat(getComputedStyle(el).bottom) - el.getBoundingClientRect().bottom),
-    opacity: getComputedStyle(el).opacity,
-  }));
-  assert.deepEqual(style, { offBy: 0, opacity: "1" }, "the pill at rest");
+  const style = () =>
+    pill.evaluate((el) => ({
+      offBy: Math.round(innerHeight - parseFloat(getComputedStyle(el).bottom) - el.getBoundingClientRect().bottom),
+      opacity: getComputedStyle(el).opacity,
+    }));
+  const atRest = (s) => s.offBy === 0 && s.opacity === "1";
+  await eventually(async () => atRest(await style()), 5_000, "the pill at rest").catch(() => {});
+  assert.deepEqual(await style(), { offBy: 0, opacity: "1" }, "the pill at rest");
   return pill.boundingBox();
 }
 
