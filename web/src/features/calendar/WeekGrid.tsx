@@ -19,6 +19,7 @@ import {
   initialScroll,
   LAST_HOUR_LABEL,
   minutesAt,
+  openingRange,
 } from "./calendarView";
 
 const DRAG_TYPE = "text/plain";
@@ -102,6 +103,13 @@ interface DayColumn {
   placed: PlacedItem<CalendarItem>[];
 }
 
+/** Whether a placed block reaches into `range` (px from the grid's top). */
+function blockIn({ item }: PlacedItem<CalendarItem>, range: { top: number; bottom: number }): boolean {
+  const start = item.start ?? GRID_START;
+  const top = blockTop(start);
+  return top < range.bottom && top + blockHeight(start, itemEnd(item)) > range.top;
+}
+
 /** The week's seven days with their all-day items and their timed items placed side by side. */
 function dayColumns(from: string, items: readonly CalendarItem[]): DayColumn[] {
   const days = Array.from({ length: 7 }, (_, i) => addDays(from, i));
@@ -121,6 +129,32 @@ export function WeekGrid({ from, items, onOpen, onMove, onCreate }: WeekGridProp
   const [hover, setHover] = useState<{ date: string; minutes: number } | null>(null);
   const [allDayOver, setAllDayOver] = useState<string | null>(null);
   const [now, setNow] = useState(nowMinutes);
+
+  // The grid's first frame draws only the blocks that the time area shows as it opens (a quarter
+  // hour either side to spare); the rest are drawn in the frame right after it. A busy week has hundreds
+  // of blocks, and each one made the switch to the week longer by its drawing, styling and layout,
+  // although at any hour a good part of them is out of view. Nothing the student can see is left
+  // out of the first frame, and a block scrolled to in it is there by the next; from then on the
+  // grid is the one drawn at once: the same blocks in the same order, so tabbing, dragging and
+  // what is read out are unchanged.
+  const [allDrawn, setAllDrawn] = useState(false);
+  useEffect(() => {
+    if (allDrawn) return;
+    const drawAll = () => setAllDrawn(true);
+    let afterFrame: ReturnType<typeof setTimeout> | undefined;
+    // A task queued from the next frame's callbacks runs once that frame has been painted. A window
+    // out of sight has no frames: the time-out draws the rest there.
+    const frame = requestAnimationFrame(() => {
+      afterFrame = setTimeout(drawAll, 0);
+    });
+    const unseen = setTimeout(drawAll, 250);
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(afterFrame);
+      clearTimeout(unseen);
+    };
+  }, [allDrawn]);
+  const opening = allDrawn ? null : openingRange(now, window.innerHeight);
 
   // The time area opens at the hour before now. The position is set once the browser has laid the
   // grid out for its first frame (a resize observer's first report comes then, before the paint):
@@ -238,7 +272,7 @@ export function WeekGrid({ from, items, onOpen, onMove, onCreate }: WeekGridProp
                 {HOURS.map((h) => (
                   <span key={h} className="week-line" style={{ top: (h * 60 - GRID_START) / 60 * HOUR_PX }} />
                 ))}
-                {placed.map(({ item, column, columns }) => (
+                {(opening ? placed.filter((p) => blockIn(p, opening)) : placed).map(({ item, column, columns }) => (
                   <WeekBlock key={itemKey(item)} item={item} column={column} columns={columns} />
                 ))}
                 {hover?.date === date && <span className="week-drop-line" style={{ top: blockTop(hover.minutes) }} />}
