@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MemoryDatabase } from "../../data/memoryDatabase";
 import { insertCourse, insertEvent, insertPlannedSessions } from "../../data/entities";
@@ -61,6 +62,8 @@ describe("Calendar page", () => {
     const c = await insertCourse({ code: "BIO", name: "Biology", term: "", instructor: "", credits: null, color: "#3E7C4F" }, []);
     await insertEvent({ title: "Lecture", courseId: c, kind: "class", startAt: "2026-10-14T09:00", endAt: "2026-10-14T10:30", allDay: false });
     await insertPlannedSessions([{ title: "Review", plannedDate: "2026-10-14", plannedMinutes: 45 }]);
+    // Out of the time area's view as the week opens at 08:00: drawn once the first frame is in
+    await insertEvent({ title: "Late lab", courseId: c, kind: "class", startAt: "2026-10-16T22:00", endAt: "2026-10-16T23:00", allDay: false });
     await renderApp(db, <CalendarPage />);
     await settle();
     const rows = [...document.querySelectorAll(".day-panel-row")].map((r) => r.textContent);
@@ -72,6 +75,33 @@ describe("Calendar page", () => {
     const block = document.querySelector<HTMLElement>(".week-column.today .week-block")!;
     // 09:00 is two hours below 07:00; 90 minutes tall less the 2 px gap
     expect([block.style.top, block.style.height]).toEqual(["88px", "64px"]);
+    const late = document.querySelector<HTMLElement>('.week-column[data-date="2026-10-16"] .week-block')!;
+    expect([late.textContent, late.style.top]).toEqual([expect.stringMatching(/^Late lab/), "660px"]);
+  });
+
+  it("opens a week block's item on a click, and makes an event where the grid is double-clicked off the blocks", async () => {
+    await insertEvent({ title: "Lecture", courseId: null, kind: "class", startAt: "2026-10-14T09:00", endAt: "2026-10-14T10:30", allDay: false });
+    await renderApp(db, <CalendarPage />);
+    await settle();
+    await click(button("Week"));
+    await settle();
+    const column = document.querySelector(".week-column.today")!;
+    const block = column.querySelector(".week-block")!;
+    const doubleClick = (target: Element, px: number) =>
+      act(async () => {
+        target.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, clientY: px }));
+      });
+    await doubleClick(block, 100);
+    await settle();
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+    await click(block);
+    await settle();
+    expect(dialog().querySelector("h2")!.textContent).toBe("Edit event");
+    // 12:00 is five hours below 07:00
+    await doubleClick(column, 5 * 44 + 3);
+    await settle();
+    expect(dialog().querySelector("h2")!.textContent).toBe("New event");
+    expect(dialog().querySelector<HTMLInputElement>('input[type="time"]')!.value).toBe("12:00");
   });
 
   it("opens an event from the day panel with its whole row in the editor", async () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { dateFormats } from "../../lib/dates";
-import { blockHeight, blockTop, calendarRange, calendarTitle, initialScroll, minutesAt, stepAnchor } from "./calendarView";
+import { blockHeight, blockTop, calendarRange, calendarTitle, initialScroll, minutesAt, openingRange, stepAnchor } from "./calendarView";
 
 describe("calendar views", () => {
   it.each([
@@ -37,5 +37,19 @@ describe("calendar views", () => {
     expect(blockHeight(540, 550)).toBe(20);
     expect(initialScroll(20 * 60)).toBe(9 * 44);
     expect(initialScroll(7 * 60)).toBe(0);
+  });
+
+  // What the time area shows as it opens, a quarter hour (11 px) either side: the grid is 748 px.
+  it.each([
+    // 09:00 in a 900 px window: from 08:00, 570 px down
+    [9 * 60, 900, -11 + 44, 44 + 570 + 11],
+    // 20:00 scrolls to 17:00 but stops at the last screenful: 748 - 490
+    [20 * 60, 820, 258 - 11, 748 + 11],
+    // a short window's area keeps 360 px
+    [9 * 60, 500, 44 - 11, 44 + 360 + 11],
+    // a tall one shows the whole grid
+    [13 * 60, 1200, -11, 748 + 11],
+  ])("at minute %i in a %i px high window the opening shows %d to %d px", (now, viewport, top, bottom) => {
+    expect(openingRange(now, viewport)).toEqual({ top, bottom });
   });
 });

@@ -55,6 +55,23 @@ export function initialScroll(nowMinutes: number): number {
   return Math.max(0, (Math.min(nowMinutes / 60, 17) - 8) * HOUR_PX);
 }
 
+/** The time area's height, as the style sheet sets it (`.week-scroll`): max(360px, 100vh - 330px). */
+export function timeAreaHeight(viewportHeight: number): number {
+  return Math.max(360, viewportHeight - 330);
+}
+
+/**
+ * The part of the grid (px from its top) that the time area shows when it opens: from where it
+ * scrolls to (no lower than its last screenful), with a quarter hour either side for a page zoom's
+ * rounding and a minute passing between drawing and scrolling.
+ */
+export function openingRange(nowMinutes: number, viewportHeight: number): { top: number; bottom: number } {
+  const height = Math.min(GRID_HEIGHT, timeAreaHeight(viewportHeight));
+  const top = Math.min(initialScroll(nowMinutes), GRID_HEIGHT - height);
+  const spare = (SNAP_MINUTES / 60) * HOUR_PX;
+  return { top: top - spare, bottom: top + height + spare };
+}
+
 export function clockLabel(minutes: number): string {
   return compactTime(dateFormats.time(minutesToTime(minutes)));
 }
