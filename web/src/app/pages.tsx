@@ -79,15 +79,23 @@ const PAGE_OF: Partial<Record<Route["name"], PageChunk<never>>> = {
   settings: Settings,
 };
 
-/** The first reads of the pages that start them at the click that opens them, as their mount would. */
-const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void>> = {
+/**
+ * The first reads of the pages that start them at the click that opens them, as their mount would.
+ * A page whose first screen is the list its read brings answers that read: the move waits for it
+ * too (see `pageReady`).
+ */
+const READS_AHEAD: Partial<Record<Route["name"], (settings: AppSettings) => void | Promise<void>>> = {
   home: (settings) => {
     readHomeAhead(todayString(), settings.flashcards.newPerDay);
     readStreakAhead(todayString(), settings.streak);
   },
-  courses: () => readGradingAhead(),
+  courses: () => {
+    readGradingAhead();
+  },
   assignments: () => readAssignmentsAhead(),
-  analytics: () => readInsightsAhead(todayString()),
+  analytics: () => {
+    readInsightsAhead(todayString());
+  },
   flashcards: (settings) => {
     readFlashcardsAhead(settings.flashcards.newPerDay);
     readStreakAhead(todayString(), settings.streak);
@@ -102,11 +110,17 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
  * nothing (Home's is always there). A page with reads ahead has them started here, at the click, and
  * shows in the next task at the earliest: the reads are then on their way, and answered while the
  * page renders, rather than waiting for its render.
+ *
+ * A page whose read the move waits for (the Assignments page's list) shows once that read has
+ * answered as well (within the route's wait, as for its script): its first render then draws the
+ * rows. Shown before, it rendered its loading state and then the whole page again with the rows a
+ * few milliseconds later, and the rows came that render's time later than the read.
  */
 export function pageReady(route: Route, settings: AppSettings): Promise<void> | null {
   const readAhead = READS_AHEAD[route.name];
-  readAhead?.(settings);
+  const read = readAhead?.(settings) ?? null;
   const chunk = PAGE_OF[route.name]?.whenReady() ?? null;
+  if (read) return chunk ? Promise.all([chunk, read]).then(() => undefined) : read;
   return chunk ?? (readAhead ? nextTask() : null);
 }
 

@@ -123,6 +123,18 @@ describe("useQuery", () => {
     expect(fetcher).toHaveBeenCalledTimes(reads);
   });
 
+  it.each([
+    { case: "answered: its answer is held for the mount", fails: false, taken: { data: "ahead", version: expect.any(Number) } },
+    { case: "failed: it is forgotten, and the mount reads itself", fails: true, taken: undefined },
+  ])("settles a read started ahead only once it is done ($case)", async ({ fails, taken }) => {
+    const fetcher = vi.fn(async () => {
+      if (fails) throw new Error("disk I/O error");
+      return "ahead";
+    });
+    await expect(startReadAhead("page", "2026-12-17", ["events"], fetcher)).resolves.toBeUndefined();
+    expect(takeReadAhead("page", "2026-12-17")).toEqual(taken);
+  });
+
   it("hands a read started ahead only to a mount for the same day", async () => {
     startReadAhead("page", "2026-12-17", ["events"], async () => "today");
     expect(takeReadAhead("page", "2026-12-18")).toBeUndefined();

@@ -25,13 +25,14 @@ const ahead = new Map<string, { args: string; keys: readonly string[]; read: Pro
  * Starts a page's read now, while the page is still to render: a move to a page reads its data
  * during the render that opens it instead of after. `args` says what the read was for (the day,
  * say); the page's mount takes it with `takeReadAhead` only for the same `args`. A read that fails
- * is forgotten, and the page reads itself.
+ * is forgotten, and the page reads itself. Settles (never fails) once the read has answered and
+ * its answer is held for the mount, or has failed.
  */
-export function startReadAhead<T>(name: string, args: string, keys: readonly string[], fetcher: () => Promise<T>): void {
+export function startReadAhead<T>(name: string, args: string, keys: readonly string[], fetcher: () => Promise<T>): Promise<void> {
   const read = preread(keys, fetcher);
   const entry: { args: string; keys: readonly string[]; read: Promise<Preread<unknown>>; answered?: Preread<unknown> } = { args, keys, read };
   ahead.set(name, entry);
-  read.then(
+  return read.then(
     (answered) => {
       entry.answered = answered;
     },

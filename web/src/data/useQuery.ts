@@ -20,7 +20,8 @@ function useReadAhead<T>(name: string, args: string): Preread<T> | Promise<Prere
 export interface AheadRead<A extends unknown[], T> {
   keys: readonly string[];
   read: (...args: A) => () => Promise<T>;
-  start: (...args: A) => void;
+  /** Settles once the read has answered (its answer then waits for the mount) or failed. */
+  start: (...args: A) => Promise<void>;
   useTaken: (...args: A) => Preread<T> | Promise<Preread<T>> | undefined;
 }
 

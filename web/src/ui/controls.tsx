@@ -128,6 +128,15 @@ export interface Option<V extends string> {
   label: ReactNode;
 }
 
+/*
+ * The selected option's pill (and the selected tab's underline) moves between options as a shared
+ * layout: the one leaving is measured as it unmounts, the one arriving as it mounts. Without a
+ * layout dependency the motion library also measured the pill on every other render of its
+ * control, and a page that re-renders as its data arrives (its header's control with it) laid the
+ * whole page out again in the frame its rows appeared in, for a pill that stays put inside its
+ * option. Keyed on the value, a render that leaves the choice as it was measures nothing.
+ */
+
 export function Segmented<V extends string>({ value, onChange, options, label }: { value: V; onChange: (value: V) => void; options: Option<V>[]; label?: string }) {
   const id = useId();
   return (
@@ -137,6 +146,7 @@ export function Segmented<V extends string>({ value, onChange, options, label }:
           {o.value === value && (
             <motion.span
               layoutId={`seg-${id}`}
+              layoutDependency={value}
               className="segmented-pill"
               transition={{ type: "spring", stiffness: 500, damping: 38 }}
             />
@@ -156,7 +166,7 @@ export function Tabs<V extends string>({ value, onChange, tabs }: { value: V; on
         <button key={t.value} type="button" role="tab" aria-selected={t.value === value} onClick={() => onChange(t.value)}>
           {t.label}
           {t.value === value && (
-            <motion.span layoutId={`tab-${id}`} className="tabs-underline" transition={{ type: "spring", stiffness: 500, damping: 40 }} />
+            <motion.span layoutId={`tab-${id}`} layoutDependency={value} className="tabs-underline" transition={{ type: "spring", stiffness: 500, damping: 40 }} />
           )}
         </button>
       ))}

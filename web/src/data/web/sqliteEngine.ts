@@ -52,7 +52,6 @@ export function readRow(row: Row): Row {
 /** The engine's column readers, called without the argument and result conversions of its wrappers. */
 interface ColumnExports {
   sqlite3_column_type(stmt: number, column: number): number;
-  sqlite3_column_int64(stmt: number, column: number): bigint;
   sqlite3_column_double(stmt: number, column: number): number;
   sqlite3_column_text(stmt: number, column: number): number;
   sqlite3_column_bytes(stmt: number, column: number): number;
@@ -67,38 +66,43 @@ const utf8 = new TextDecoder();
  * The rows of one prepared statement as objects keyed by column name, with the values `readRow`
  * gives. The engine's own row objects read each value through wrappers that check and convert every
  * argument, which for a list of a thousand rows costs several times the query itself; the values
- * are read here from the engine's exports directly.
+ * are read here from the engine's exports directly, in a plain loop (a page's list reads tens of
+ * thousands of values, each a call into the engine).
+ *
+ * An integer is read as the engine's double of it: the same number `Number` makes of its 64-bit
+ * value (both round to the nearest double past 2^53), without a BigInt made and dropped for each.
  */
 export function readStatementRows(sqlite3: Sqlite3Static, stmt: ReturnType<Database["prepare"]>): Row[] {
   const { wasm } = sqlite3;
   const columns = wasm.exports as unknown as ColumnExports;
   const pointer = stmt.pointer as unknown as number;
+  const count = stmt.columnCount;
   const names: string[] = [];
-  for (let i = 0; i < stmt.columnCount; i++) names.push(stmt.getColumnName(i) ?? "");
+  for (let i = 0; i < count; i++) names.push(stmt.getColumnName(i) ?? "");
   const rows: Row[] = [];
   while (stmt.step()) {
     const row: Row = {};
-    names.forEach((name, i) => {
+    for (let i = 0; i < count; i++) {
       switch (columns.sqlite3_column_type(pointer, i)) {
         case INTEGER:
-          row[name] = Number(columns.sqlite3_column_int64(pointer, i));
+          row[names[i]!] = columns.sqlite3_column_double(pointer, i);
           break;
         case FLOAT: {
           const value = columns.sqlite3_column_double(pointer, i);
-          row[name] = Number.isFinite(value) ? value : null;
+          row[names[i]!] = Number.isFinite(value) ? value : null;
           break;
         }
         case TEXT: {
           const start = columns.sqlite3_column_text(pointer, i);
           const length = columns.sqlite3_column_bytes(pointer, i);
-          row[name] = utf8.decode(wasm.heap8u().subarray(start, start + length));
+          row[names[i]!] = utf8.decode(wasm.heap8u().subarray(start, start + length));
           break;
         }
         default:
           // NULL, and blobs, which the desktop's rows carry as null too
-          row[name] = null;
+          row[names[i]!] = null;
       }
-    });
+    }
     rows.push(row);
   }
   return rows;

@@ -1,6 +1,6 @@
 // All work, grouped by when it is due, as a list or on a month calendar with drag-to-reschedule.
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useCourses, useQuickAdd } from "../../context";
 import { errorMessage, useQuery } from "../../data";
 import { MonthGrid } from "../../shared/calendar/MonthGrid";
@@ -20,7 +20,7 @@ import {
   useToast,
 } from "../../ui";
 import { VirtualRows } from "../../ui/VirtualRows";
-import { AssignmentEditor } from "../../shared/editors/AssignmentEditor";
+import { AssignmentEditorDialog } from "../../shared/editors/lazyEditors";
 import { AssignmentRow } from "../../shared/assignments/AssignmentRow";
 import { applyStatusChip, filterByCourseAndKind, groupAssignments, isOverdue, noMatchTexts, type StatusChip } from "./assignmentList";
 import { updateAssignment } from "../../data/entities";
@@ -95,6 +95,10 @@ export default function Assignments() {
   const groupTops = useMemo(() => estimatedGroupTops(groups.map((g) => g.items.length)), [groups]);
   const overdueCount = useMemo(() => filtered.filter((a) => isOverdue(a, today)).length, [filtered, today]);
   const openEditor = (assignment: Assignment | null) => setEditor({ assignment });
+  // The editor renders nothing until it is first opened (its form, its reads and its session are
+  // no part of the list's first render); its script is fetched once the list is up, so that the
+  // first open does not wait for it.
+  useEffect(() => void AssignmentEditorDialog.preload(), []);
 
   const move = async (item: CalendarItem, date: string) => {
     const a = item.ref as Assignment;
@@ -246,7 +250,7 @@ export default function Assignments() {
           ))
         )}
       </div>
-      <AssignmentEditor open={editor !== null} onClose={() => setEditor(null)} assignment={editor?.assignment ?? null} />
+      <AssignmentEditorDialog open={editor !== null} onClose={() => setEditor(null)} assignment={editor?.assignment ?? null} />
     </>
   );
 }

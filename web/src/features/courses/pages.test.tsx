@@ -48,6 +48,17 @@ describe("Assignments page", () => {
     expect(t.rows("SELECT kind FROM activity WHERE kind = 'completed'")).toHaveLength(1);
   });
 
+  it.each([
+    { case: "New assignment", open: () => button("New assignment"), dialog: "New assignment" },
+    { case: "a row's title", open: () => byText(document.body, "Essay", ".assignment-title")?.closest("button") ?? null, dialog: "Edit assignment" },
+  ])("opens the editor from $case", async ({ open, dialog }) => {
+    await insertAssignment({ title: "Essay", courseId: null, dueDate: "2026-10-16" });
+    await renderApp(db, <AssignmentsPage />);
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+    await click(open());
+    await waitFor(() => (document.querySelector('[role="dialog"]')?.textContent ?? "").includes(dialog));
+  });
+
   it("shows the empty states for no work and for a filter without matches", async () => {
     await renderApp(db, <AssignmentsPage />);
     expect(document.body.textContent).toContain("No assignments yet");

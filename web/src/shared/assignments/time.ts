@@ -66,17 +66,24 @@ export function assignmentGroup(assignment: DueInfo, today: string): AssignmentG
 /**
  * `assignmentGroup` for one `today`, the week's end worked out once: a term's list is grouped on
  * every render, and reckoning the week from the date again for each of its hundreds of rows took
- * as long as drawing them.
+ * as long as drawing them. A term's work falls on a few dozen dates, so each date's distance from
+ * today is reckoned once too (parsing the date for every row was most of the grouping's time).
  */
 export function assignmentGrouper(today: string): (assignment: DueInfo) => AssignmentGroup {
   const todayNumber = dayNumber(today);
   const sunday = addDays(weekStart(today), 6);
   const nextSunday = addDays(sunday, 7);
+  const daysAway = new Map<string, number>();
+  const daysFromToday = (date: string) => {
+    let d = daysAway.get(date);
+    if (d === undefined) daysAway.set(date, (d = Math.round(dayNumber(date) - todayNumber)));
+    return d;
+  };
   return (assignment) => {
     const date = assignment.dueDate ? assignment.dueDate.slice(0, 10) : null;
     if (!date) return "No due date";
     const done = assignment.status === "done";
-    const d = Math.round(dayNumber(date) - todayNumber);
+    const d = daysFromToday(date);
     if (!done && d < 0) return "Overdue";
     if (d === 0) return "Today";
     if (d === 1) return "Tomorrow";
