@@ -1,6 +1,7 @@
-// Making a backup: a snapshot of the live database copied page for page, its
-// consistent copy by VACUUM INTO under a hidden name, flushed to the device
-// and checked like any backup the user might restore, then moved into place.
+// Making a backup: a consistent copy by VACUUM INTO under a hidden name (of
+// the live database, or of a page-for-page snapshot of it when the connection
+// is to go on meanwhile), checked like any backup the user might restore,
+// then moved into place.
 // Every attempt is recorded in backup-state.json, and automatic backups are
 // pruned so that only the newest `keep` of them stay.
 #include "backup/create_backup.h"
@@ -105,29 +106,61 @@ void TwoStepBackup::discard_snapshot() {
   snapshot_path_.clear();
 }
 
+Status TwoStepBackup::reserve() {
+  if (!find_reason(reason_)) return fail("Unknown backup reason '" + reason_ + "'");
+  std::error_code ec = platform::make_private_folder(paths_.backups_dir);
+  if (ec) return fail("Backup folder unavailable: " + ec.message());
+  // The hidden partial file exists only while this lock is held, so that a
+  // start-up sweep can tell a crash's leftover from a backup being written.
+  writing_.emplace(FolderLock::shared(paths_.backups_dir));
+
+  name_ = backup_file_name(platform::now(), reason_);
+  partial_path_ = paths_.backups_dir / ("." + name_ + ".partial");
+  // VACUUM INTO refuses a target that already exists, unless it is empty:
+  // the backup is written into an empty file only its owner can read.
+  std::filesystem::remove(partial_path_, ec);
+  if (auto reserved = platform::reserve_private_file(partial_path_)) {
+    discard_partial();
+    return fail("Could not write backup: " + reserved.message());
+  }
+  return {};
+}
+
+Status TwoStepBackup::vacuum_and_inspect(sqlite3* source, bool flush) {
+  if (auto r = vacuum_into(source, partial_path_); !r) {
+    discard_partial();
+    return fail("Could not write backup: " + r.error());
+  }
+  // The copy's content is on the device before its name can be: `keep`
+  // renames it only after this.
+  if (flush) {
+    if (auto flushed = platform::flush_file(partial_path_); !flushed) {
+      discard_partial();
+      return fail("Could not write backup: " + flushed.error());
+    }
+  }
+  if (auto r = inspect_backup(partial_path_); !r) {
+    discard_partial();
+    return r.failure();
+  }
+  return {};
+}
+
 Status TwoStepBackup::write(sqlite3* db) {
-  if (Status copied = copy(db); !copied) return copied;
-  return check();
+  // Straight from the live connection, which flushes the copy as it writes it
+  // (with its own synchronous setting): no snapshot is needed when nothing
+  // else is to run on the connection meanwhile.
+  written_ = [&]() -> Status {
+    QB_TRY(reserve());
+    return vacuum_and_inspect(db, false);
+  }();
+  return written_;
 }
 
 Status TwoStepBackup::copy(sqlite3* db) {
   copied_ = [&]() -> Status {
-    if (!find_reason(reason_)) return fail("Unknown backup reason '" + reason_ + "'");
-    std::error_code ec = platform::make_private_folder(paths_.backups_dir);
-    if (ec) return fail("Backup folder unavailable: " + ec.message());
-    // The hidden partial file exists only while this lock is held, so that a
-    // start-up sweep can tell a crash's leftover from a backup being written.
-    writing_.emplace(FolderLock::shared(paths_.backups_dir));
-
-    name_ = backup_file_name(platform::now(), reason_);
-    partial_path_ = paths_.backups_dir / ("." + name_ + ".partial");
-    // VACUUM INTO refuses a target that already exists, unless it is empty:
-    // the backup is written into an empty file only its owner can read.
-    std::filesystem::remove(partial_path_, ec);
-    if (auto reserved = platform::reserve_private_file(partial_path_)) {
-      discard_partial();
-      return fail("Could not write backup: " + reserved.message());
-    }
+    QB_TRY(reserve());
+    std::error_code ec;
     std::string snapshot_name = ":memory:";
     if (database_bytes(db) > kLargestSnapshotInMemory) {
       snapshot_path_ = paths_.backups_dir / ("." + name_ + "-snapshot.partial");
@@ -166,29 +199,12 @@ Status TwoStepBackup::copy(sqlite3* db) {
 
 Status TwoStepBackup::check() {
   if (!copied_) return copied_;
-  written_ = [&]() -> Status {
-    // VACUUM INTO writes with its source's synchronous setting (off on the
-    // snapshot), so it flushes neither the copy nor its rollback journal on
-    // the way: the copy counts for nothing until it is checked, and it is
-    // flushed once (the platform's full flush) before it can get its name.
-    Status vacuumed = vacuum_into(snapshot_.get(), partial_path_);
-    discard_snapshot();
-    if (!vacuumed) {
-      discard_partial();
-      return fail("Could not write backup: " + vacuumed.error());
-    }
-    // The copy's content is on the device before its name can be: `keep`
-    // renames it only after this.
-    if (auto flushed = platform::flush_file(partial_path_); !flushed) {
-      discard_partial();
-      return fail("Could not write backup: " + flushed.error());
-    }
-    if (auto r = inspect_backup(partial_path_); !r) {
-      discard_partial();
-      return r.failure();
-    }
-    return {};
-  }();
+  // VACUUM INTO writes with its source's synchronous setting (off on the
+  // snapshot), so it flushes neither the copy nor its rollback journal on
+  // the way: the copy counts for nothing until it is checked, and it is
+  // flushed once (the platform's full flush) before it can get its name.
+  written_ = vacuum_and_inspect(snapshot_.get(), true);
+  discard_snapshot();
   return written_;
 }
 

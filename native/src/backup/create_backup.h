@@ -43,6 +43,11 @@ class TwoStepBackup {
   Status check();
 
  private:
+  // The backup's name and its hidden, empty partial file, under the folder's lock.
+  Status reserve();
+  // The copy of `source` into the partial file, flushed once when `flush`
+  // (its source's own setting flushing nothing), then checked.
+  Status vacuum_and_inspect(sqlite3* source, bool flush);
   Result<BackupEntry> put_in_place();
   void discard_partial();
   void discard_snapshot();

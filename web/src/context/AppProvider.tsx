@@ -19,8 +19,9 @@ export interface AppProviderProps {
   settings?: Preread<AppSettings>;
   /**
    * What a route needs loaded before it shows (its page's script, and for some pages the read of
-   * their first screen): a promise of it, or null when it is there already. A route waits for it up to `ROUTE_WAIT_MS`. It is given the settings of the
-   * moment, with which it may start the page's reads.
+   * their first screen): a promise of it, or null when it is there already. A route waits for it
+   * up to `ROUTE_WAIT_MS`. It is given the settings of the moment, with which it may start the
+   * page's reads.
    */
   prepareRoute?: ((route: Route, settings: AppSettings) => Promise<void> | null) | null;
   children?: ReactNode;

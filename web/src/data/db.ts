@@ -61,18 +61,16 @@ type InvokeFn = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 /** The desktop adapter over the native commands db_select, db_execute and db_transaction. */
 export async function createDesktopAdapter(loadInvoke?: () => Promise<InvokeFn>): Promise<DbAdapter> {
   const invoke: InvokeFn = loadInvoke ? await loadInvoke() : (shellInvoke as InvokeFn);
+  const transaction = (statements: Statement[], safetyBackup?: SafetyBackup) =>
+    invoke<ExecResult[]>("db_transaction", {
+      statements: statements.map((s) => ({ sql: s.sql, params: s.params ?? [] })),
+      ...(safetyBackup && { safetyBackup }),
+    });
   return {
     kind: "desktop",
     select: (sql, params = []) => invoke<Row[]>("db_select", { sql, params }),
     execute: (sql, params = []) => invoke<ExecResult>("db_execute", { sql, params }),
-    transaction: (statements) =>
-      invoke<ExecResult[]>("db_transaction", {
-        statements: statements.map((s) => ({ sql: s.sql, params: s.params ?? [] })),
-      }),
-    transactionAfterBackup: (statements, safetyBackup) =>
-      invoke<ExecResult[]>("db_transaction", {
-        statements: statements.map((s) => ({ sql: s.sql, params: s.params ?? [] })),
-        safetyBackup,
-      }),
+    transaction: (statements) => transaction(statements),
+    transactionAfterBackup: (statements, safetyBackup) => transaction(statements, safetyBackup),
   };
 }

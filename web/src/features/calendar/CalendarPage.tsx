@@ -1,7 +1,7 @@
 // Classes, exams, deadlines and study sessions on one calendar: a month with the selected day beside
 // it, or a week on a time grid; anything can be dragged to another day or time.
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
-import { memo, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { errorMessage } from "../../data";
 import { getAssignment, type Assignment, type CalendarEvent } from "../../data/entities";
 import { minutesToTime, monthStart, todayString } from "../../lib/dates";
@@ -29,15 +29,6 @@ const VIEW_OPTIONS: { value: CalendarView; label: string }[] = [
   { value: "month", label: "Month" },
   { value: "week", label: "Week" },
 ];
-
-/**
- * The view switch, drawn again only when the view changes: its sliding pill is measured by the
- * animation library on every render, which made the browser lay out the whole page from script
- * each time the page drew again (its items read, a day selected) rather than in the frame.
- */
-const ViewSwitch = memo(function ViewSwitch({ view, onChange }: { view: CalendarView; onChange: (view: CalendarView) => void }) {
-  return <Segmented label="View" value={view} onChange={onChange} options={VIEW_OPTIONS} />;
-});
 
 function typingIn(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.tagName === "SELECT" || target.isContentEditable);
@@ -106,7 +97,7 @@ export default function CalendarPage() {
         subtitle={coarsePointer() ? SUBTITLE_COARSE : SUBTITLE_FINE}
         actions={
           <>
-            <ViewSwitch view={view} onChange={setView} />
+            <Segmented label="View" value={view} onChange={setView} options={VIEW_OPTIONS} />
             <IconButton label="Previous" onClick={() => step(-1)}>
               <ChevronLeft size={16} />
             </IconButton>
