@@ -1,10 +1,9 @@
 #include "net/http_client.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 
-#include <mutex>
+#include "net/curl_library.h"
 
 namespace quillbee::net {
 namespace {
@@ -12,11 +11,6 @@ namespace {
 // Replies are small JSON documents; this bound keeps a misbehaving server
 // from exhausting memory.
 constexpr size_t kMaxReplyBytes = 64u << 20;
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* out = static_cast<std::string*>(user);
@@ -37,30 +31,33 @@ struct UrlParts {
   bool ok = false;
 };
 
+// Without the library no address can be read, and none is allowed.
 UrlParts parse_url(const std::string& url) {
   UrlParts p;
-  CURLU* h = curl_url();
+  const CurlLibrary* curl = curl_library();
+  if (!curl) return p;
+  CURLU* h = curl->url();
   if (!h) return p;
-  if (curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  if (curl->url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     char* part = nullptr;
-    if (curl_url_get(h, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
+    if (curl->url_get(h, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
       p.scheme = part;
-      curl_free(part);
+      curl->free(part);
     }
     part = nullptr;
-    if (curl_url_get(h, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+    if (curl->url_get(h, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
       p.host = part;
-      curl_free(part);
+      curl->free(part);
     }
     part = nullptr;
-    if (curl_url_get(h, CURLUPART_USER, &part, 0) == CURLUE_OK) {
+    if (curl->url_get(h, CURLUPART_USER, &part, 0) == CURLUE_OK) {
       p.user = part ? part : "";
-      curl_free(part);
+      curl->free(part);
       if (p.user.empty()) p.user = "@";  // an empty user part is still a user part
     }
     p.ok = !p.scheme.empty() && !p.host.empty();
   }
-  curl_url_cleanup(h);
+  curl->url_cleanup(h);
   return p;
 }
 
@@ -76,16 +73,17 @@ bool is_allowed_url(const std::string& url) {
 }
 
 struct HttpClient::Impl {
+  const CurlLibrary* lib = nullptr;
   CURL* curl = nullptr;
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-  global_init();
-  impl_->curl = curl_easy_init();
+  impl_->lib = curl_library();
+  if (impl_->lib) impl_->curl = impl_->lib->easy_init();
 }
 
 HttpClient::~HttpClient() {
-  if (impl_->curl) curl_easy_cleanup(impl_->curl);
+  if (impl_->curl) impl_->lib->easy_cleanup(impl_->curl);
 }
 
 bool HttpClient::valid() const { return impl_->curl != nullptr; }
@@ -107,51 +105,52 @@ HttpOutcome HttpClient::send(const HttpRequest& request) {
       return outcome;
     }
   }
+  const CurlLibrary& curl = *impl_->lib;
   CURL* c = impl_->curl;
-  curl_easy_reset(c);
+  curl.easy_reset(c);
   char errbuf[CURL_ERROR_SIZE] = {0};
   std::string body;
   const bool https = request.url.rfind("https://", 0) == 0;
 
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1");
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, open_socket);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Quillbee");
+  curl.easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
+  curl.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1");
+  curl.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  curl.easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl.easy_setopt(c, CURLOPT_WRITEDATA, &body);
+  curl.easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+  curl.easy_setopt(c, CURLOPT_USERAGENT, "Quillbee");
 
   if (request.method == "GET") {
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(c, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "POST" && request.body) {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl.easy_setopt(c, CURLOPT_POST, 1L);
   } else {
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl.easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.body) {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl.easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
+    curl.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
   }
 
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers)
-    headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    headers = curl.slist_append(headers, (name + ": " + value).c_str());
   // No 100-continue round trip: the body goes out with the request.
-  headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  headers = curl.slist_append(headers, "Expect:");
+  curl.easy_setopt(c, CURLOPT_HTTPHEADER, headers);
 
-  CURLcode rc = curl_easy_perform(c);
-  curl_slist_free_all(headers);
+  CURLcode rc = curl.easy_perform(c);
+  curl.slist_free_all(headers);
   // The buffers above go out of scope; nothing of this request may stay behind.
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+  curl.easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+  curl.easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
 
   if (rc != CURLE_OK) {
     HttpErrorKind kind = HttpErrorKind::kOther;
@@ -159,12 +158,12 @@ HttpOutcome HttpClient::send(const HttpRequest& request) {
     else if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
              rc == CURLE_COULDNT_RESOLVE_PROXY)
       kind = HttpErrorKind::kConnect;
-    std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    std::string text = errbuf[0] ? errbuf : curl.easy_strerror(rc);
     outcome.error = {kind, text};
     return outcome;
   }
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   outcome.response = HttpResponse{status, std::move(body)};
   return outcome;
 }
