@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is missing and writes BUILD_DIR/Quillbee-Linux.deb (BUILD_DIR defaults to build):
 # Debian's package `quillbee` with the program, its desktop entry, its icons and its AppStream
-# metadata, its dependencies read from the libraries the program links.
+# metadata, its dependencies read from the libraries the program links (and libcurl, which it loads
+# at its first request).
 #
 #   ./scripts/package.sh [BUILD_DIR]
 set -euo pipefail

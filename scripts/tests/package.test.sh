@@ -69,7 +69,8 @@ deb="$build/Quillbee-Linux.deb"
 field() { dpkg-deb -f "$deb" "$1" 2>/dev/null; }
 [[ "$(field Package)" == quillbee ]] && ok "the package is quillbee" || fail "the package is quillbee"
 [[ "$(field Version)" == 1.4.0 ]] && ok "its version is 1.4.0" || fail "its version is 1.4.0"
-for dependency in libc6 libwebkit2gtk-4.1-0 libsqlite3-0 libsoup-3.0-0; do
+# libcurl4 is named by hand: the program loads it at its first request rather than linking it.
+for dependency in libc6 libwebkit2gtk-4.1-0 libsqlite3-0 libsoup-3.0-0 libcurl4; do
   field Depends | grep -q "\b$dependency\b" && ok "it depends on $dependency" ||
     fail "it depends on $dependency (Depends: $(field Depends))"
 done
