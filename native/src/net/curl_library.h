@@ -5,6 +5,7 @@
 #pragma once
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
 
 namespace quillbee::net {
@@ -28,7 +29,13 @@ struct CurlLibrary {
 };
 
 /**
- * The library, loaded and globally initialised once (the first call does both, whichever thread
+ * Loads the library from `file` (a name the dynamic loader looks up, or a path) and initialises it
+ * for the process; nothing, with `error` set, when it cannot be loaded or lacks a function.
+ */
+std::optional<CurlLibrary> load_curl_library(const char* file, std::string& error);
+
+/**
+ * Debian's libcurl4, loaded and globally initialised once (the first call does both, whichever thread
  * makes it), or null when it cannot be loaded; `error` then says why, for the request that fails.
  */
 const CurlLibrary* curl_library(std::string* error = nullptr);
