@@ -1,24 +1,30 @@
+// GLib's digest and base64 (a library the program links anyway) and the kernel's random source:
+// OpenSSL's libcrypto, four megabytes loaded at every start for these three jobs, is not needed.
 #include "net/crypto.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
+#include <glib.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace quillbee::net {
 
 std::string sha256(std::string_view data) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
-  return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(data.data()),
+                    static_cast<gssize>(data.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_checksum_free(checksum);
+  return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 std::string base64(std::string_view data) {
-  std::string out(4 * ((data.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(data.data()),
-                          static_cast<int>(data.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size());
+  std::string out(encoded ? encoded : "");
+  g_free(encoded);
   return out;
 }
 
@@ -34,11 +40,13 @@ std::string base64url(std::string_view data) {
 
 Result<std::string> random_bytes(size_t n) {
   std::string out(n, '\0');
-  if (n == 0) return out;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1) {
-    char buf[256];
-    ERR_error_string_n(ERR_get_error(), buf, sizeof buf);
-    return fail(std::string("The system’s random source failed: ") + buf);
+  // getrandom waits only until the kernel's pool is first seeded; a long request may come back
+  // in parts, and a signal may cut one short.
+  for (size_t done = 0; done < n;) {
+    const ssize_t got = ::getrandom(out.data() + done, n - done, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return fail(std::string("The system’s random source failed: ") + std::strerror(errno));
+    done += static_cast<size_t>(got);
   }
   return out;
 }

@@ -10,7 +10,6 @@
 
 #include <glib-unix.h>
 #include <libsoup/soup.h>
-#include <openssl/rand.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "app/startup.h"
 #include "backup/scheduler.h"
 #include "commands/dispatcher.h"
+#include "net/crypto.h"
 #include "shell/assets.h"
 #include "shell/connection_gate.h"
 #include "shell/event_hub.h"
@@ -384,11 +384,11 @@ gboolean keep_alive(gpointer user) {
 
 std::string shell_token_from_environment() {
   if (const char* t = std::getenv("QUILLBEE_SHELL_TOKEN"); t && *t) return t;
-  unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) std::abort();
+  auto bytes = net::random_bytes(32);
+  if (!bytes) std::abort();
   static const char hex[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char b : bytes) {
+  for (unsigned char b : *bytes) {
     out += hex[b >> 4];
     out += hex[b & 15];
   }
