@@ -4,6 +4,12 @@
 // until the page reports it has loaded, and until the page's first animation frame (the frame in
 // which the window's trace looks for the application), so the window's own start-up can be compared
 // with what the toolkit alone costs on this machine. Built and run by bench/webkit_floor.sh.
+//
+//   webkit_floor --serve DIR PAGE
+//
+// loads floor://app/PAGE with every path served from the files of DIR instead, and ends when the
+// page names its title "report TEXT", printing "report TEXT": what a page costs in the bare window
+// (bench/page_costs.mjs writes such pages).
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +54,7 @@ static double epoch_ms(void) {
 
 static int loaded = 0;
 static int framed = 0;
+static const char *serve_dir = NULL;
 
 static void finish_when_done(void) {
   if (loaded && framed) gtk_main_quit();
@@ -58,6 +65,13 @@ static void finish_when_done(void) {
 static void on_title(WebKitWebView *view, GParamSpec *pspec, gpointer data) {
   (void)pspec; (void)data;
   const char *title = webkit_web_view_get_title(view);
+  if (serve_dir) {
+    if (!title || strncmp(title, "report ", 7) != 0) return;
+    printf("%s\n", title);
+    fflush(stdout);
+    gtk_main_quit();
+    return;
+  }
   if (framed || !title || strncmp(title, "frame ", 6) != 0) return;
   double at = strtod(title + 6, NULL);
   printf("first-frame %.1f\n", boot_ms() - (epoch_ms() - at) - origin_ms);
@@ -66,8 +80,29 @@ static void on_title(WebKitWebView *view, GParamSpec *pspec, gpointer data) {
   finish_when_done();
 }
 
+// A file of the served folder; ".." never reaches past it, as the pages are the bench's own.
+static void serve_file(WebKitURISchemeRequest *request) {
+  const char *path = webkit_uri_scheme_request_get_path(request);
+  gchar *file = strstr(path, "..") ? NULL : g_build_filename(serve_dir, path, NULL);
+  gchar *bytes = NULL;
+  gsize length = 0;
+  if (!file || !g_file_get_contents(file, &bytes, &length, NULL)) {
+    GError *error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s is not served", path);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    g_free(file);
+    return;
+  }
+  const char *type = g_str_has_suffix(path, ".js") ? "text/javascript" : g_str_has_suffix(path, ".css") ? "text/css" : "text/html";
+  GInputStream *body = g_memory_input_stream_new_from_data(bytes, length, g_free);
+  webkit_uri_scheme_request_finish(request, body, length, type);
+  g_object_unref(body);
+  g_free(file);
+}
+
 static void on_request(WebKitURISchemeRequest *request, gpointer data) {
   (void)data;
+  if (serve_dir) return serve_file(request);
   static int first = 1;
   if (first) { mark("first-request"); first = 0; }
   static const char page[] =
@@ -89,7 +124,15 @@ static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
 
 int main(int argc, char **argv) {
   origin_ms = process_start_ms();
-  mark("main");
+  gchar *address = g_strdup("floor://app/");
+  if (argc == 4 && strcmp(argv[1], "--serve") == 0) {
+    serve_dir = argv[2];
+    g_free(address);
+    address = g_strconcat("floor://app/", argv[3], NULL);
+    argc = 1;
+  } else {
+    mark("main");
+  }
   gtk_init(&argc, &argv);
   WebKitWebContext *context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "floor", on_request, NULL, NULL);
@@ -99,8 +142,9 @@ int main(int argc, char **argv) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load), NULL);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), NULL);
   gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://app/");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address);
   gtk_widget_show_all(window);
   gtk_main();
+  g_free(address);
   return 0;
 }
