@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "support/headless_process.h"
 #include "support/temp_dir.h"
@@ -31,16 +34,49 @@ std::map<std::string, std::string> folder_state(const fs::path& root) {
   return out;
 }
 
+// Whether `holds` comes true within ten seconds (looked at every 10 ms).
+bool eventually(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Whether the backups folder holds a finished launch backup and no backup
+// still being written.
+bool launch_backup_finished(const fs::path& data) {
+  bool finished = false;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(data / "Backups", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".partial") != std::string::npos) return false;
+    if (name.ends_with("-launch.sqlite3")) finished = true;
+  }
+  return finished && fs::exists(data / "backup-state.json");
+}
+
 TEST(HeadlessShell, RefusesADataFolderInUseWithoutTouchingIt) {
   testing::TempDir tmp;
   const fs::path data = tmp / "data";
+  {
+    // Data to back up, there before the first one starts: its start makes
+    // the launch backup then, not at some moment of the test.
+    HeadlessProcess seeding(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
+    ASSERT_TRUE(seeding.ready()) << seeding.ready_line();
+    auto added = seeding.invoke(
+        "db_execute", R"j({"sql": "INSERT INTO courses (name) VALUES ('Kept')", "params": []})j");
+    ASSERT_EQ(added.status, 200) << added.body;
+    ASSERT_EQ(seeding.stop(SIGTERM), 0);
+  }
   HeadlessProcess first(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
   ASSERT_TRUE(first.ready()) << first.ready_line();
-  // Data to back up, and a crash's leftover for a sweep: a start-up that ran
-  // would make a launch backup and remove the leftover.
-  auto added = first.invoke(
-      "db_execute", R"j({"sql": "INSERT INTO courses (name) VALUES ('Kept')", "params": []})j");
-  ASSERT_EQ(added.status, 200) << added.body;
+  ASSERT_TRUE(eventually([&] { return launch_backup_finished(data); }))
+      << "the first one's launch backup";
+  // As if no backup had succeeded yet, and a crash's leftover for a sweep: a
+  // start-up that ran would make a launch backup and remove the leftover.
+  fs::remove(data / "backup-state.json");
   std::ofstream(data / ".sync-in-999999999.sqlite3") << "left by a crash";
   const auto before = folder_state(data);
 
