@@ -159,10 +159,11 @@ async function restingFocusPill() {
   const pill = page.locator(".focus-pill");
   await pill.waitFor();
   await pill.evaluate((el) => Promise.all(el.getAnimations().map((animation) => (animation.finish(), animation.finished))));
-  // At rest its box lies where its own bottom offset puts it, drawn in full.
+  // At rest its box lies where its own bottom offset puts it, drawn in full. A box a fraction of a
+  // pixel above that rounds to -0, which the strict comparison below tells from 0: it counts as 0.
   const style = () =>
     pill.evaluate((el) => ({
-      offBy: Math.round(innerHeight - parseFloat(getComputedStyle(el).bottom) - el.getBoundingClientRect().bottom),
+      offBy: Math.round(innerHeight - parseFloat(getComputedStyle(el).bottom) - el.getBoundingClientRect().bottom) || 0,
       opacity: getComputedStyle(el).opacity,
     }));
   const atRest = (s) => s.offBy === 0 && s.opacity === "1";
