@@ -16,11 +16,11 @@
 //
 //   node bench/page_costs.mjs [--launches N]
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { BUILD_DIR, WEB_DIR } from "../web/tests/browser/support/program.mjs";
+import { buildFloor, floorEnv } from "./floor.mjs";
 
 if (!process.env.DISPLAY) {
   const self = spawnSync("xvfb-run", ["-a", "-s", "-screen 0 1400x900x24", process.execPath, ...process.argv.slice(1)], {
@@ -29,7 +29,6 @@ if (!process.env.DISPLAY) {
   process.exit(self.status ?? 1);
 }
 
-const HERE = dirname(fileURLToPath(import.meta.url));
 const at = process.argv.indexOf("--launches");
 const LAUNCHES = Math.max(at > 0 ? Number(process.argv[at + 1]) : 7, 5);
 const LAUNCH_TIMEOUT_MS = 30_000;
@@ -42,16 +41,12 @@ const median = (values) => {
 const spread = (values) =>
   `median ${median(values).toFixed(1)} ms, spread ${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)} ms over ${values.length} runs`;
 
-const built = spawnSync(join(HERE, "webkit_floor.sh"), ["--build"], { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
-if (built.status !== 0) throw new Error("bench/webkit_floor.sh --build failed");
-const FLOOR = built.stdout.trim().split("\n").pop();
+const FLOOR = buildFloor();
 
 const appPage = join(BUILD_DIR, "web", "dist", "app.html");
 if (!existsSync(appPage)) throw new Error(`${appPage} is missing: build the program first`);
 
-// The renderer choice the window makes for itself on a machine without a GPU render node.
-const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
-const env = renderNode ? process.env : { WEBKIT_DISABLE_DMABUF_RENDERER: "1", ...process.env };
+const env = floorEnv();
 
 const dir = mkdtempSync(join(tmpdir(), "quillbee-page-costs-"));
 

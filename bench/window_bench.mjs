@@ -31,12 +31,11 @@
 //                               [--against PROGRAM]
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { existsSync, readdirSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { ONBOARDED_SQL } from "../web/tests/browser/support/app-page.mjs";
 import { BINARY, freshDataDir, startHeadless, WEB_DIR } from "../web/tests/browser/support/program.mjs";
 import { inPage, startWindow } from "../web/tests/browser/support/window-session.mjs";
+import { buildFloor, floorEnv } from "./floor.mjs";
 
 if (!process.env.DISPLAY) {
   const self = spawnSync("xvfb-run", ["-a", "-s", "-screen 0 1400x900x24", process.execPath, ...process.argv.slice(1)], {
@@ -158,20 +157,6 @@ async function everydayDataDir() {
   return data;
 }
 
-const HERE = dirname(fileURLToPath(import.meta.url));
-
-/** Builds the bare WebKitGTK window (bench/webkit_floor.sh --build) and answers its path. */
-function buildFloor() {
-  const built = spawnSync(join(HERE, "webkit_floor.sh"), ["--build"], { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
-  if (built.status !== 0) throw new Error("bench/webkit_floor.sh --build failed");
-  return built.stdout.trim().split("\n").pop();
-}
-
-// The renderer choice the window makes for itself on a machine without a GPU render node.
-const floorEnv = () => {
-  const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
-  return renderNode ? process.env : { WEBKIT_DISABLE_DMABUF_RENDERER: "1", ...process.env };
-};
 
 /** One launch of the bare window: {step: ms since process start} from its output. */
 function floorLaunch(binary) {
