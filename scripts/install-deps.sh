@@ -9,7 +9,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev libfontconfig-dev
   libgtest-dev libgmock-dev googletest
   nodejs npm
-  chromium xvfb xauth webkit2gtk-driver
+  chromium firefox-esr xvfb xauth webkit2gtk-driver
   libsecret-tools gnome-keyring dbus dbus-x11 curl python3
   python3-xlib
   clang libclang-rt-14-dev
