@@ -5,19 +5,27 @@
 # ESLint), its unit tests and the browser tests.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh || exit 1
+./scripts/install-deps.sh --tests || exit 1
 source scripts/node-env.sh
 quillbee_use_node || exit 1
 
 passed=0
 failed=0
 failures=()
+# Each step has a time limit (QUILLBEE_STEP_LIMIT, 30 minutes unless set): a step that hangs fails
+# by its name and the run goes on, well inside CI's 90 minutes. The tests within a step have
+# limits of their own (CTest's --timeout, the browser-test runner's), so this one is the last resort.
+step_limit="${QUILLBEE_STEP_LIMIT:-30m}"
 step() {
   local name="$1"; shift
   echo "=== $name"
-  local started=$SECONDS
-  if "$@"; then passed=$((passed + 1)); echo "--- $name: ok ($((SECONDS - started)) s)"
-  else failed=$((failed + 1)); echo "--- $name: FAILED ($((SECONDS - started)) s)"; failures+=("$name"); fi
+  local started=$SECONDS status=0
+  timeout --kill-after=30s "$step_limit" "$@" || status=$?
+  if ((status == 0)); then passed=$((passed + 1)); echo "--- $name: ok ($((SECONDS - started)) s)"
+  else
+    ((status == 124 || status == 137)) && echo "--- $name: stopped at its time limit of $step_limit"
+    failed=$((failed + 1)); echo "--- $name: FAILED ($((SECONDS - started)) s)"; failures+=("$name")
+  fi
 }
 
 jobs="$(nproc)"
@@ -36,7 +44,9 @@ sanitize() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 300
 }
-step "native tests (sanitizers)" sanitize
+export jobs
+export -f sanitize
+step "native tests (sanitizers)" bash -c sanitize
 
 # A short round of kill -9 trials against the built program (about 20 trials).
 step "crash trials" python3 bench/crash_trials.py --trials 20
@@ -44,7 +54,7 @@ step "crash trials" python3 bench/crash_trials.py --trials 20
 step "fuzzing" ./scripts/fuzz.sh 20
 
 step "asset generator tests" node --test native/tools/embed_assets.test.mjs
-step "stand-in tests" node --test standin/
+step "stand-in tests" node --test "standin/**/*.test.mjs"
 if [[ -f web/package.json ]]; then
   step "interface lint" bash -c 'cd web && npm run --silent lint'
   step "interface unit tests" bash -c 'cd web && npm test --silent'

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/data_folder_claim.h"
 #include "app/startup.h"
 #include "lib/runtime.h"
@@ -18,32 +20,9 @@
 
 namespace {
 
-struct Options {
-  bool headless = false;
-  bool automation = false;
-  bool trace_startup = false;
-  int port = 0;
-};
-
 bool env_flag(const char* name) {
   const char* value = std::getenv(name);
   return value && *value && std::strcmp(value, "0") != 0;
-}
-
-bool parse_options(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--headless") o.headless = true;
-    else if (a == "--automation") o.automation = true;
-    else if (a == "--trace-startup") o.trace_startup = true;
-    else if (a == "--port" && i + 1 < argc) o.port = std::atoi(argv[++i]);
-    else if (a.rfind("--port=", 0) == 0) o.port = std::atoi(a.c_str() + 7);
-    else {
-      std::fprintf(stderr, "usage: quillbee [--headless [--port N]] [--automation] [--trace-startup]\n");
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -51,8 +30,20 @@ bool parse_options(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   // A peer that closes its end of a socket or pipe must not end the program.
   std::signal(SIGPIPE, SIG_IGN);
-  Options options;
-  if (!parse_options(argc, argv, options)) return 2;
+  const auto options = quillbee::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.action) {
+    case quillbee::CommandLine::Action::Help:
+      std::fputs(quillbee::help_text().c_str(), stdout);
+      return 0;
+    case quillbee::CommandLine::Action::Version:
+      std::fputs(quillbee::version_text().c_str(), stdout);
+      return 0;
+    case quillbee::CommandLine::Action::Misuse:
+      std::fprintf(stderr, "quillbee: %s\n%s\n", options.problem.c_str(), quillbee::usage_line().c_str());
+      return 2;
+    case quillbee::CommandLine::Action::Run:
+      break;
+  }
 #ifdef QUILLBEE_HAVE_WINDOW
   if (options.trace_startup || env_flag("QUILLBEE_TRACE_STARTUP")) {
     quillbee::shell::trace::enable();
@@ -87,6 +78,7 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(status);
   }
+  if (!options.headless) std::fputs(quillbee::no_display_notice().c_str(), stderr);
 #endif
   // Held until the process ends. A data folder that cannot be found is start-up's to report.
   std::optional<quillbee::DataFolderClaim> claim;

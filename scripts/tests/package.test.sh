@@ -32,7 +32,7 @@ stage="$work/stage"
 check "cmake --install writes into a staging folder" \
   env DESTDIR="$stage" cmake --install "$build" --prefix /usr
 for file in usr/bin/quillbee "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
-            usr/share/doc/quillbee/copyright; do
+            usr/share/doc/quillbee/copyright usr/share/man/man1/quillbee.1.gz; do
   [[ -f "$stage/$file" ]] && ok "installed $file" || fail "installed $file"
 done
 check "the desktop entry is valid" desktop-file-validate "$stage/usr/share/applications/$id.desktop"
@@ -82,27 +82,70 @@ for file in ./usr/bin/quillbee "./usr/share/applications/$id.desktop" \
             "./usr/share/icons/hicolor/512x512/apps/$id.png"; do
   grep -qxF "$file" "$work/contents" && ok "it holds $file" || fail "it holds $file"
 done
-check "lintian finds no error in it" lintian --fail-on error --tag-display-limit 0 "$deb"
-# What lintian only warns of stays visible in the log.
-sed 's/^/    /' "$work/out" | grep -E '^    [WE]:' || true
+check "lintian finds no error and no warning in it" lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+# Its notes below warnings stay visible in the log.
+sed 's/^/    /' "$work/out" | grep -E '^    [IWE]:' || true
+
+# The licences of what the program bundles travel with it: each library the lockfile installs for
+# the interface itself has a paragraph in the copyright, with its licence's own text.
+copyright="$stage/usr/share/doc/quillbee/copyright"
+missing_notices="$(node -e '
+  const fs = require("fs");
+  const lock = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
+  const text = fs.readFileSync(process.argv[2], "utf8");
+  for (const [path, entry] of Object.entries(lock.packages)) {
+    if (!path.startsWith("node_modules/") || entry.dev || entry.optional) continue;
+    const name = path.slice("node_modules/".length);
+    if (!text.includes(`Files: interface/${name}/*`)) console.log(name);
+  }' web/package-lock.json "$copyright" 2>&1)"
+[[ -z "$missing_notices" ]] && ok "the copyright names every bundled library" ||
+  fail "the copyright names every bundled library (missing: $missing_notices)"
+for notice in "Permission is hereby granted, free of charge" "Apache License" "ISC License" "nlohmann"; do
+  grep -qF "$notice" "$copyright" && ok "the copyright carries \"$notice\"" || fail "the copyright carries \"$notice\""
+done
 
 # --- the unpacked program ---
 unpacked="$work/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
+binary="$unpacked/usr/bin/quillbee"
+# Built as Debian builds its own: relocations bound at load time and then read-only, a stack
+# protector, and fortified library calls.
+headers="$(readelf -lW "$binary")" dynamic="$(readelf -dW "$binary")" symbols="$(readelf --dyn-syms -W "$binary")"
+grep -q GNU_RELRO <<<"$headers" && ok "the program has read-only relocations" ||
+  fail "the program has read-only relocations"
+grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" && ok "the program binds its symbols at load time" ||
+  fail "the program binds its symbols at load time"
+grep -q '__stack_chk_fail' <<<"$symbols" && ok "the program has a stack protector" ||
+  fail "the program has a stack protector"
+grep -qE '__[a-z]+_chk@' <<<"$symbols" && ok "the program uses fortified calls" ||
+  fail "the program uses fortified calls"
+# On the command line, as command-line programs answer.
+"$binary" --help >"$work/help" 2>&1; status=$?
+[[ $status -eq 0 ]] && grep -q -- '--headless' "$work/help" && grep -q QUILLBEE_DATA_DIR "$work/help" &&
+  ok "quillbee --help prints the help and ends with 0" || fail "quillbee --help prints the help and ends with 0 ($status)"
+[[ "$("$binary" --version)" == "quillbee 1.4.0" ]] && ok "quillbee --version prints the version" ||
+  fail "quillbee --version prints the version"
+"$binary" --bogus >/dev/null 2>&1; status=$?
+[[ $status -eq 2 ]] && ok "an unknown option ends with 2" || fail "an unknown option ends with 2 ($status)"
+MANWIDTH=80 man -l "$unpacked/usr/share/man/man1/quillbee.1.gz" 2>/dev/null | grep -q QUILLBEE_SHELL_TOKEN &&
+  ok "man quillbee names the environment" || fail "man quillbee names the environment"
 mkdir -p "$work/data"
 # Started in the data folder, so that nothing it could find beside it comes from the build; its
 # first line says where it listens (a free port of its choosing).
-exec 3< <(cd "$work/data" && QUILLBEE_DATA_DIR="$work/data" exec "$unpacked/usr/bin/quillbee" --headless \
-            2>"$work/headless.err")
+# With no display, it says so and serves the interface instead; its token is the one given it.
+exec 3< <(cd "$work/data" && QUILLBEE_DATA_DIR="$work/data" QUILLBEE_SHELL_TOKEN=package-test-token \
+            DISPLAY= WAYLAND_DISPLAY= exec "$unpacked/usr/bin/quillbee" 2>"$work/headless.err")
 program=$!
 address=""
 while [[ -z "$address" ]] && read -r -t 60 -u 3 line; do
-  address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[A-Za-z0-9_-]*' <<<"$line")"
+  address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/' <<<"$line")"
 done
 if [[ -n "$address" ]]; then
   ok "the unpacked program starts headless"
-  base="${address%%/?token=*}"
-  token="${address##*token=}"
+  grep -q "No display was found" "$work/headless.err" && ok "it says that no display was found" ||
+    fail "it says that no display was found"
+  base="${address%/}"
+  token=package-test-token
   info="$(curl -sS -X POST -H "X-Quillbee-Token: $token" -H 'Content-Type: application/json' -d '{}' \
           "$base/ipc/app_info")"
   grep -q '"version":"1.4.0"' <<<"$info" && ok "it answers app_info" || fail "it answers app_info: $info"

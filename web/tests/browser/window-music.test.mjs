@@ -7,7 +7,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
-import { BUILD_DIR, eventually, freshDataDir } from "./support/program.mjs";
+import { BUILD_DIR, endWithTestFile, eventually, freshDataDir } from "./support/program.mjs";
 import { buttonX, labelledX, navX, textX, WAIT_MS } from "./support/window-page.mjs";
 import { startBus } from "./support/session-bus.mjs";
 import { openWindow } from "./support/window-session.mjs";
@@ -17,6 +17,7 @@ const FAKE_PLAYER = join(BUILD_DIR, "tools/fake-mpris-player");
 /** The fake player on that bus, with a line-by-line command channel (see its source). */
 async function startPlayer(address) {
   const child = spawn(FAKE_PLAYER, [], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address }, stdio: ["pipe", "pipe", "inherit"] });
+  endWithTestFile(child);
   const lines = createInterface({ input: child.stdout });
   const waiting = [];
   lines.on("line", (line) => waiting.shift()?.(line));

@@ -90,8 +90,18 @@ const backendEnv = (backend) =>
  * `{ sql, params }`) is run
  * once the page is open, and `onboard` then marks the first start done and reloads onto the shell.
  */
-export async function openApp(browser, dataDir, { clock, runningClock, backend, seed = [], onboard = false } = {}) {
-  const app = await startHeadless(dataDir, { env: backendEnv(backend) });
+export async function openApp(browser, dataDir, options = {}) {
+  const app = await startHeadless(dataDir, { env: backendEnv(options.backend) });
+  try {
+    return await openAppOn(browser, app, options);
+  } catch (error) {
+    // A page that did not open leaves no program running: the test ends with its own failure.
+    await app.stop();
+    throw error;
+  }
+}
+
+async function openAppOn(browser, app, { clock, runningClock, backend, seed = [], onboard = false }) {
   const { context, page, errors } = await openPage(browser);
   if (clock) await page.clock.setFixedTime(new Date(clock));
   if (runningClock) await page.clock.install({ time: new Date(runningClock) });

@@ -58,12 +58,32 @@ export async function eventually(predicate, ms = 10_000, what = "the condition")
   }
 }
 
+/**
+ * Ends `child` when this test file's process ends, however it ends: a test that failed half-way, or
+ * a file stopped at its time limit, leaves no program of its own running (nor holding the file open).
+ * With `group`, the child was spawned `detached` and what it started itself ends with it too.
+ */
+export function endWithTestFile(child, { group = false } = {}) {
+  const end = () => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    try {
+      process.kill(group ? -child.pid : child.pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  };
+  process.once("exit", end);
+  child.once("exit", () => process.removeListener("exit", end));
+  return child;
+}
+
 /** `build/quillbee --headless` on a free port, with its token; `env` adds to its environment. */
 export async function startHeadless(dataDir, { token = "browser-test-token", env = {} } = {}) {
   const child = spawn(BINARY, ["--headless"], {
     env: { ...process.env, ...env, QUILLBEE_DATA_DIR: dataDir, QUILLBEE_SHELL_TOKEN: token },
     stdio: ["ignore", "pipe", "inherit"],
   });
+  endWithTestFile(child);
   const exited = new Promise((done) => child.once("exit", (code, signal) => done(signal ?? code)));
   const line = await new Promise((done, failed) => {
     const lines = createInterface({ input: child.stdout });

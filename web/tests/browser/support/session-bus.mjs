@@ -3,6 +3,7 @@ import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
+import { endWithTestFile } from "./program.mjs";
 
 // A session bus without service activation: nothing (the accessibility bus, say) starts on it
 // behind the test's back.
@@ -27,6 +28,7 @@ export function startBus(dir) {
   const daemon = spawn("/usr/bin/dbus-daemon", [`--config-file=${config}`, "--nofork", "--nopidfile", "--print-address=1"], {
     stdio: ["ignore", "pipe", "ignore"],
   });
+  endWithTestFile(daemon);
   return new Promise((done, failed) => {
     createInterface({ input: daemon.stdout }).once("line", (address) => done({ address: address.trim(), daemon }));
     daemon.once("error", failed);

@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { createRequire } from "node:module";
 import { connect } from "node:net";
 import { after, before } from "node:test";
-import { BINARY, eventually, freePort, freshDataDir, ONBOARDED_SQL, WEB_DIR } from "./program.mjs";
+import { BINARY, endWithTestFile, eventually, freePort, freshDataDir, ONBOARDED_SQL, WEB_DIR } from "./program.mjs";
 import { navX, windowPage } from "./window-page.mjs";
 
 const require = createRequire(join(WEB_DIR, "package.json"));
@@ -47,6 +47,7 @@ export function launchWindow(dataDir, env = {}) {
     env: { ...process.env, QUILLBEE_DATA_DIR: dataDir, NO_AT_BRIDGE: "1", ...env },
     stdio: ["ignore", "ignore", "pipe"],
   });
+  endWithTestFile(child);
   let stderr = "";
   child.stderr.setEncoding("utf8");
   child.stderr.on("data", (text) => (stderr += text));
@@ -106,7 +107,10 @@ export async function startWindow(dataDir, { env = {} } = {}) {
       ...env,
     },
     stdio: ["ignore", "ignore", "inherit"],
+    // in a process group of its own, so that the program it launches ends with it
+    detached: true,
   });
+  endWithTestFile(driverProcess, { group: true });
   await eventually(() => accepting(port), 10_000, "WebKitWebDriver");
 
   const startedAt = Date.now();
