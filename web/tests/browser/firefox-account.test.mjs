@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { press, text } from "./support/dom-locators.mjs";
 import { firefoxProfile, launchFirefox } from "./support/firefox.mjs";
+import { eventually } from "./support/program.mjs";
 import {
   addCourseInFirefox,
   APP_OPENS_WITHIN,
@@ -58,6 +59,11 @@ test("with the storage prompt unanswered, sign-up opens the app, an edit outlive
   await press(firefox.page, "Sign out");
   await press(firefox.page, "Sign out", { within: '[role="dialog"]' });
   await text(firefox.page, "Welcome back", { timeout: APP_OPENS_WITHIN });
-  assert.deepEqual((await storedKeys(firefox.page)).filter((key) => /^(db|sync|backup|file):/.test(key)), []);
+  // The account's keys go (the last deletions may land just after the sign-in page shows) and stay gone.
+  const left = async () => (await storedKeys(firefox.page)).filter((key) => /^(db|sync|backup|file):/.test(key));
+  await eventually(async () => (await left()).length === 0, 10_000, "the account's data to leave the browser");
+  await firefox.page.reload();
+  await text(firefox.page, "Welcome back", { timeout: APP_OPENS_WITHIN });
+  assert.deepEqual(await left(), []);
   assert.deepEqual(firefox.errors, []);
 });

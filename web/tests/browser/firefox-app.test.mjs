@@ -72,7 +72,8 @@ test("a text field has a visible frame at 1×", async () => {
   const y = Math.round(rect.y + rect.height / 2);
   const shot = pngPixels(Buffer.from(await page.screenshot({ clip: { x: x - 4, y: y - 4, width: 24, height: 8 } })));
   const grey = ([r, g, b]) => (r + g + b) / 3;
-  const inside = grey(shot.at(16, 4));
+  // inside the field's padding, where no text is drawn
+  const inside = grey(shot.at(9, 4));
   // the darkest of the pixels around the field's left edge
   const edge = Math.min(...[2, 3, 4, 5].map((column) => grey(shot.at(column, 4))));
   assert.ok(inside - edge >= 6, `the field's left edge (${edge}) is not darker than its inside (${inside})`);
