@@ -2,9 +2,9 @@
 // persistent-storage prompt: signing up reaches the app, an edit is kept across a reload and a
 // browser restart, and signing out empties the browser's store.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { press, text } from "./support/dom-locators.mjs";
-import { firefoxProfile, launchFirefox } from "./support/firefox.mjs";
+import { launchFirefox } from "./support/firefox.mjs";
 import { eventually } from "./support/program.mjs";
 import {
   addCourseInFirefox,
@@ -14,30 +14,15 @@ import {
   pointFirefoxAt,
   signUpInFirefox,
   storedKeys,
+  useFirefoxOnStandin,
 } from "./support/firefox-app.mjs";
-import { startBackend } from "./support/standin.mjs";
-import { buildWebEdition } from "./support/static-site.mjs";
 
-let build;
-let backend;
-const profile = firefoxProfile();
-let firefox;
-
-before(async () => {
-  build = buildWebEdition();
-  backend = await startBackend({ webRoot: build.dir });
-});
-
-after(async () => {
-  await firefox?.browser.close();
-  await backend?.close();
-  build?.remove();
-  profile.remove();
-});
+const site = useFirefoxOnStandin();
 
 test("with the storage prompt unanswered, sign-up opens the app, an edit outlives a reload and a restart, and sign-out empties the store", async () => {
   // No prefs answer the prompt: the app must not wait on it.
-  firefox = await launchFirefox(profile.dir);
+  const { backend, profile } = site;
+  let firefox = (site.firefox = await launchFirefox(profile.dir));
   const { page } = firefox;
   await pointFirefoxAt(page, backend);
   await signUpInFirefox(page, backend.origin, "firefox@student.test", "correct horse battery");
@@ -49,7 +34,7 @@ test("with the storage prompt unanswered, sign-up opens the app, an edit outlive
 
   // The browser closes (its saves are written as the page goes) and starts again on the same profile.
   await firefox.browser.close();
-  firefox = await launchFirefox(profile.dir);
+  firefox = site.firefox = await launchFirefox(profile.dir);
   await firefox.page.goto(`${backend.origin}/app`);
   await mainNav(firefox.page, "BIO 101", { timeout: APP_OPENS_WITHIN });
   assert.ok((await storedKeys(firefox.page)).some((key) => key.startsWith("db:")));

@@ -2,36 +2,29 @@
 // device pixel ratio of 1, no text promises a key that Firefox keeps for itself, persistence is
 // asked for once the student acts, and the service worker starts the app offline.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { button, text } from "./support/dom-locators.mjs";
-import { ANSWER_STORAGE_PROMPT, firefoxProfile, launchFirefox } from "./support/firefox.mjs";
-import { APP_OPENS_WITHIN, finishOnboardingInFirefox, mainNav, pointFirefoxAt, signInInFirefox } from "./support/firefox-app.mjs";
+import { ANSWER_STORAGE_PROMPT, launchFirefox } from "./support/firefox.mjs";
+import {
+  APP_OPENS_WITHIN,
+  finishOnboardingInFirefox,
+  mainNav,
+  pointFirefoxAt,
+  signInInFirefox,
+  useFirefoxOnStandin,
+} from "./support/firefox-app.mjs";
 import { pngPixels } from "./support/png-pixels.mjs";
-import { startBackend } from "./support/standin.mjs";
-import { buildWebEdition } from "./support/static-site.mjs";
 
 const PASSWORD = "correct horse battery";
 const FIREFOX_KEEPS = /Ctrl\s*\+?\s*(N|T|W|Q|Tab|Shift\s*\+?\s*(W|P|N))\b/;
 
-let build;
-let backend;
-const profile = firefoxProfile();
 let firefox;
 
-before(async () => {
-  build = buildWebEdition();
-  backend = await startBackend({ webRoot: build.dir });
-  firefox = await launchFirefox(profile.dir, { prefs: ANSWER_STORAGE_PROMPT(true) });
-  backend.createUser("signed-in@student.test", PASSWORD);
-  await pointFirefoxAt(firefox.page, backend);
-  await signInInFirefox(firefox.page, backend.origin, "signed-in@student.test", PASSWORD);
-});
-
-after(async () => {
-  await firefox?.browser.close();
-  await backend?.close();
-  build?.remove();
-  profile.remove();
+useFirefoxOnStandin(async (site) => {
+  firefox = site.firefox = await launchFirefox(site.profile.dir, { prefs: ANSWER_STORAGE_PROMPT(true) });
+  site.backend.createUser("signed-in@student.test", PASSWORD);
+  await pointFirefoxAt(firefox.page, site.backend);
+  await signInInFirefox(firefox.page, site.backend.origin, "signed-in@student.test", PASSWORD);
 });
 
 /** Every text and tooltip of the page. */

@@ -39,7 +39,7 @@ async function waitFor(page, kind, text, { within = null, timeout = WAIT } = {})
     const handle = await page.waitForFunction(find, { timeout, polling: 100 }, kind, text, within);
     return handle.asElement();
   } catch (e) {
-    throw new Error(`no ${kind} “${text}” on ${page.url()} within ${timeout} ms (${e.message})`);
+    throw new Error(`no ${kind} “${text}” on ${page.url()} within ${timeout} ms`, { cause: e });
   }
 }
 

@@ -1,6 +1,10 @@
 // The web edition's account pages and screens in Firefox, through the DOM-based locators: the steps
 // the Firefox tests share.
+import { after, before } from "node:test";
 import { button, fill, press, text } from "./dom-locators.mjs";
+import { firefoxProfile } from "./firefox.mjs";
+import { startBackend } from "./standin.mjs";
+import { buildWebEdition } from "./static-site.mjs";
 
 /** Makes every page of the profile talk to `backend` (a stand-in), as the Chromium tests' `pointAt` does. */
 export async function pointFirefoxAt(page, backend) {
@@ -68,3 +72,24 @@ export const storedKeys = (page) =>
         };
       }),
   );
+
+/**
+ * Registers `before` and `after` hooks for the surrounding file: the built web edition served by
+ * the backend's stand-in, and a Firefox profile folder; then calls `ready` with the handle, whose
+ * `backend` and `profile` they are. The test keeps its Firefox in `firefox`, closed afterwards.
+ */
+export function useFirefoxOnStandin(ready = () => {}) {
+  const fixture = { build: undefined, backend: undefined, profile: firefoxProfile(), firefox: undefined };
+  before(async () => {
+    fixture.build = buildWebEdition();
+    fixture.backend = await startBackend({ webRoot: fixture.build.dir });
+    await ready(fixture);
+  });
+  after(async () => {
+    await fixture.firefox?.browser.close();
+    await fixture.backend?.close();
+    fixture.build?.remove();
+    fixture.profile.remove();
+  });
+  return fixture;
+}
