@@ -24,6 +24,7 @@ const DIR = "tests/browser";
 const named = process.argv.slice(2);
 const files = named.length ? named : readdirSync(DIR).filter((f) => f.endsWith(".test.mjs")).sort().map((f) => join(DIR, f));
 const isWindowTest = (file) => basename(file).startsWith("window");
+const isFirefoxTest = (file) => basename(file).startsWith("firefox-");
 
 // How long one test or hook may take.
 const TEST_LIMIT_MS = Number(process.env.QUILLBEE_BROWSER_TEST_LIMIT_MS) || 5 * 60_000;
@@ -61,7 +62,8 @@ function runGroup(name, list, concurrency) {
 }
 
 const results = await Promise.all([
-  runGroup("pages in Chromium", files.filter((f) => !isWindowTest(f)), PAGE_FILES_AT_ONCE),
+  runGroup("pages in Chromium", files.filter((f) => !isWindowTest(f) && !isFirefoxTest(f)), PAGE_FILES_AT_ONCE),
+  runGroup("pages in Firefox", files.filter(isFirefoxTest), 2),
   runGroup("the window", files.filter(isWindowTest), 1),
 ]);
 webEdition.remove();

@@ -59,6 +59,18 @@ describe("startWebCloud", () => {
     expect(session.user).toEqual({ id: "u", email: "u@x" });
   });
 
+  it("opens while the browser's persistence prompt goes unanswered, and asks only on the student's first press", async () => {
+    const p = parts(webVault("mine"));
+    const requestPersistentStorage = vi.fn(() => new Promise<void>(() => {}));
+    const session = await startWebCloud({ id: "u", email: "" }, { ...p.value, requestPersistentStorage });
+    expect(getDatabase().kind).toBe("web");
+    expect(requestPersistentStorage).not.toHaveBeenCalled();
+    window.dispatchEvent(new PointerEvent("pointerdown"));
+    window.dispatchEvent(new PointerEvent("pointerdown"));
+    expect(requestPersistentStorage).toHaveBeenCalledTimes(1);
+    await session.dispose();
+  });
+
   it("announces a saved conflict copy with the window event", async () => {
     const account = fakeAccount();
     account.commitDirect("u/db/00000001-a.sqlite", "theirs");

@@ -21,6 +21,7 @@ import type { KeyValueStore } from "../data/web/webStore";
 import { VaultSync } from "./sync";
 import { invalidateAllTables, type InspectResult, type Vault } from "./vault";
 import { safeSessionStorage } from "../lib/browserStorage";
+import { onFirstGesture } from "../lib/firstGesture";
 
 export const SYNC_EVERY_MS = 60_000;
 export const CONFLICT_EVENT = "quillbee:conflict";
@@ -54,11 +55,6 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
   const win = parts.target ?? window;
   const doc = parts.doc ?? document;
   const leave = parts.leave ?? ((path: string) => win.location.replace(path));
-  try {
-    await parts.requestPersistentStorage?.();
-  } catch {
-    // persistence is a wish, not a requirement
-  }
   parts.setFileOwner?.(user.id);
   // tokens cached for whoever used this page before belong to them
   forgetProviderTokens();
@@ -106,6 +102,10 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     tick = null;
   };
   register();
+  // Persistence is a wish, never a step of the opening: Firefox settles the request only once the
+  // student answers its prompt. It is asked for with the student's first press in the open app.
+  const ask = parts.requestPersistentStorage;
+  const stopAsking = ask ? onFirstGesture(win, () => void ask().catch(() => {})) : () => {};
 
   // Everything the session started stops here, once, however the session ends. The pending save is
   // written first (nothing typed is lost), then the database is closed, so that no later write (an
@@ -115,6 +115,7 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     (disposed ??= (async () => {
       engine.stop();
       unregister();
+      stopAsking();
       forgetProviderTokens();
       await vault.flush().catch(() => {});
       await vault.close?.();

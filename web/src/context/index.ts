@@ -6,7 +6,7 @@ export { useMotionReduced } from "./motion";
 export { useCourses, type CoursesValue } from "./courses";
 export { useAppInfo, useBackupState, type BackupStateValue } from "./appInfo";
 export { useQuickAdd, type QuickAddValue } from "./quickAdd";
-export { useEdition } from "./edition";
+export { useEdition, useShortcut, withShortcut } from "./edition";
 export { useApp, type AppContextValue } from "./useApp";
 export { HOME, MAX_STACK, navReducer, routeKey, type NavAction, type Route, type RouteName } from "./routes";
 export { useFeatures, featuresFor, type Features } from "./features";

@@ -48,3 +48,4 @@ export {
   type InstallPromptEvent,
 } from "./installOffer";
 export { registerServiceWorker, showUpdateBar, UPDATE_BAR_TEXT, type WaitingWorker } from "./serviceWorker";
+export { currentKeyContext, keyReachesPage, shownShortcut, withShortcut, BROWSER_KEPT_KEYS, type KeyContext } from "./keyReach";

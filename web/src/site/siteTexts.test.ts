@@ -18,6 +18,11 @@ describe("the website's pages", () => {
     expect(macWordsIn(readableText(file))).toEqual([]);
   });
 
+  it("sends Linux visitors who would install the web app to the browsers that can", () => {
+    // Firefox on Linux has no way to install a web app into a window of its own
+    expect(readableText("public/get/index.html")).toContain("open the web app in Chrome, Chromium or Edge, then install it from the address bar.");
+  });
+
   it("lists the platforms the program runs on", () => {
     expect(readableText("index.html")).toContain("Linux · iPhone & iPad · Web");
   });

@@ -12,6 +12,7 @@ import { setWebVault } from "../../data/web/webExport";
 import { webStore } from "../../data/web/webStore";
 import { databaseWorker } from "../../data/web/workerDatabase";
 import { configureWebEdition, createWebFiles, setFileOwner } from "../../platform";
+import { onFirstGesture } from "../../lib/firstGesture";
 import { LOCAL_USER_ID } from "./localUser";
 
 export { LOCAL_USER_ID };
@@ -54,8 +55,9 @@ async function inspectBytes(bytes: Uint8Array): Promise<Inspection> {
  * one): nothing else saves it when the page goes.
  */
 export async function openLocalDatabase(win: Window = window, started: Promise<StartedDatabase> | null = null): Promise<StartedDatabase> {
-  void requestPersistentStorage();
   const db = await localUserDatabase(started);
+  // asked where the student acts: Firefox settles the request only once its prompt is answered
+  onFirstGesture(win, () => void requestPersistentStorage());
   flushWhenLeaving(db, win);
   return db;
 }

@@ -1,7 +1,7 @@
 // All work, grouped by when it is due, as a list or on a month calendar with drag-to-reschedule.
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { useCourses, useQuickAdd } from "../../context";
+import { useCourses, useQuickAdd, useShortcut, withShortcut } from "../../context";
 import { errorMessage, useQuery } from "../../data";
 import { MonthGrid } from "../../shared/calendar/MonthGrid";
 import type { CalendarItem } from "../../shared/calendar/items";
@@ -76,6 +76,7 @@ export function assignmentItems(list: readonly Assignment[], colorOf: (courseId:
 export default function Assignments() {
   const { courses, courseById } = useCourses();
   const { setQuickAddOpen } = useQuickAdd();
+  const quickAddKey = useShortcut("Ctrl+N");
   const toast = useToast();
   const today = todayString();
   const [search, setSearch] = useState("");
@@ -132,7 +133,7 @@ export default function Assignments() {
                 { value: "calendar", label: "Calendar" },
               ]}
             />
-            <Button variant="primary" icon={<Plus size={15} />} title="Use Ctrl+N for quick add" onClick={() => openEditor(null)}>
+            <Button variant="primary" icon={<Plus size={15} />} title={quickAddKey ? `Use ${quickAddKey} for quick add` : undefined} onClick={() => openEditor(null)}>
               New assignment
             </Button>
           </>
@@ -211,7 +212,7 @@ export default function Assignments() {
               actions={
                 <>
                   <Button variant="primary" onClick={() => setQuickAddOpen(true)}>
-                    Quick add (Ctrl+N)
+                    {withShortcut("Quick add", quickAddKey)}
                   </Button>
                   <Button onClick={() => openEditor(null)}>New assignment</Button>
                 </>

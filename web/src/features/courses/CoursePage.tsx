@@ -1,7 +1,7 @@
 // One course: overview, its assignments, its grades, its materials and notes, and its study.
 import { MoreHorizontal, Pencil, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useNavigation } from "../../context";
+import { useNavigation, useShortcut } from "../../context";
 import { courseLabel, errorMessage, useQuery } from "../../data";
 import { GradeCalculator } from "../../shared/grading/GradeCalculator";
 import { GradeRing } from "../../shared/grading/GradeRing";
@@ -156,13 +156,16 @@ function Overview({ course, onTab, onEdit }: { course: Course; onTab: (tab: Cour
 function AssignmentsTab({ course, onEdit }: { course: Course; onEdit: (a: Assignment) => void }) {
   const work = useCourseWork(course.id);
   const [showDone, setShowDone] = useState(false);
+  const quickAddKey = useShortcut("Ctrl+N");
   if (!work.data) return <Skeleton count={4} />;
   const open = work.data.assignments.filter((a) => a.status !== "done");
   const done = work.data.assignments.filter((a) => a.status === "done");
   if (open.length === 0 && done.length === 0) {
     return (
       <div className="panel">
-        <EmptyState title="No assignments yet">Use the Assignment button above, or press Ctrl+N.</EmptyState>
+        <EmptyState title="No assignments yet">
+          {quickAddKey ? `Use the Assignment button above, or press ${quickAddKey}.` : "Use the Assignment button above."}
+        </EmptyState>
       </div>
     );
   }

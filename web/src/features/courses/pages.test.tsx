@@ -59,8 +59,18 @@ describe("Assignments page", () => {
     await waitFor(() => (document.querySelector('[role="dialog"]')?.textContent ?? "").includes(dialog));
   });
 
+  it.each([
+    // a browser tab keeps Ctrl+N for a new window: the page never hears it
+    { edition: "the desktop window", isDesktop: true, quickAdd: "Quick add (Ctrl+N)" },
+    { edition: "a browser tab", isDesktop: false, quickAdd: "Quick add" },
+  ])("offers quick add with the key that reaches it in $edition", async ({ isDesktop, quickAdd }) => {
+    await renderApp(db, <AssignmentsPage />, { isDesktop });
+    expect(button(quickAdd)).not.toBeNull();
+    expect(document.body.innerHTML.includes("Ctrl+N")).toBe(isDesktop);
+  });
+
   it("shows the empty states for no work and for a filter without matches", async () => {
-    await renderApp(db, <AssignmentsPage />);
+    await renderApp(db, <AssignmentsPage />, { isDesktop: true });
     expect(document.body.textContent).toContain("No assignments yet");
     expect(button("Quick add (Ctrl+N)")).not.toBeNull();
     await act(async () => {

@@ -2,7 +2,7 @@
 // plan, what is coming up and the cards of the week, the courses and the recent activity.
 import { Plus, Timer } from "lucide-react";
 import { useMemo, useState } from "react";
-import { useCourses, useNavigation, useQuickAdd, useSettings } from "../../context";
+import { useCourses, useNavigation, useQuickAdd, useSettings, useShortcut, withShortcut } from "../../context";
 import type { Assignment } from "../../data/entities";
 import { companionLine, pageTitle } from "../../engines/home/greeting";
 import { homeDerive, nextDueByCourse } from "../../engines/home/homeDerive";
@@ -28,6 +28,7 @@ export function HomePage() {
   const { courses } = useCourses();
   const { navigate } = useNavigation();
   const { setQuickAddOpen } = useQuickAdd();
+  const quickAddKey = useShortcut("Ctrl+N");
   const { openLogger } = useStudyLog();
   const now = new Date();
   const today = todayString(now);
@@ -89,7 +90,7 @@ export function HomePage() {
             <Button icon={<Timer size={15} />} onClick={() => navigate({ name: "focus" })}>
               Focus
             </Button>
-            <Button variant="primary" icon={<Plus size={15} />} title="New assignment (Ctrl+N)" onClick={() => setQuickAddOpen(true)}>
+            <Button variant="primary" icon={<Plus size={15} />} title={withShortcut("New assignment", quickAddKey)} onClick={() => setQuickAddOpen(true)}>
               New
             </Button>
           </>
@@ -153,7 +154,7 @@ export function HomePage() {
                     />
                     {view.derived.comingUp.length === 0 ? (
                       <EmptyState compact mood="rest" title="Nothing due in the next week">
-                        Press Ctrl+N to add an assignment in one line.
+                        {quickAddKey ? `Press ${quickAddKey} to add an assignment in one line.` : "Use New above to add an assignment in one line."}
                       </EmptyState>
                     ) : (
                       <div className="assignment-list">

@@ -116,6 +116,17 @@ describe("onboarding", () => {
     expect(t.app().route).toEqual({ name: "course", id: course!.id });
   });
 
+  it.each([
+    { edition: "the desktop window", isDesktop: true, line: "Start by adding a course from your timetable. Press Ctrl N anywhere to add an assignment in one line." },
+    // a browser keeps Ctrl+N for a new window
+    { edition: "a browser tab", isDesktop: false, line: "Start by adding a course from your timetable. Then use New on Home to add an assignment in one line." },
+  ])("names quick add's key on the last step only where it reaches the page: $edition", async ({ isDesktop, line }) => {
+    await open(isDesktop);
+    for (let i = 0; i < 3; i++) await click(button("Continue"));
+    await settle();
+    expect(document.querySelector(".onboarding-line")?.textContent).toBe(line);
+  });
+
   it("shows the web texts and no backup choice in the web edition", async () => {
     await open(false);
     expect(document.body.textContent).toContain("private to your account, on all your devices.");

@@ -3,8 +3,8 @@
 // are written as the student moves on, so closing the window mid-way loses only the current step.
 import { motion } from "motion/react";
 import { Archive, FolderOpen, HardDrive, RotateCcw, ShieldCheck } from "lucide-react";
-import { useId, useRef, useState, type ReactNode } from "react";
-import { useAppInfo, useEdition, useMotionReduced, useNavigation, useSettings } from "../../context";
+import { Fragment, useId, useRef, useState, type ReactNode } from "react";
+import { useAppInfo, useEdition, useMotionReduced, useNavigation, useSettings, useShortcut } from "../../context";
 import { errorMessage } from "../../data/errors";
 import { dragRegion } from "../../platform";
 import type { AppSettings } from "../../settings";
@@ -37,6 +37,7 @@ function Fade({ delay, children }: { delay: number; children: ReactNode }) {
 export function Onboarding() {
   const { settings, updateSettings } = useSettings();
   const { isDesktop } = useEdition();
+  const quickAddKey = useShortcut("Ctrl+N");
   const info = useAppInfo();
   const { navigate } = useNavigation();
   const toast = useToast();
@@ -254,7 +255,21 @@ export function Onboarding() {
               <CompanionFigure mood="study" coat={coat} size={140} />
               <h1 className="display onboarding-heading">{readyHeading(name)}</h1>
               <p className="muted onboarding-line">
-                Start by adding a course from your timetable. Press <kbd className="kbd">Ctrl</kbd> <kbd className="kbd">N</kbd> anywhere to add an assignment in one line.
+                Start by adding a course from your timetable.
+                {quickAddKey ? (
+                  <>
+                    {" Press "}
+                    {quickAddKey.split("+").map((key, i) => (
+                      <Fragment key={key}>
+                        {i > 0 && " "}
+                        <kbd className="kbd">{key}</kbd>
+                      </Fragment>
+                    ))}
+                    {" anywhere to add an assignment in one line."}
+                  </>
+                ) : (
+                  " Then use New on Home to add an assignment in one line."
+                )}
               </p>
               <div className="finish-actions">
                 <Button size="lg" busy={finishing === "empty"} disabled={finishing !== null} onClick={() => void startEmpty()}>

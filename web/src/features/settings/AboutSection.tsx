@@ -1,6 +1,7 @@
 // About: the version, the keyboard shortcuts and where the files are.
 import { Fragment } from "react";
-import { useAppInfo, useSettings } from "../../context";
+import { useAppInfo, useEdition, useSettings } from "../../context";
+import { currentKeyContext, keyReachesPage } from "../../platform";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { Group, Row } from "./parts";
 
@@ -34,6 +35,9 @@ function Keys({ keys, joiner }: { keys: string[][]; joiner: string }) {
 export function AboutSection() {
   const { settings } = useSettings();
   const info = useAppInfo();
+  const keys = currentKeyContext(useEdition().isDesktop);
+  // a browser that keeps a key for itself never hands it to the page
+  const shortcuts = SHORTCUTS.filter((s) => s.keys.every((combo) => keyReachesPage(combo.join("+"), keys)));
   const files = [
     { label: "Database", path: info?.dbPath ?? "" },
     { label: "Backups", path: info?.backupsDir ?? "" },
@@ -50,7 +54,7 @@ export function AboutSection() {
         </div>
       </div>
       <Group title="Keyboard shortcuts">
-        {SHORTCUTS.map((s) => (
+        {shortcuts.map((s) => (
           <Row key={s.label} label={s.label}>
             <Keys keys={s.keys} joiner={s.label.startsWith("Jump") ? "–" : "/"} />
           </Row>
