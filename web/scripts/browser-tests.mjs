@@ -1,8 +1,9 @@
 #!/usr/bin/env node
-// Runs the browser tests (tests/browser/*.test.mjs, or the files named) in two groups at once: the
-// page tests in headless Chromium several files at a time, each file with its own servers and
-// browser, and the tests of the real window one file at a time, since they share the one display
-// they run on. Most of either group's time is spent waiting on the programs it drives, so the two
+// Runs the browser tests (tests/browser/*.test.mjs, or the files named) in three groups at once:
+// the page tests in headless Chromium several files at a time, each file with its own servers and
+// browser; the web edition's tests in Debian's Firefox ESR (firefox-*.test.mjs, driven over
+// WebDriver BiDi); and the tests of the real window one file at a time, since they share the one
+// display they run on. Most of each group's time is spent waiting on the programs it drives, so the
 // groups together take about as long as the window tests alone. The web edition is built once,
 // before either starts, for every file that serves it.
 //
