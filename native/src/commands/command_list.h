@@ -1,4 +1,4 @@
-// The 35 commands the interface can call, with where each one runs: on the UI
+// The 38 commands the interface can call, with where each one runs: on the UI
 // thread (SYNC) or as a task on the async runtime (ASYNC).
 #pragma once
 
@@ -37,4 +37,7 @@
   X(ai_generate, ASYNC)               \
   X(ai_set_key, ASYNC)                \
   X(ai_has_key, ASYNC)                \
-  X(ai_clear_key, ASYNC)
+  X(ai_clear_key, ASYNC)              \
+  X(account_session_load, ASYNC)      \
+  X(account_session_save, ASYNC)      \
+  X(account_session_clear, ASYNC)

@@ -1,4 +1,4 @@
-// The command dispatcher: recognises the 35 command names and runs each one
+// The command dispatcher: recognises the 38 command names and runs each one
 // where it belongs, synchronous commands on the calling (UI) thread and the
 // others as tasks on the async runtime. Transports own framing only.
 #pragma once

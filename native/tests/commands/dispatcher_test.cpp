@@ -22,7 +22,7 @@ TEST(Dispatcher, KnowsExactlyTheCommandTable) {
   QUILLBEE_COMMANDS(COUNT)
 #undef COUNT
   EXPECT_EQ(sync, 18);
-  EXPECT_EQ(async, 17);
+  EXPECT_EQ(async, 20);
   EXPECT_FALSE(find_command("google_timezone")->async);
   EXPECT_TRUE(find_command("sync_snapshot")->async);
 }

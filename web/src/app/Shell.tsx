@@ -5,6 +5,7 @@ import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { FocusPill } from "../shared/focus";
 import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
 import { useConflictNotice } from "../shared/sync/useConflictNotice";
+import { useSessionKeptNotice } from "../shared/sync/useSessionKeptNotice";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
 import { useGoogleSyncSchedule } from "../google";
@@ -87,6 +88,7 @@ export function Shell() {
   useDeadlineReminders();
   // The web edition's own Settings list follows the same event; the desktop says it in a toast.
   useConflictNotice(isDesktop);
+  useSessionKeptNotice(isDesktop);
   const key = routeKey(route);
   // The page the application opens on replaces the frame the page painted before the script ran:
   // it enters without the usual rise and fade, which would read as the frame flashing. Pages opened

@@ -7,8 +7,10 @@
 // The client library is large and most desktop sessions never sign in: it is loaded on first use, so
 // the window's first screens do not carry it.
 
-import type { SupabaseClient } from "@supabase/supabase-js";
+import type { SupabaseClient, SupportedStorage } from "@supabase/supabase-js";
 import { safeLocalStorage } from "../lib/browserStorage";
+import { isDesktopShell } from "../platform";
+import { desktopSessionStorage } from "./desktopSession";
 
 export interface BackendConfig {
   url: string;
@@ -90,7 +92,18 @@ class NoRealtimeTransport {
  */
 export const uncachedFetch: typeof fetch = (input, init) => fetch(input, { ...init, cache: "no-store" });
 
-export async function createBackendClient(config: BackendConfig, storage: Storage | null = safeLocalStorage()): Promise<SupabaseClient> {
+/**
+ * Where the client keeps its session: the keyring through the native side on the desktop (see
+ * desktopSession), the page's local storage in the web edition.
+ */
+export function sessionStorageForEdition(desktop: boolean = isDesktopShell()): SupportedStorage | null {
+  return desktop ? desktopSessionStorage({ sessionKey: AUTH_STORAGE_KEY }) : safeLocalStorage();
+}
+
+export async function createBackendClient(
+  config: BackendConfig,
+  storage: SupportedStorage | null = sessionStorageForEdition(),
+): Promise<SupabaseClient> {
   const { createClient } = await import("@supabase/supabase-js");
   return createClient(config.url, config.key, {
     auth: {

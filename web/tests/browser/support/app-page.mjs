@@ -78,9 +78,20 @@ export async function openPage(browser, { backend, ...contextOptions } = {}) {
   return { context, page, errors };
 }
 
-/** The shell's environment that makes a stand-in its account service and its Google Calendar. */
+/**
+ * The shell's environment that makes a stand-in its account service and its Google Calendar. The
+ * account's session goes to the keyring: unless the test gives a bus with a keyring of its own, the
+ * shell meets none (and keeps the session in its memory) rather than the machine's, which under
+ * Xvfb may start a keyring that waits for a password prompt nobody sees.
+ */
 const backendEnv = (backend) =>
-  backend ? { QUILLBEE_BACKEND_ORIGIN: backend.origin, QUILLBEE_GOOGLE_API_BASE: backend.googleApi } : {};
+  backend
+    ? {
+        QUILLBEE_BACKEND_ORIGIN: backend.origin,
+        QUILLBEE_GOOGLE_API_BASE: backend.googleApi,
+        DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent/quillbee-no-bus",
+      }
+    : {};
 
 /**
  * The program on `dataDir` and a page on it that records page errors. `clock` (an ISO time) fixes
@@ -89,9 +100,10 @@ const backendEnv = (backend) =>
  * stand-in) is the account service of the shell and of the page. `seed` (SQL statements, or
  * `{ sql, params }`) is run
  * once the page is open, and `onboard` then marks the first start done and reloads onto the shell.
+ * `env` adds to the shell's environment.
  */
 export async function openApp(browser, dataDir, options = {}) {
-  const app = await startHeadless(dataDir, { env: backendEnv(options.backend) });
+  const app = await startHeadless(dataDir, { env: { ...backendEnv(options.backend), ...options.env } });
   try {
     return await openAppOn(browser, app, options);
   } catch (error) {

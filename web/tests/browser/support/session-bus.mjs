@@ -1,6 +1,6 @@
 // A private session bus for a test: programs given its address see only each other on it.
 import { spawn } from "node:child_process";
-import { writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { endWithTestFile } from "./program.mjs";
@@ -33,4 +33,46 @@ export function startBus(dir) {
     createInterface({ input: daemon.stdout }).once("line", (address) => done({ address: address.trim(), daemon }));
     daemon.once("error", failed);
   });
+}
+
+/** Whether `name` has an owner on the bus at `address`. */
+function nameHasOwner(address, name) {
+  return new Promise((done) => {
+    const ask = spawn(
+      "/usr/bin/dbus-send",
+      [`--bus=${address}`, "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", `string:${name}`],
+      { stdio: ["ignore", "pipe", "ignore"] },
+    );
+    let out = "";
+    ask.stdout.on("data", (chunk) => (out += chunk));
+    ask.once("error", () => done(false));
+    ask.once("exit", () => done(/boolean true/.test(out)));
+  });
+}
+
+/**
+ * A gnome-keyring Secret Service on the bus, unlocked with a test password, its keyring files in
+ * `dir`; answers the daemon once it serves the bus.
+ */
+export async function startKeyring(bus, dir) {
+  const home = join(dir, "keyring-home");
+  mkdirSync(join(home, "run"), { recursive: true, mode: 0o700 });
+  const daemon = spawn("/usr/bin/gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+    env: {
+      ...process.env,
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+      HOME: home,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_RUNTIME_DIR: join(home, "run"),
+    },
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  // a non-empty password: the daemon refuses to create the keyring with none
+  daemon.stdin.end("quillbee-test-password");
+  for (let tries = 0; !(await nameHasOwner(bus.address, "org.freedesktop.secrets")); tries += 1) {
+    if (tries > 200 || daemon.exitCode !== null) throw new Error("gnome-keyring-daemon did not come up on the private bus");
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return daemon;
 }
