@@ -31,6 +31,7 @@ import { finishOnboarding, launchChromium, openApp } from "../web/tests/browser/
 import { databaseAtVersion, nodeEngine } from "../web/tests/browser/support/older-file.mjs";
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
+import { storeFile } from "./browserStore.mjs";
 import { seedFlashcards } from "./seed/flashcards.mjs";
 import { seedFocusHistory } from "./seed/focusHistory.mjs";
 import { HEAVY_TERM, seedHeavyTerm as seedTerm, SMALL_TERM } from "./seed/heavyTerm.mjs";
@@ -519,26 +520,6 @@ async function heavyTermFileAtVersion3() {
   const bytes = sqlite3.capi.sqlite3_js_db_export(db);
   db.close();
   return bytes;
-}
-
-/** Puts the file under "db:local" in the page's browser store (the page must be on the site's origin). */
-async function storeFile(page, bytes) {
-  await page.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const db = await new Promise((done, failed) => {
-      const open = indexedDB.open("quillbee", 1);
-      open.onupgradeneeded = () => open.result.createObjectStore("kv");
-      open.onsuccess = () => done(open.result);
-      open.onerror = () => failed(open.error);
-    });
-    await new Promise((done, failed) => {
-      const tx = db.transaction("kv", "readwrite");
-      tx.objectStore("kv").put(bytes, "db:local");
-      tx.oncomplete = done;
-      tx.onerror = () => failed(tx.error);
-    });
-    db.close();
-  }, Buffer.from(bytes).toString("base64"));
 }
 
 /** The brotli size of every file of the built interface, and of each page's own chunk. */
