@@ -21,23 +21,15 @@ import { launchChromium, openApp } from "../web/tests/browser/support/app-page.m
 import { freshDataDir, startHeadless } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { storeFile } from "./browserStore.mjs";
+import { median, option } from "./figures.mjs";
 import { FOUR_YEARS, ONE_TERM, QUICK_SIZES, seedHistory } from "./seed/fourYears.mjs";
 
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-};
 const QUICK = process.argv.includes("--quick");
 const RUNS = QUICK ? 1 : Math.max(3, Number(option("--runs", 7)));
 const ONLY = option("--only", null);
 const WAIT_MS = QUICK ? 60_000 : 120_000;
 const SIZES = QUICK ? QUICK_SIZES : { term: ONE_TERM, years: FOUR_YEARS };
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 const spread = (values, unit) =>
   `${median(values).toFixed(0)} ${unit} (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
 /** One line: the figure on both files and their ratio. */
@@ -123,6 +115,12 @@ async function visit(side, act, selector) {
   return { ms: input === null ? driverMs : at - input, commands: log.sent - sent, bytes: log.bytes - bytes };
 }
 
+/** A step before the timed one: open the page `label` and wait for its `selector`. */
+const opened = (label, selector) => async (p) => {
+  await navTo(p, label);
+  await p.locator(selector).first().waitFor();
+};
+
 /** The page cases: how to get there from the quiet page, and what shows that it stands. */
 const PAGES = [
   { name: "home", what: "Home", act: (p) => navTo(p, "Home"), selector: ".home-courses li" },
@@ -130,10 +128,7 @@ const PAGES = [
   {
     name: "course",
     what: "a course page (this term's first course)",
-    before: async (p) => {
-      await navTo(p, "Courses");
-      await p.locator(".course-row").first().waitFor();
-    },
+    before: opened("Courses", ".course-row"),
     act: (p) => p.locator(".course-row", { hasText: "Course 1" }).first().click(),
     selector: ".figures .figure-value",
   },
@@ -143,10 +138,7 @@ const PAGES = [
   {
     name: "week",
     what: "Calendar, the week view",
-    before: async (p) => {
-      await navTo(p, "Calendar");
-      await p.locator(".month-cell .cal-pill").first().waitFor();
-    },
+    before: opened("Calendar", ".month-cell .cal-pill"),
     act: (p) => p.getByRole("group", { name: "View" }).getByRole("button", { name: "Week" }).click(),
     selector: ".week-block",
   },
@@ -157,10 +149,7 @@ const PAGES = [
   {
     name: "study-now",
     what: "“Study now” to the first card",
-    before: async (p) => {
-      await navTo(p, "Flashcards");
-      await p.locator(".deck-row").first().waitFor();
-    },
+    before: opened("Flashcards", ".deck-row"),
     act: (p) => p.getByRole("button", { name: "Study now" }).click(),
     selector: ".flip-card",
   },
@@ -205,6 +194,7 @@ async function firstAnswer(dataDir) {
     } catch {
       // Not listening yet.
     }
+    await new Promise((resolve) => setTimeout(resolve, 2));
   }
   const ms = performance.now() - start;
   await app.stop();

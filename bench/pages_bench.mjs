@@ -32,15 +32,12 @@ import { databaseAtVersion, nodeEngine } from "../web/tests/browser/support/olde
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { storeFile } from "./browserStore.mjs";
+import { median, option } from "./figures.mjs";
 import { seedFlashcards } from "./seed/flashcards.mjs";
 import { seedFocusHistory } from "./seed/focusHistory.mjs";
 import { HEAVY_TERM, seedHeavyTerm as seedTerm, SMALL_TERM } from "./seed/heavyTerm.mjs";
 import { fileFolder, seedLibrary } from "./seed/materials.mjs";
 
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-};
 const QUICK = process.argv.includes("--quick");
 const RUNS = QUICK ? 1 : Math.max(5, Number(option("--runs", 5)));
 const ONLY = option("--only", null);
@@ -91,11 +88,6 @@ const RATINGS = SIZE.ratings;
 /** The term of the page cases: the heavy one, or a small one in quick mode. */
 const seedHeavyTerm = (s) => seedTerm(s, SIZE.term);
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 const figure = (values, unit = "ms") => {
   if (unit !== "ms") return `median ${median(values)} ${unit}, spread ${Math.min(...values)}–${Math.max(...values)} (${values.length} runs)`;
   // Sub-millisecond figures (script time per rating) keep two decimals.
