@@ -21,7 +21,7 @@ import { launchChromium, openApp } from "../web/tests/browser/support/app-page.m
 import { freshDataDir, startHeadless } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { storeFile } from "./browserStore.mjs";
-import { median, option } from "./figures.mjs";
+import { median, option, pageSettled } from "./figures.mjs";
 import { FOUR_YEARS, ONE_TERM, QUICK_SIZES, seedHistory } from "./seed/fourYears.mjs";
 
 const QUICK = process.argv.includes("--quick");
@@ -72,16 +72,8 @@ async function quiet(log) {
 async function toQuietPage(side) {
   await navTo(side.page, "Settings");
   await side.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "General" }).click();
-  await side.page.waitForFunction(
-    () => {
-      const scroll = document.querySelector(".page-scroll");
-      if (!scroll) return false;
-      const style = getComputedStyle(scroll);
-      return style.opacity === "1" && (style.transform === "none" || style.transform === "matrix(1, 0, 0, 1, 0, 0)");
-    },
-    null,
-    { polling: "raf", timeout: WAIT_MS },
-  );
+  await side.page.locator(".page-scroll").first().waitFor({ timeout: WAIT_MS });
+  await pageSettled(side.page, WAIT_MS);
   await quiet(side.log);
 }
 

@@ -32,7 +32,7 @@ import { databaseAtVersion, nodeEngine } from "../web/tests/browser/support/olde
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { storeFile } from "./browserStore.mjs";
-import { median, option } from "./figures.mjs";
+import { median, option, pageSettled } from "./figures.mjs";
 import { seedFlashcards } from "./seed/flashcards.mjs";
 import { seedFocusHistory } from "./seed/focusHistory.mjs";
 import { HEAVY_TERM, seedHeavyTerm as seedTerm, SMALL_TERM } from "./seed/heavyTerm.mjs";
@@ -95,23 +95,7 @@ const figure = (values, unit = "ms") => {
   return `median ${median(values).toFixed(digits)} ms, spread ${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)} ms (${values.length} runs)`;
 };
 
-/**
- * Resolves once the page that is open has finished sliding in. A click waits for its element to
- * stand still, with pauses of up to half a second between its tries, and that wait is Playwright's,
- * not the page's: every timed span starts once nothing moves.
- */
-function entranceDone(page) {
-  return page.waitForFunction(
-    () => {
-      const scroll = document.querySelector(".page-scroll");
-      if (!scroll) return true;
-      const style = getComputedStyle(scroll);
-      return style.opacity === "1" && (style.transform === "none" || style.transform === "matrix(1, 0, 0, 1, 0, 0)");
-    },
-    null,
-    { polling: "raf", timeout: WAIT_MS },
-  );
-}
+const entranceDone = (page) => pageSettled(page, WAIT_MS);
 
 let profiles = 0;
 /**
