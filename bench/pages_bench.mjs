@@ -31,15 +31,13 @@ import { finishOnboarding, launchChromium, openApp } from "../web/tests/browser/
 import { databaseAtVersion, nodeEngine } from "../web/tests/browser/support/older-file.mjs";
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
+import { storeFile } from "./browserStore.mjs";
+import { median, option, pageSettled } from "./figures.mjs";
 import { seedFlashcards } from "./seed/flashcards.mjs";
 import { seedFocusHistory } from "./seed/focusHistory.mjs";
 import { HEAVY_TERM, seedHeavyTerm as seedTerm, SMALL_TERM } from "./seed/heavyTerm.mjs";
 import { fileFolder, seedLibrary } from "./seed/materials.mjs";
 
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-};
 const QUICK = process.argv.includes("--quick");
 const RUNS = QUICK ? 1 : Math.max(5, Number(option("--runs", 5)));
 const ONLY = option("--only", null);
@@ -90,11 +88,6 @@ const RATINGS = SIZE.ratings;
 /** The term of the page cases: the heavy one, or a small one in quick mode. */
 const seedHeavyTerm = (s) => seedTerm(s, SIZE.term);
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 const figure = (values, unit = "ms") => {
   if (unit !== "ms") return `median ${median(values)} ${unit}, spread ${Math.min(...values)}–${Math.max(...values)} (${values.length} runs)`;
   // Sub-millisecond figures (script time per rating) keep two decimals.
@@ -102,23 +95,7 @@ const figure = (values, unit = "ms") => {
   return `median ${median(values).toFixed(digits)} ms, spread ${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)} ms (${values.length} runs)`;
 };
 
-/**
- * Resolves once the page that is open has finished sliding in. A click waits for its element to
- * stand still, with pauses of up to half a second between its tries, and that wait is Playwright's,
- * not the page's: every timed span starts once nothing moves.
- */
-function entranceDone(page) {
-  return page.waitForFunction(
-    () => {
-      const scroll = document.querySelector(".page-scroll");
-      if (!scroll) return true;
-      const style = getComputedStyle(scroll);
-      return style.opacity === "1" && (style.transform === "none" || style.transform === "matrix(1, 0, 0, 1, 0, 0)");
-    },
-    null,
-    { polling: "raf", timeout: WAIT_MS },
-  );
-}
+const entranceDone = (page) => pageSettled(page, WAIT_MS);
 
 let profiles = 0;
 /**
@@ -519,26 +496,6 @@ async function heavyTermFileAtVersion3() {
   const bytes = sqlite3.capi.sqlite3_js_db_export(db);
   db.close();
   return bytes;
-}
-
-/** Puts the file under "db:local" in the page's browser store (the page must be on the site's origin). */
-async function storeFile(page, bytes) {
-  await page.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const db = await new Promise((done, failed) => {
-      const open = indexedDB.open("quillbee", 1);
-      open.onupgradeneeded = () => open.result.createObjectStore("kv");
-      open.onsuccess = () => done(open.result);
-      open.onerror = () => failed(open.error);
-    });
-    await new Promise((done, failed) => {
-      const tx = db.transaction("kv", "readwrite");
-      tx.objectStore("kv").put(bytes, "db:local");
-      tx.oncomplete = done;
-      tx.onerror = () => failed(tx.error);
-    });
-    db.close();
-  }, Buffer.from(bytes).toString("base64"));
 }
 
 /** The brotli size of every file of the built interface, and of each page's own chunk. */

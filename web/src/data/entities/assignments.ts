@@ -19,6 +19,12 @@ export interface AssignmentFilter {
   to?: string | null;
   kinds?: readonly AssignmentKind[] | null;
   search?: string | null;
+  /**
+   * Only what is still open, and everything of the courses not archived: what a page of the term
+   * of now works from (open deadlines, and the grades of the courses in use), without the finished
+   * work of every archived course of the past.
+   */
+  openOrCurrent?: boolean;
 }
 
 export function listAssignments(filter: AssignmentFilter = {}): Promise<Assignment[]> {
@@ -34,6 +40,8 @@ export function listAssignments(filter: AssignmentFilter = {}): Promise<Assignme
   if (filter.from) where.push(`a.due_date >= ${bind(filter.from)}`);
   if (filter.to) where.push(`a.due_date <= ${bind(filter.to)}`);
   if (filter.kinds && filter.kinds.length > 0) where.push(`a.kind IN (${filter.kinds.map((k) => bind(k)).join(", ")})`);
+  if (filter.openOrCurrent)
+    where.push("(a.status <> 'done' OR a.course_id IN (SELECT id FROM courses WHERE deleted_at IS NULL AND archived = 0))");
   const search = filter.search?.trim();
   if (search) {
     const p = bind(containsPattern(search));

@@ -7,6 +7,7 @@ import {
   deleteNote,
   insertCourse,
   insertMaterial,
+  getNote,
   insertNote,
   listMaterials,
   listNotes,
@@ -66,6 +67,15 @@ describe("notes", () => {
     expect(await ids(null, "_")).toEqual([]);
     await deleteCourse({ id: other, code: "MATH 200", name: "MATH 200" });
     expect(await ids(null)).toEqual([a, b]);
+  });
+
+  it("lists notes without their bodies, still searched by them, and reads the body of the one opened", async () => {
+    const id = await insertNote(null, "Week 1", "a long body about osmosis");
+    const [listed] = await listNotes(null, "osmosis");
+    expect(listed).toEqual({ id, courseId: null, title: "Week 1", createdAt: expect.any(String), updatedAt: expect.any(String), deletedAt: null });
+    expect(await getNote(id)).toEqual({ ...listed, body: "a long body about osmosis" });
+    await deleteNote({ id, title: "Week 1" });
+    expect(await getNote(id)).toBeNull();
   });
 
   it("updates only the whitelisted fields and deletes softly with its sentence", async () => {

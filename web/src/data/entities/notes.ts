@@ -2,15 +2,19 @@
 import { activityRow, buildUpdate, liveCourseFilter, ref, select, softDelete, transact, type SqlParam } from "..";
 import { UPDATE_WHITELISTS } from "../rows";
 import { containsPattern } from "./common";
-import type { Note } from "./types";
+import type { Note, NoteSummary } from "./types";
 
 export const NOTE_FIELDS = UPDATE_WHITELISTS.notes;
 export type NotePatch = Partial<Pick<Note, (typeof NOTE_FIELDS)[number]>>;
 
 export const UNTITLED_NOTE = "Untitled note";
 
-/** Live notes, newest change first; of one course when given; matching the search in title or body. */
-export function listNotes(courseId: number | null | undefined, search = ""): Promise<Note[]> {
+/**
+ * Live notes, newest change first; of one course when given; matching the search in title or body.
+ * Without their bodies: a list of years of notes would otherwise carry megabytes it never shows
+ * (`getNote` reads the body of the one opened).
+ */
+export function listNotes(courseId: number | null | undefined, search = ""): Promise<NoteSummary[]> {
   const where = ["n.deleted_at IS NULL", liveCourseFilter("n")];
   const params: SqlParam[] = [];
   if (courseId !== undefined && courseId !== null) {
@@ -23,7 +27,17 @@ export function listNotes(courseId: number | null | undefined, search = ""): Pro
     const p = `?${params.length}`;
     where.push(`(n.title LIKE ${p} ESCAPE '\\' OR n.body LIKE ${p} ESCAPE '\\')`);
   }
-  return select<Note>(`SELECT n.* FROM notes n WHERE ${where.join(" AND ")} ORDER BY n.updated_at DESC, n.id DESC`, params);
+  return select<NoteSummary>(
+    `SELECT n.id, n.course_id, n.title, n.created_at, n.updated_at, n.deleted_at FROM notes n
+      WHERE ${where.join(" AND ")} ORDER BY n.updated_at DESC, n.id DESC`,
+    params,
+  );
+}
+
+/** One live note with its body; null when it is gone. */
+export async function getNote(id: number): Promise<Note | null> {
+  const [note] = await select<Note>("SELECT n.* FROM notes n WHERE n.id = ?1 AND n.deleted_at IS NULL", [id]);
+  return note ?? null;
 }
 
 /** A new note; a blank title becomes "Untitled note". Resolves to its id. */

@@ -98,10 +98,21 @@ export async function deleteStudyTopic(id: number): Promise<void> {
 
 const SESSION_DAY = "COALESCE(s.planned_date, substr(s.completed_at, 1, 10))";
 
+/**
+ * A session's day between ?1 and ?2 (local dates). The day is worked out from two columns, which no
+ * index can serve, so ranges on the raw columns come first and pick the candidates through the
+ * indexes on the planned date and on the completed time: one range per column, each the day's own
+ * (`+` keeps the planned date's index out of the second, which would take every unplanned
+ * session). The exact condition stays as the final say.
+ */
+const SESSION_IN_RANGE = `(s.planned_date BETWEEN ?1 AND ?2
+       OR (+s.planned_date IS NULL AND s.completed_at >= ?1 AND s.completed_at < date(?2, '+1 day')))
+     AND ${SESSION_DAY} BETWEEN ?1 AND ?2`;
+
 export function listStudySessions(from: string, to: string): Promise<StudySession[]> {
   return select<StudySession>(
     `SELECT s.* FROM study_sessions s
-     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2
+     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_IN_RANGE}
      ORDER BY ${SESSION_DAY}, s.planned_start IS NULL, s.planned_start, s.id`,
     [from, to],
   );
@@ -232,10 +243,15 @@ function suggestionDelete(id: number): Statement {
  * day" that Home, the streak and the focus rewards all share, so they never disagree about a day.
  */
 export async function studyMinutesByDay(from: string, to: string): Promise<Record<string, number>> {
+  // Candidates come through the indexes, as for SESSION_IN_RANGE: the planned day in the range, or
+  // a UTC completion time within a day of it (no local time is more than 14 hours from UTC); the
+  // local day then decides.
   const rows = await select<{ day: string; minutes: number }>(
     `SELECT day, SUM(actual_minutes) AS minutes FROM (
        SELECT COALESCE(planned_date, date(completed_at, 'localtime')) AS day, actual_minutes FROM study_sessions
-       WHERE deleted_at IS NULL AND status = 'done' AND actual_minutes > 0)
+       WHERE deleted_at IS NULL AND status = 'done' AND actual_minutes > 0
+         AND (planned_date BETWEEN ?1 AND ?2
+              OR (+planned_date IS NULL AND completed_at >= date(?1, '-1 day') AND completed_at < date(?2, '+2 days'))))
      WHERE day BETWEEN ?1 AND ?2 GROUP BY day`,
     [from, to],
   );
@@ -260,7 +276,7 @@ export interface SessionWork {
 export function listSessionWork(from: string, to: string): Promise<SessionWork[]> {
   return select<SessionWork>(
     `SELECT s.topic_id, s.assignment_id, s.status, s.planned_minutes, s.actual_minutes FROM study_sessions s
-     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2`,
+     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_IN_RANGE}`,
     [from, to],
   );
 }
@@ -284,7 +300,7 @@ export function listAssignmentStudy(from: string, to: string): Promise<Assignmen
             COALESCE(SUM(CASE WHEN s.status = 'done' THEN s.actual_minutes END), 0) AS studied_minutes,
             COALESCE(SUM(CASE WHEN s.status = 'planned' THEN s.planned_minutes END), 0) AS planned_minutes
      FROM study_sessions s
-     WHERE s.deleted_at IS NULL AND s.assignment_id IS NOT NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2
+     WHERE s.deleted_at IS NULL AND s.assignment_id IS NOT NULL AND ${liveCourseFilter("s")} AND ${SESSION_IN_RANGE}
      GROUP BY s.assignment_id`,
     [from, to],
   );
@@ -304,7 +320,7 @@ export function listPlanningSessions(from: string, to: string): Promise<Planning
   return select<PlanningSession>(
     `SELECT s.id, s.topic_id, s.assignment_id, s.status, s.planned_date, s.planned_minutes, s.actual_minutes, s.source
      FROM study_sessions s
-     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_DAY} BETWEEN ?1 AND ?2
+     WHERE s.deleted_at IS NULL AND ${liveCourseFilter("s")} AND ${SESSION_IN_RANGE}
      ORDER BY ${SESSION_DAY}, s.planned_start IS NULL, s.planned_start, s.id`,
     [from, to],
   );

@@ -91,6 +91,9 @@ export interface Note {
   deletedAt: string | null;
 }
 
+/** A note as its list shows it: everything but the body. */
+export type NoteSummary = Omit<Note, "body">;
+
 export interface Material {
   id: number;
   courseId: number | null;

@@ -28,7 +28,9 @@ const homeDay = aheadRead("home", HOME_KEYS, (today: string) => async () => {
   // One read covers both the Monday-to-Sunday week and the 28 days ending today.
   const from = rhythmFrom < monday ? rhythmFrom : monday;
   const [assignments, events, sessions, work, minutesByDay, topics, categories] = await Promise.all([
-    listAssignments(),
+    // Home shows open work and the grades of the courses in use: the finished work of archived
+    // courses would be years of rows that change none of its figures.
+    listAssignments({ openOrCurrent: true }),
     listEvents(today, today),
     // Whole rows only for today's blocks; the planner's window (yesterday to 60 days ahead) is
     // read as the few columns it counts.

@@ -4,7 +4,17 @@ import { FileImage, FilePen, FileText, File as FileIcon, Link2, NotebookPen, Plu
 import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
 import { useCourses, useFeatures } from "../../context";
 import { errorMessage, useQuery } from "../../data";
-import { insertMaterial, insertNote, listMaterials, listNotes, UNTITLED_NOTE, type Course, type Material, type Note } from "../../data/entities";
+import {
+  getNote,
+  insertMaterial,
+  insertNote,
+  listMaterials,
+  listNotes,
+  UNTITLED_NOTE,
+  type Course,
+  type Material,
+  type NoteSummary,
+} from "../../data/entities";
 import {
   LIBRARY_CHIPS,
   MATERIAL_KIND_LABELS,
@@ -76,7 +86,7 @@ const LibraryRow = memo(function LibraryRow({
   onSelect,
   ...place
 }: {
-  item: LibraryItem<Material, Note>;
+  item: LibraryItem<Material, NoteSummary>;
   course: Course | undefined;
   showCourse: boolean;
   selected: boolean;
@@ -105,6 +115,16 @@ const LibraryRow = memo(function LibraryRow({
     </button>
   );
 });
+
+/** The note opened from the list: its body is read only now, the list carries none. */
+function OpenNote({ id, onDeleted }: { id: number; onDeleted: () => void }) {
+  // Read once: the editor keeps its own text from then on, and a re-read after each of its saves
+  // would carry the whole body back for nothing.
+  const note = useQuery([], () => getNote(id), [id]);
+  if (note.data === undefined) return note.error ? <ErrorBanner error={note.error} onRetry={note.reload} /> : <Skeleton count={3} />;
+  if (note.data === null) return null;
+  return <NoteEditor note={note.data} onDeleted={onDeleted} />;
+}
 
 export function Library({ courseId }: { courseId?: number }) {
   const embedded = courseId !== undefined;
@@ -252,7 +272,7 @@ export function Library({ courseId }: { courseId?: number }) {
   const pane = selectedMaterial ? (
     <MaterialViewer key={`m${selectedMaterial.id}`} material={selectedMaterial} onDeleted={deselect} />
   ) : selectedNote ? (
-    <NoteEditor key={`n${selectedNote.id}`} note={selectedNote as Note} onDeleted={deselect} />
+    <OpenNote key={`n${selectedNote.id}`} id={selectedNote.id} onDeleted={deselect} />
   ) : (
     <EmptyState title={LIBRARY_TEXTS.selectTitle} compact>
       {LIBRARY_TEXTS.selectText}
