@@ -1,7 +1,9 @@
 #include "app/startup.h"
+#include "app/database_side_files.h"
 #include "backup/pre_migration.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <linux/magic.h>
@@ -222,6 +224,93 @@ TEST(Startup, UnreadableDatabaseStillStartsWithTheError) {
   auto db = (*state)->current_database();
   ASSERT_FALSE(db.ok());
   EXPECT_EQ(db.error(), kDataNotAvailable);
+}
+
+TEST(RefusedSideFilesText, SaysWhatIsWrongAndThatTheDataIsFine) {
+  struct Case {
+    std::vector<RefusedSideFile> refused;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{{"quillbee.sqlite3-wal", "root", "Permission denied"},
+        {"quillbee.sqlite3-shm", "root", "Permission denied"}},
+       "The files quillbee.sqlite3-wal and quillbee.sqlite3-shm beside your database belong to "
+       "another account (root), so Quillbee can’t open the database from yours. Your data itself "
+       "is fine: give them back to your account (for example with “sudo chown”) and open Quillbee "
+       "again."},
+      {{{"quillbee.sqlite3-shm", std::nullopt, "Is a directory"}},
+       "The file quillbee.sqlite3-shm beside your database can’t be opened for writing (Is a "
+       "directory), so Quillbee can’t open the database. Your data itself is fine: once it can be "
+       "written again, open Quillbee again."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refused_side_files_text(c.refused), c.text);
+}
+
+// A database with the side files of a run that was not this program's.
+fs::path database_with_side_files(const fs::path& dir) {
+  {
+    auto state = setup_app({dir.string(), std::nullopt, "/nowhere"});
+    EXPECT_TRUE(state.ok() && (*state)->current_database().ok());
+    if (state.ok()) {
+      auto db = (*state)->current_database();
+      auto conn = (*db)->lock();
+      EXPECT_TRUE(sql::exec(conn, "INSERT INTO courses (name) VALUES ('Bio')").ok());
+    }
+  }
+  return dir / "quillbee.sqlite3";
+}
+
+// A folder where the log file goes stands for a file this account may not write.
+TEST(Startup, SideFilesThatRefuseThisAccountAreNamedAndTheDataLeftAlone) {
+  TempDir tmp;
+  const fs::path db = database_with_side_files(tmp.path());
+  fs::create_directories(tmp / "quillbee.sqlite3-wal" / "x");
+  const std::string before = testing::read_file(db);
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok()) << state.error();
+  EXPECT_EQ((*state)->startup_error(),
+            "The file quillbee.sqlite3-wal beside your database can’t be opened for writing (Is a "
+            "directory), so Quillbee can’t open the database. Your data itself is fine: once it can "
+            "be written again, open Quillbee again.");
+  EXPECT_FALSE((*state)->current_database().ok());
+  EXPECT_EQ(testing::read_file(db), before);
+}
+
+// The real case: a tool run as root left its side files beside the student's
+// database. The program runs as another account, as the student does.
+TEST(Startup, SideFilesOfAnotherAccountAreNamedWithTheirOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making files of another account needs root";
+  constexpr uid_t kStudent = 61234;  // no account needs to exist for the uid
+  TempDir tmp;
+  database_with_side_files(tmp.path());
+  for (const auto& entry : fs::recursive_directory_iterator(tmp.path()))
+    ASSERT_EQ(::lchown(entry.path().c_str(), kStudent, kStudent), 0);
+  ASSERT_EQ(::chown(tmp.path().c_str(), kStudent, kStudent), 0);
+  for (const char* side : {"quillbee.sqlite3-wal", "quillbee.sqlite3-shm"}) {
+    testing::write_file(tmp / side, "");
+    fs::permissions(tmp / side, fs::perms(0644));
+  }
+  const std::string expected =
+      "The files quillbee.sqlite3-wal and quillbee.sqlite3-shm beside your database belong to "
+      "another account (root), so Quillbee can’t open the database from yours. Your data itself "
+      "is fine: give them back to your account (for example with “sudo chown”) and open Quillbee "
+      "again.";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kStudent) != 0 || ::setuid(kStudent) != 0)
+      ::_exit(77);
+    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+    const bool said = state.ok() && (*state)->startup_error() == expected &&
+                      !(*state)->current_database().ok();
+    ::_exit(said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "could not become another account here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(OpenDatabase, RefusesNewerSchemaAndChangesNothing) {
