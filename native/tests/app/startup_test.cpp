@@ -53,6 +53,25 @@ struct DataDirCase {
   std::string expected;  // a path, or "!" + failure text
 };
 
+// Runs `prepare` in a forked child (77 from it: the test cannot run here),
+// then start-up over `dir`; the child's exit status says whether start-up
+// opened no database and gave `expected` as its error (0), or not (1).
+template <class Prepare>
+int start_up_in_child(const fs::path& dir, const std::string& expected, Prepare prepare) {
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (!prepare()) ::_exit(77);
+    auto state = setup_app({dir.string(), std::nullopt, "/nowhere"});
+    const bool said = state.ok() && (*state)->startup_error() == expected &&
+                      !(*state)->current_database().ok();
+    ::_exit(said ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 TEST(ResolveDataDir, FollowsOverrideThenXdgThenHome) {
   const DataDirCase cases[] = {
       {"override used as it stands", "  /data/q  ", std::nullopt, "/home/a", "  /data/q  "},
@@ -190,25 +209,15 @@ TEST(Startup, AReadOnlyMountOfAFullDataFolderOpensNothing) {
   }
   const std::vector<std::string> before = names_in(tmp.path());
   const std::string expected = read_only_data_folder_text(tmp.path());
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const int status = start_up_in_child(tmp.path(), expected, [&] {
     const char* dir = tmp.path().c_str();
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-      ::_exit(77);
-    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
-    bool said = state.ok() && (*state)->startup_error() == expected &&
-                !(*state)->current_database().ok();
-    ::_exit(said ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only bind mount here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(dir, dir, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  });
+  if (status == 77) GTEST_SKIP() << "no read-only bind mount here";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(names_in(tmp.path()), before);
 }
 
@@ -296,21 +305,11 @@ TEST(Startup, SideFilesOfAnotherAccountAreNamedWithTheirOwner) {
       "another account (root), so Quillbee can’t open the database from yours. Your data itself "
       "is fine: give them back to your account (for example with “sudo chown”) and open Quillbee "
       "again.";
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kStudent) != 0 || ::setuid(kStudent) != 0)
-      ::_exit(77);
-    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
-    const bool said = state.ok() && (*state)->startup_error() == expected &&
-                      !(*state)->current_database().ok();
-    ::_exit(said ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "could not become another account here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int status = start_up_in_child(tmp.path(), expected, [] {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kStudent) == 0 && ::setuid(kStudent) == 0;
+  });
+  if (status == 77) GTEST_SKIP() << "could not become another account here";
+  EXPECT_EQ(status, 0);
 }
 
 TEST(OpenDatabase, RefusesNewerSchemaAndChangesNothing) {
