@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/database_side_files.h"
 #include "app/private_data.h"
 #include "backup/leftovers.h"
 #include "backup/pre_migration.h"
@@ -96,6 +97,11 @@ Result<std::shared_ptr<AppState>> setup_app(const EnvironmentView& env) {
   QB_TRY(create_data_folders(paths));
   backup::remove_leftover_copies(paths);
   keep_data_private(paths);
+  // Side files this account cannot write make SQLite fail the open in a few
+  // words that read as damage, or open a database that takes no change: the
+  // data is whole, so say what is wrong and open nothing.
+  if (auto refused = refused_side_files_text(refused_side_files(paths.db_path)))
+    return std::make_shared<AppState>(paths, nullptr, *refused);
   auto opened = open_database(paths, backup::pre_migration_backup(paths));
   if (opened) return std::make_shared<AppState>(paths, std::move(opened).value(), std::nullopt);
   return std::make_shared<AppState>(paths, nullptr, opened.error());

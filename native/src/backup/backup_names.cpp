@@ -1,6 +1,8 @@
 // Naming, parsing and listing of backup files.
 #include "backup/backup_names.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -45,6 +47,33 @@ std::optional<LocalDateTime> parse_stamp_seconds(std::string_view s) {
   return t;
 }
 
+std::optional<SystemTime> last_written(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(
+      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+}
+
+// The moment a backup's stamp names. One from the hour that repeats when
+// clocks go back names two, an hour apart; the file was last written when the
+// backup was made (it is given that moment as its modification time), so the
+// reading nearest to that is the one meant. A file whose time cannot be read
+// is taken at the first.
+std::optional<SystemTime> moment_of(const LocalDateTime& t, const std::filesystem::path& path) {
+  std::vector<SystemTime> instants =
+      local_instants(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  if (instants.size() <= 1) {
+    if (instants.empty()) return std::nullopt;
+    return instants.front();
+  }
+  auto written = last_written(path);
+  if (!written) return instants.front();
+  auto distance = [&](SystemTime m) { return m > *written ? m - *written : *written - m; };
+  return *std::min_element(instants.begin(), instants.end(), [&](SystemTime a, SystemTime b) {
+    return distance(a) < distance(b);
+  });
+}
+
 }  // namespace
 
 const Reason* find_reason(std::string_view name) {
@@ -77,11 +106,10 @@ std::optional<BackupEntry> parse_backup_file_name(const std::filesystem::path& p
   if (!reason) return std::nullopt;
   auto local = parse_stamp_seconds(middle.substr(0, 15));
   if (!local) return std::nullopt;
-  // A stamp from the hour that repeats when clocks go back is read as its
-  // first occurrence: the backup is real and must stay visible and prunable.
+  // A stamp from the hour that repeats when clocks go back names a real
+  // backup, which must stay visible and prunable by the moment it was made.
   // Only a stamp inside a skipped hour names no moment at all.
-  auto moment = local_to_system(local->year, local->month, local->day, local->hour,
-                                local->minute, local->second, LocalResolution::Earlier);
+  auto moment = moment_of(*local, path);
   if (!moment) return std::nullopt;
 
   BackupEntry e;
@@ -104,11 +132,16 @@ std::vector<BackupEntry> list_backups(const std::filesystem::path& backups_dir) 
   for (; !ec && it != end; it.increment(ec)) {
     if (auto e = parse_backup_file_name(it->path())) out.push_back(std::move(*e));
   }
-  // The stamp has a fixed width, so descending names put the newest first.
-  std::stable_sort(out.begin(), out.end(), [](const BackupEntry& a, const BackupEntry& b) {
-    return a.file_name > b.file_name;
-  });
+  std::stable_sort(out.begin(), out.end(), made_later);
   return out;
+}
+
+bool made_later(const BackupEntry& a, const BackupEntry& b) {
+  // The UTC texts have a fixed width, so they compare as the moments do. Within
+  // one second the names differ only in the milliseconds and the reason, and
+  // their stamps' fixed width orders those too.
+  if (a.created_at != b.created_at) return a.created_at > b.created_at;
+  return a.file_name > b.file_name;
 }
 
 OrderedJson to_json(const BackupEntry& e) {

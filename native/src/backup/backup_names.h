@@ -1,6 +1,8 @@
 // The backup file name: "quillbee-" + local stamp + "-" + reason + ".sqlite3".
 // The name alone says when and why a backup was made, so listing and pruning
-// need nothing but the folder.
+// need nothing but the folder; only a stamp from the hour that repeats when
+// clocks go back also needs the file's modification time to say which of its
+// two moments it was.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -56,7 +58,11 @@ struct BackupEntry {
 };
 OrderedJson to_json(const BackupEntry& e);
 
-// The backups in the folder, newest first.
+// Whether `a` was made after `b`: by the moment each was made, not by the
+// local time in its name, which runs an hour back when clocks go back.
+bool made_later(const BackupEntry& a, const BackupEntry& b);
+
+// The backups in the folder, newest made first.
 std::vector<BackupEntry> list_backups(const std::filesystem::path& backups_dir);
 std::optional<BackupEntry> parse_backup_file_name(const std::filesystem::path& path);
 

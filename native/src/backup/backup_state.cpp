@@ -1,14 +1,12 @@
 // backup-state.json: when the last backup succeeded and when one last failed.
 // Readers take it without any lock, which works because it is only ever
 // replaced whole by a durable write.
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "backup/backup_state.h"
 #include "backup/folder_lock.h"
+#include "materials/store.h"
 #include "platform/durable_write.h"
 
 namespace quillbee::backup {
@@ -45,11 +43,12 @@ OrderedJson to_json(const BackupState& s) {
 }
 
 BackupState read_backup_state(const std::filesystem::path& state_file) {
-  std::ifstream in(state_file, std::ios::binary);
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
-  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // Read as a value, never through a stream: a stream buffer throws on a read
+  // error (a bad sector, a folder in the file's place), and on the scheduler
+  // thread that ended the program at every start.
+  auto text = materials::read_whole_file(state_file);
+  if (!text) return {};
+  Json j = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!j.is_object()) return {};
   BackupState s;
   if (!read_field(j, kLastSuccessAt, s.last_success_at) ||

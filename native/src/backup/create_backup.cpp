@@ -6,6 +6,9 @@
 // pruned so that only the newest `keep` of them stay.
 #include "backup/create_backup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <string>
 #include <system_error>
 
@@ -114,7 +117,8 @@ Status TwoStepBackup::reserve() {
   // start-up sweep can tell a crash's leftover from a backup being written.
   writing_.emplace(FolderLock::shared(paths_.backups_dir));
 
-  name_ = backup_file_name(platform::now(), reason_);
+  made_at_ = platform::now();
+  name_ = backup_file_name(made_at_, reason_);
   partial_path_ = paths_.backups_dir / ("." + name_ + ".partial");
   // VACUUM INTO refuses a target that already exists, unless it is empty:
   // the backup is written into an empty file only its owner can read.
@@ -208,9 +212,27 @@ Status TwoStepBackup::check() {
   return written_;
 }
 
+namespace {
+
+// The file carries the moment it was made as its modification time: a name
+// stamped in the hour that repeats when clocks go back names two moments, and
+// this says which (backup/backup_names.h). Unset, the time of writing is
+// minutes from it at most, which tells them apart as well.
+void set_made_at(const std::filesystem::path& file, SystemTime made_at) {
+  const auto since_epoch = made_at.time_since_epoch();
+  const auto secs = std::chrono::floor<std::chrono::seconds>(since_epoch);
+  const timespec when{static_cast<time_t>(secs.count()),
+                      static_cast<long>(std::chrono::nanoseconds(since_epoch - secs).count())};
+  const timespec times[2] = {when, when};
+  (void)::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+}  // namespace
+
 Result<BackupEntry> TwoStepBackup::put_in_place() {
   QB_TRY(written_);
   const std::filesystem::path final_path = paths_.backups_dir / name_;
+  set_made_at(partial_path_, made_at_);
   std::error_code ec;
   std::filesystem::rename(partial_path_, final_path, ec);
   if (ec) {
@@ -226,6 +248,7 @@ Result<BackupEntry> TwoStepBackup::put_in_place() {
     return fail("Could not finalise backup: " + flushed.error());
   auto entry = parse_backup_file_name(final_path);
   if (!entry) return fail("Backup was written but could not be read back.");
+  entry->created_at = utc_string(made_at_);
   return std::move(*entry);
 }
 

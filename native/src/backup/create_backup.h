@@ -59,6 +59,7 @@ class TwoStepBackup {
   Status written_ = fail("The backup was not written.");
   std::optional<FolderLock> writing_;
   std::string name_;
+  SystemTime made_at_{};  // the moment name_ was stamped with
   std::filesystem::path partial_path_;
   sql::ConnectionPtr snapshot_;
   std::filesystem::path snapshot_path_;

@@ -5,11 +5,9 @@
 namespace quillbee::backup {
 
 std::vector<BackupEntry> newest_made_first(std::vector<BackupEntry> listed, SystemTime now) {
-  // The listing is already newest stamp first; a stable partition keeps that
-  // order within the present and within the future-stamped.
-  std::stable_sort(listed.begin(), listed.end(), [](const BackupEntry& a, const BackupEntry& b) {
-    return a.file_name > b.file_name;
-  });
+  // Newest made first; a stable partition keeps that order within the present
+  // and within the future-stamped.
+  std::stable_sort(listed.begin(), listed.end(), made_later);
   std::stable_partition(listed.begin(), listed.end(), [now](const BackupEntry& e) {
     auto made = parse_utc_string(e.created_at);
     return !made || *made <= now;

@@ -1,6 +1,7 @@
 #include "backup/scheduler.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "backup/backup_settings.h"
@@ -182,15 +183,30 @@ void SchedulerThread::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+namespace {
+
+// A step that throws (a library fault, memory exhaustion) is over, and the
+// next wake-up tries again: an exception leaving this thread would end the
+// whole program, as the dispatcher's commands are kept from doing too.
+template <class Step>
+void survive(Step step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 void SchedulerThread::run(DatabaseHandle db_at_start) {
-  scheduler_.run_launch_step(db_at_start);
+  survive([&] { scheduler_.run_launch_step(db_at_start); });
   db_at_start.reset();
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       if (wake_.wait_for(lock, period_, [this] { return stopping_; })) return;
     }
-    scheduler_.run_wake_up();
+    survive([&] { scheduler_.run_wake_up(); });
   }
 }
 

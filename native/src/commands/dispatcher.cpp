@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include <iterator>
+#include <new>
 #include <unordered_map>
 
 #include "commands/handlers.h"
@@ -44,6 +45,10 @@ CommandResult run(const CommandSpec& spec, CommandContext& ctx, CommandRequest& 
   // answer its caller instead of taking the program down.
   try {
     return spec.handler(ctx, *args);
+  } catch (const std::bad_alloc&) {
+    // A whole export is built in memory, and it is what runs out first; the
+    // student is told what happened in words, not the library's.
+    return fail(kOutOfMemoryText);
   } catch (const std::exception& e) {
     return fail(std::string(spec.name) + " failed: " + e.what());
   }

@@ -21,6 +21,10 @@ const CommandSpec* find_command(std::string_view name);
 // true, or returns false without answering when the name is not a command.
 bool invoke_handler(CommandContext& ctx, CommandRequest request, Responder respond);
 
+// The answer of a command that ran out of memory.
+inline constexpr const char* kOutOfMemoryText =
+    "There wasn’t enough memory to finish this. Close some other apps and try again.";
+
 // "Command {name} not found", the shell's answer for a declined name.
 std::string command_not_found_text(std::string_view name);
 

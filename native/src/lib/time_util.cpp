@@ -1,5 +1,6 @@
 #include "lib/time_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -62,11 +63,11 @@ std::optional<SystemTime> parse_utc_string(const std::string& text) {
   return std::chrono::system_clock::from_time_t(t);
 }
 
-std::optional<SystemTime> local_to_system(int year, int month, int day, int hour, int minute,
-                                          int second, LocalResolution mode) {
+std::vector<SystemTime> local_instants(int year, int month, int day, int hour, int minute,
+                                       int second) {
   // Try both daylight-saving interpretations; a wall time that maps back to
   // itself under an interpretation is a real instant.
-  std::optional<std::time_t> found[2];
+  std::vector<std::time_t> found;
   for (int dst = 0; dst <= 1; ++dst) {
     std::tm tm{};
     tm.tm_year = year - 1900;
@@ -81,18 +82,22 @@ std::optional<SystemTime> local_to_system(int year, int month, int day, int hour
     std::tm back{};
     localtime_r(&t, &back);
     if (back.tm_year == year - 1900 && back.tm_mon == month - 1 && back.tm_mday == day &&
-        back.tm_hour == hour && back.tm_min == minute && back.tm_sec == second)
-      found[dst] = t;
+        back.tm_hour == hour && back.tm_min == minute && back.tm_sec == second &&
+        std::find(found.begin(), found.end(), t) == found.end())
+      found.push_back(t);
   }
-  std::optional<std::time_t> pick;
-  if (found[0] && found[1] && *found[0] != *found[1]) {
-    if (mode == LocalResolution::Unique) return std::nullopt;
-    pick = std::min(*found[0], *found[1]);
-  } else {
-    pick = found[0] ? found[0] : found[1];
-  }
-  if (!pick) return std::nullopt;
-  return std::chrono::system_clock::from_time_t(*pick);
+  std::sort(found.begin(), found.end());
+  std::vector<SystemTime> out;
+  for (std::time_t t : found) out.push_back(std::chrono::system_clock::from_time_t(t));
+  return out;
+}
+
+std::optional<SystemTime> local_to_system(int year, int month, int day, int hour, int minute,
+                                          int second, LocalResolution mode) {
+  std::vector<SystemTime> instants = local_instants(year, month, day, hour, minute, second);
+  if (instants.empty() || (instants.size() > 1 && mode == LocalResolution::Unique))
+    return std::nullopt;
+  return instants.front();
 }
 
 }  // namespace quillbee

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillbee {
 
@@ -16,6 +17,11 @@ std::string now_utc_string();
 std::string local_stamp(SystemTime t, const char* format);
 // Parses "%Y-%m-%dT%H:%M:%SZ"; nothing when the text is not of that form.
 std::optional<SystemTime> parse_utc_string(const std::string& text);
+
+// Every moment a broken-down local time names, earliest first: none inside a
+// skipped hour, two inside the hour that repeats when clocks go back, else one.
+std::vector<SystemTime> local_instants(int year, int month, int day, int hour, int minute,
+                                       int second);
 
 enum class LocalResolution { Earlier, Unique };
 // Converts a broken-down local time to a moment. With Unique, a time in a

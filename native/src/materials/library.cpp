@@ -17,9 +17,20 @@ bool is_inside_folder(const std::filesystem::path& root, const std::filesystem::
   return root_end == canonical_root.end();
 }
 
+bool is_missing_from_folder(const std::filesystem::path& root, const std::filesystem::path& path) {
+  std::error_code ec;
+  // A dangling link is something, and leads wherever it points.
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
+    return false;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec || !absolute.has_parent_path() || !absolute.has_filename()) return false;
+  return is_inside_folder(root, absolute.parent_path());
+}
+
 Status ensure_in_library(const std::filesystem::path& root, const std::filesystem::path& path) {
-  if (!is_inside_folder(root, path)) return fail(kOutsideLibraryText);
-  return {};
+  if (is_inside_folder(root, path)) return {};
+  if (is_missing_from_folder(root, path)) return fail(kMissingFromLibraryText);
+  return fail(kOutsideLibraryText);
 }
 
 }  // namespace quillbee::materials

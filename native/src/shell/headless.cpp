@@ -307,10 +307,12 @@ void handle_preview(Server& s, SoupServerMessage* msg) {
     return;
   }
   const char* raw_path = g_uri_get_path(soup_server_message_get_uri(msg));
-  auto target = resolve_preview(s.state->paths().materials_dir, raw_path + std::strlen("/preview"));
+  const char* url_path = raw_path + std::strlen("/preview");
+  auto target = resolve_preview(s.state->paths().materials_dir, url_path);
   GMappedFile* mapped = target ? g_mapped_file_new(target->path.c_str(), FALSE, nullptr) : nullptr;
   if (!mapped) {
-    respond(msg, SOUP_STATUS_NOT_FOUND, "text/plain; charset=utf-8", "Not found");
+    respond(msg, SOUP_STATUS_NOT_FOUND, "text/plain; charset=utf-8",
+            target ? "Not found" : preview_refusal(s.state->paths().materials_dir, url_path));
     return;
   }
   GBytes* bytes = g_mapped_file_get_bytes(mapped);

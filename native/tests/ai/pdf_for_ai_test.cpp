@@ -39,12 +39,16 @@ TEST_F(PdfForAi, RefusesOutsidePathsLinksAndSiblings) {
   fs::create_directories(root_ / "Materials2");
   auto sibling = write(root_ / "Materials2" / "s.pdf", "%PDF-1.7");
   fs::create_symlink(outside, materials_ / "link.pdf");
-  for (const fs::path& p : {outside, sibling, materials_ / "link.pdf", materials_ / "missing.pdf",
-                            materials_ / ".." / "out.pdf"}) {
+  for (const fs::path& p : {outside, sibling, materials_ / "link.pdf", materials_ / ".." / "out.pdf",
+                            materials_ / ".." / "missing.pdf", root_ / "Materials2" / "missing.pdf"}) {
     auto r = read_pdf_for_ai(materials_, p.string());
     ASSERT_FALSE(r.ok()) << p;
     EXPECT_EQ(r.error(), kOutsideLibraryText);
   }
+  // A stored file deleted behind the program's back is missing, not outside.
+  auto r = read_pdf_for_ai(materials_, (materials_ / "missing.pdf").string());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), kMissingFromLibraryText);
 }
 
 TEST_F(PdfForAi, MagicComesBeforeSizeAndTheLimitIsInclusive) {

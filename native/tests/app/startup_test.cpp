@@ -1,7 +1,9 @@
 #include "app/startup.h"
+#include "app/database_side_files.h"
 #include "backup/pre_migration.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <linux/magic.h>
@@ -50,6 +52,25 @@ struct DataDirCase {
   std::optional<std::string> override_dir, xdg, home;
   std::string expected;  // a path, or "!" + failure text
 };
+
+// Runs `prepare` in a forked child (77 from it: the test cannot run here),
+// then start-up over `dir`; the child's exit status says whether start-up
+// opened no database and gave `expected` as its error (0), or not (1).
+template <class Prepare>
+int start_up_in_child(const fs::path& dir, const std::string& expected, Prepare prepare) {
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (!prepare()) ::_exit(77);
+    auto state = setup_app({dir.string(), std::nullopt, "/nowhere"});
+    const bool said = state.ok() && (*state)->startup_error() == expected &&
+                      !(*state)->current_database().ok();
+    ::_exit(said ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 TEST(ResolveDataDir, FollowsOverrideThenXdgThenHome) {
   const DataDirCase cases[] = {
@@ -188,25 +209,15 @@ TEST(Startup, AReadOnlyMountOfAFullDataFolderOpensNothing) {
   }
   const std::vector<std::string> before = names_in(tmp.path());
   const std::string expected = read_only_data_folder_text(tmp.path());
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const int status = start_up_in_child(tmp.path(), expected, [&] {
     const char* dir = tmp.path().c_str();
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-      ::_exit(77);
-    auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
-    bool said = state.ok() && (*state)->startup_error() == expected &&
-                !(*state)->current_database().ok();
-    ::_exit(said ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only bind mount here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(dir, dir, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  });
+  if (status == 77) GTEST_SKIP() << "no read-only bind mount here";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(names_in(tmp.path()), before);
 }
 
@@ -222,6 +233,83 @@ TEST(Startup, UnreadableDatabaseStillStartsWithTheError) {
   auto db = (*state)->current_database();
   ASSERT_FALSE(db.ok());
   EXPECT_EQ(db.error(), kDataNotAvailable);
+}
+
+TEST(RefusedSideFilesText, SaysWhatIsWrongAndThatTheDataIsFine) {
+  struct Case {
+    std::vector<RefusedSideFile> refused;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{{"quillbee.sqlite3-wal", "root", "Permission denied"},
+        {"quillbee.sqlite3-shm", "root", "Permission denied"}},
+       "The files quillbee.sqlite3-wal and quillbee.sqlite3-shm beside your database belong to "
+       "another account (root), so Quillbee can’t open the database from yours. Your data itself "
+       "is fine: give them back to your account (for example with “sudo chown”) and open Quillbee "
+       "again."},
+      {{{"quillbee.sqlite3-shm", std::nullopt, "Is a directory"}},
+       "The file quillbee.sqlite3-shm beside your database can’t be opened for writing (Is a "
+       "directory), so Quillbee can’t open the database. Your data itself is fine: once it can be "
+       "written again, open Quillbee again."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refused_side_files_text(c.refused), c.text);
+}
+
+// A database with the side files of a run that was not this program's.
+fs::path database_with_side_files(const fs::path& dir) {
+  {
+    auto state = setup_app({dir.string(), std::nullopt, "/nowhere"});
+    EXPECT_TRUE(state.ok() && (*state)->current_database().ok());
+    if (state.ok()) {
+      auto db = (*state)->current_database();
+      auto conn = (*db)->lock();
+      EXPECT_TRUE(sql::exec(conn, "INSERT INTO courses (name) VALUES ('Bio')").ok());
+    }
+  }
+  return dir / "quillbee.sqlite3";
+}
+
+// A folder where the log file goes stands for a file this account may not write.
+TEST(Startup, SideFilesThatRefuseThisAccountAreNamedAndTheDataLeftAlone) {
+  TempDir tmp;
+  const fs::path db = database_with_side_files(tmp.path());
+  fs::create_directories(tmp / "quillbee.sqlite3-wal" / "x");
+  const std::string before = testing::read_file(db);
+  auto state = setup_app({tmp.path().string(), std::nullopt, "/nowhere"});
+  ASSERT_TRUE(state.ok()) << state.error();
+  EXPECT_EQ((*state)->startup_error(),
+            "The file quillbee.sqlite3-wal beside your database can’t be opened for writing (Is a "
+            "directory), so Quillbee can’t open the database. Your data itself is fine: once it can "
+            "be written again, open Quillbee again.");
+  EXPECT_FALSE((*state)->current_database().ok());
+  EXPECT_EQ(testing::read_file(db), before);
+}
+
+// The real case: a tool run as root left its side files beside the student's
+// database. The program runs as another account, as the student does.
+TEST(Startup, SideFilesOfAnotherAccountAreNamedWithTheirOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making files of another account needs root";
+  constexpr uid_t kStudent = 61234;  // no account needs to exist for the uid
+  TempDir tmp;
+  database_with_side_files(tmp.path());
+  for (const auto& entry : fs::recursive_directory_iterator(tmp.path()))
+    ASSERT_EQ(::lchown(entry.path().c_str(), kStudent, kStudent), 0);
+  ASSERT_EQ(::chown(tmp.path().c_str(), kStudent, kStudent), 0);
+  for (const char* side : {"quillbee.sqlite3-wal", "quillbee.sqlite3-shm"}) {
+    testing::write_file(tmp / side, "");
+    fs::permissions(tmp / side, fs::perms(0644));
+  }
+  const std::string expected =
+      "The files quillbee.sqlite3-wal and quillbee.sqlite3-shm beside your database belong to "
+      "another account (root), so Quillbee can’t open the database from yours. Your data itself "
+      "is fine: give them back to your account (for example with “sudo chown”) and open Quillbee "
+      "again.";
+  const int status = start_up_in_child(tmp.path(), expected, [] {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kStudent) == 0 && ::setuid(kStudent) == 0;
+  });
+  if (status == 77) GTEST_SKIP() << "could not become another account here";
+  EXPECT_EQ(status, 0);
 }
 
 TEST(OpenDatabase, RefusesNewerSchemaAndChangesNothing) {

@@ -20,6 +20,9 @@ namespace quillbee::testing {
 // The rules of Central European time written out, so the tests do not depend
 // on a time-zone database being installed.
 inline constexpr const char* kBerlinTz = "CET-1CEST,M3.5.0,M10.5.0/3";
+// And of New York's: summer time from the second Sunday of March to the first
+// Sunday of November, at 02:00 local time.
+inline constexpr const char* kNewYorkTz = "EST5EDT,M3.2.0,M11.1.0";
 
 class ScopedTimeZone {
  public:

@@ -1,6 +1,8 @@
 #include "backup/backup_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "backup_fixtures.h"
 
@@ -69,6 +71,41 @@ TEST(ParseBackupFileName, ReadsReasonAndLocalStamp) {
     EXPECT_EQ(e->created_at, c.created_at) << c.name;
     EXPECT_EQ(e->automatic, c.automatic) << c.name;
     EXPECT_EQ(e->size_bytes, 0u) << "no file, so no length";
+  }
+}
+
+void set_modified(const std::filesystem::path& file, const char* utc) {
+  const timespec t{std::chrono::system_clock::to_time_t(*parse_utc_string(utc)), 0};
+  const timespec times[2] = {t, t};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// 01:30 happens twice in New York on 1 November 2026, at 05:30 and at 06:30
+// UTC; the file's modification time says which.
+TEST(ParseBackupFileName, ARepeatedHourStampIsTheReadingNearestTheFileTime) {
+  ScopedTimeZone tz(testing::kNewYorkTz);
+  struct Case {
+    const char* modified;  // nullptr: no file
+    const char* created_at;
+  };
+  const Case cases[] = {
+      {"2026-11-01T05:30:02Z", "2026-11-01T05:30:00Z"},
+      {"2026-11-01T06:30:02Z", "2026-11-01T06:30:00Z"},
+      {"2026-11-01T05:59:00Z", "2026-11-01T05:30:00Z"},  // a backup that took half an hour
+      {"2026-12-18T09:00:00Z", "2026-11-01T06:30:00Z"},  // copied in later
+      {nullptr, "2026-11-01T05:30:00Z"},
+  };
+  TempDir tmp;
+  const auto file = tmp / "quillbee-20261101-013000-000-scheduled.sqlite3";
+  for (const Case& c : cases) {
+    std::filesystem::remove(file);
+    if (c.modified) {
+      testing::write_file(file, "x");
+      set_modified(file, c.modified);
+    }
+    auto e = parse_backup_file_name(file);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->created_at, c.created_at) << (c.modified ? c.modified : "no file");
   }
 }
 

@@ -51,6 +51,13 @@ TEST(ReadBackupState, AnythingUnexpectedIsTheEmptyState) {
   }
 }
 
+// Reading a folder fails the way a bad sector does, on every start.
+TEST(ReadBackupState, AReadErrorIsTheEmptyState) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp / "backup-state.json" / "in-the-way");
+  EXPECT_TRUE(same(read_backup_state(tmp / "backup-state.json"), {}));
+}
+
 TEST(WriteBackupState, PrettyJsonWithAllKeysAndNoFinalNewline) {
   TempDir tmp;
   auto file = tmp / "backup-state.json";

@@ -213,31 +213,39 @@ TEST_F(CreateBackup, AClockThatRanAheadCostsNoCurrentBackup) {
                        }));
 }
 
-TEST_F(CreateBackup, RepeatedHourBackupsSucceedAndArePruned) {
-  // 02:30 summer time, then 02:30 winter time an hour later.
-  clock_.set("2026-10-25T00:30:00Z");
-  auto first = make("scheduled", 3);
-  ASSERT_TRUE(first.ok()) << first.error();
-  EXPECT_EQ(first->file_name, "quillbee-20261025-023000-000-scheduled.sqlite3");
-  EXPECT_EQ(first->created_at, "2026-10-25T00:30:00Z");
-
-  clock_.set("2026-10-25T01:30:00Z");
-  auto second = make("launch", 3);
-  ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_EQ(second->file_name, "quillbee-20261025-023000-000-launch.sqlite3");
-  EXPECT_EQ(second->created_at, "2026-10-25T00:30:00Z");  // the name keeps only local time
-  EXPECT_FALSE(state().last_error.has_value());
-  EXPECT_EQ(list_backups(paths_.backups_dir).size(), 2u);
-
-  for (const char* t : {"2026-10-25T03:00:00Z", "2026-10-25T04:00:00Z"}) {
+// New York's clocks go back at 06:00 UTC on 1 November 2026: 01:00 to 01:59
+// happens twice, first in summer time (UTC-4), then in winter time (UTC-5).
+// A backup of that hour succeeds, shows the moment it was made, and ranks by
+// it, whatever its name's local time says.
+TEST_F(CreateBackup, RepeatedHourBackupsRankByTheMomentTheyWereMade) {
+  ScopedTimeZone new_york(testing::kNewYorkTz);
+  for (const char* t : {"2026-11-01T05:50:00Z", "2026-11-01T05:50:30Z"}) {  // 01:50 summer time
     clock_.set(t);
     ASSERT_TRUE(make("scheduled", 3).ok());
   }
-  // Equal stamps order by reason, so the later launch backup is the oldest.
+  clock_.set("2026-11-01T06:10:00Z");  // 01:10 winter time, 20 minutes later
+  auto later = make("scheduled", 3);
+  ASSERT_TRUE(later.ok()) << later.error();
+  EXPECT_EQ(later->file_name, "quillbee-20261101-011000-000-scheduled.sqlite3");
+  EXPECT_EQ(later->created_at, "2026-11-01T06:10:00Z");
+  EXPECT_FALSE(state().last_error.has_value());
+
+  std::vector<std::string> listed;
+  for (const BackupEntry& e : list_backups(paths_.backups_dir))
+    listed.push_back(e.file_name + " " + e.created_at);
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "quillbee-20261101-011000-000-scheduled.sqlite3 2026-11-01T06:10:00Z",
+                        "quillbee-20261101-015030-000-scheduled.sqlite3 2026-11-01T05:50:30Z",
+                        "quillbee-20261101-015000-000-scheduled.sqlite3 2026-11-01T05:50:00Z",
+                    }));
+
+  // The next automatic backup takes the oldest made, not the lowest name.
+  clock_.set("2026-11-01T07:00:00Z");  // 02:00 winter time
+  ASSERT_TRUE(make("launch", 3).ok());
   EXPECT_EQ(backups(), (std::vector<std::string>{
-                           "quillbee-20261025-023000-000-scheduled.sqlite3",
-                           "quillbee-20261025-040000-000-scheduled.sqlite3",
-                           "quillbee-20261025-050000-000-scheduled.sqlite3",
+                           "quillbee-20261101-011000-000-scheduled.sqlite3",
+                           "quillbee-20261101-015030-000-scheduled.sqlite3",
+                           "quillbee-20261101-020000-000-launch.sqlite3",
                        }));
 }
 

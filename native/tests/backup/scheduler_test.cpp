@@ -126,6 +126,24 @@ TEST_F(SchedulerSteps, EmptyDatabaseGetsCheckpointsButNoBackups) {
   EXPECT_TRUE(list_backups(data.paths().backups_dir).empty());
 }
 
+// A folder in the state file's place fails every read of it, as a bad sector
+// does: the steps go on, the launch and interval backups are made, and what
+// the file cannot take is still shown.
+TEST_F(SchedulerSteps, AnUnreadableStateFileStopsNothing) {
+  fs::create_directories(data.paths().backup_state_file / "in-the-way");
+  add_course();
+  set_interval(6);
+  auto db = *data.state().current_database();
+  EXPECT_TRUE(scheduler.run_launch_step(db));
+  ASSERT_EQ(backups_with("launch").size(), 1u);
+  clock->set(at("2026-03-14T18:00:00Z"));
+  EXPECT_TRUE(scheduler.run_wake_up().backup_attempted);
+  ASSERT_EQ(backups_with("scheduled").size(), 1u);
+  ASSERT_EQ(data.events().count(), 2u);
+  EXPECT_EQ(Json::parse(data.events().events()[1].payload)["lastSuccessFile"],
+            backups_with("scheduled")[0]);
+}
+
 TEST_F(SchedulerSteps, LaunchBackupEvenWithIntervalOff) {
   add_course();
   set_interval(0);

@@ -264,6 +264,38 @@ TEST(AppDataThroughTheShell, CopiesExportsAndMaterials) {
   EXPECT_EQ(app.stop(SIGTERM), 0);
 }
 
+// A state file that cannot be read (a bad sector; a folder in its place fails
+// every read alike) once ended the program within a second of every start,
+// as soon as the launch backup looked at it.
+TEST(AppDataThroughTheShell, AnUnreadableBackupStateStopsNothing) {
+  TempFolder tmp;
+  fs::path data = tmp.path() / "data";
+  fs::create_directories(data / "backup-state.json" / "in-the-way");
+  make_database_file(data / "quillbee.sqlite3", kSchemaVersion, true,
+                     "INSERT INTO courses (name) VALUES ('Bio');");
+  HeadlessProcess app(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
+  ASSERT_TRUE(app.ready()) << app.ready_line();
+
+  // Until the launch backup is listed, or the program no longer answers.
+  Json overview;
+  auto launch_listed = [&] {
+    for (const Json& b : overview["backups"])
+      if (b["reason"] == "launch") return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < 600 && !launch_listed(); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    HttpReply reply = app.invoke("backup_overview");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    overview = Json::parse(reply.body);
+  }
+  ASSERT_TRUE(launch_listed()) << overview.dump();
+  EXPECT_EQ(overview["state"]["lastSuccessFile"], overview["backups"][0]["fileName"]);
+  EXPECT_EQ(course_count(app), 1);
+  ok_json(app.invoke("backup_create"));
+  EXPECT_EQ(app.stop(SIGTERM), 0);
+}
+
 // Another user of the computer reads nothing of the data folder, whatever the
 // student's umask allows; what the student saves elsewhere gets that umask.
 TEST(AppDataThroughTheShell, WhatARunLeavesInTheDataFolderIsTheOwnersAlone) {

@@ -1,8 +1,13 @@
 // CSV and JSON exports of a real database. The file writes go through the
 // backup engine's durable write, so these need the engine.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <future>
 
 #include "app_data_support.h"
+#include "commands/dispatcher.h"
 #include "commands/handlers.h"
 #include "export/exporter.h"
 #include "support/file_modes.h"
@@ -203,6 +208,60 @@ TEST(ExportWithoutDatabase, AnswersNotAvailable) {
   r = data.call(export_json, "export_json", Json{{"dest", data.root() / "x.json"}}.dump());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), kDataNotAvailable);
+}
+
+// The process's address space now, from its status file (kB).
+std::optional<rlim_t> address_space_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+  return std::nullopt;
+}
+
+// Lets the process grow by `headroom` bytes more for the object's life.
+class ScopedAddressSpaceLimit {
+ public:
+  explicit ScopedAddressSpaceLimit(rlim_t headroom) {
+    ::getrlimit(RLIMIT_AS, &saved_);
+    auto now = address_space_bytes();
+    rlimit lowered = saved_;
+    lowered.rlim_cur = now ? *now + headroom : saved_.rlim_cur;
+    set_ = now && ::setrlimit(RLIMIT_AS, &lowered) == 0;
+  }
+  ~ScopedAddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  bool set_ = false;
+};
+
+// The whole document is built in memory before it is written; when memory runs
+// out the student reads what happened, not the library's name for it.
+TEST_F(Export, RunningOutOfMemorySaysSoInWords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process instead of failing an allocation";
+#endif
+  data.sql(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+      "INSERT INTO activity (kind, entity, summary) "
+      "SELECT 'created', 'courses', printf('Added the course number %d to this term', i) FROM n");
+  const fs::path dest = out / "all.json";
+  std::promise<CommandResult> answer;
+  auto answered = answer.get_future();
+  CommandContext ctx{data.state(), data.runtime(), data.events()};
+  {
+    // Far less than the document of 200,000 rows takes.
+    ScopedAddressSpaceLimit limit(48u << 20);
+    ASSERT_TRUE(limit.set());
+    ASSERT_TRUE(invoke_handler(ctx, {"export_json", false, Json{{"dest", dest}}.dump()},
+                               [&](CommandResult r) { answer.set_value(std::move(r)); }));
+  }
+  CommandResult r = answered.get();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "There wasn’t enough memory to finish this. Close some other apps and try again.");
+  EXPECT_FALSE(fs::exists(dest));
 }
 
 }  // namespace

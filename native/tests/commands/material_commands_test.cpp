@@ -193,7 +193,12 @@ TEST_F(Materials, ReadText) {
       {stored("a.pdf", "%PDF-1.4"), "Only plain-text files can be read directly."},
       {outside, "That file is outside the Quillbee library."},
       {data.paths().materials_dir / "link.txt", "That file is outside the Quillbee library."},
-      {data.paths().materials_dir / "missing.txt", "That file is outside the Quillbee library."},
+      // Deleted behind the program's back: said so, not called outside.
+      {data.paths().materials_dir / "missing.txt",
+       "That file is missing from the Quillbee library. It may have been moved or deleted "
+       "outside Quillbee."},
+      {data.root() / "missing.txt", "That file is outside the Quillbee library."},
+      {data.paths().materials_dir / ".." / "missing.txt", "That file is outside the Quillbee library."},
       {stored("latin1.txt", "caf\xe9"), "stream did not contain valid UTF-8"},
   };
   for (const auto& c : cases) {

@@ -48,5 +48,28 @@ TEST(HeadlessPreview, ServesStoredMaterialsOnly) {
   EXPECT_EQ(app.stop(SIGTERM), 0);
 }
 
+// A PDF shown in a frame gets the preview's own answer: it says what happened.
+TEST(HeadlessPreview, AStoredFileDeletedBehindItsBackIsSaidToBeMissing) {
+  testing::TempDir tmp;
+  const auto data = tmp / "data";
+  HeadlessProcess app(data.string(), {{"QUILLBEE_SHELL_TOKEN", "t"}});
+  ASSERT_TRUE(app.ready()) << app.ready_line();
+  const std::string materials = "/preview" + (data / "Materials").string();
+
+  auto missing = app.get(materials + "/20260314-091502-026-Lecture%203.pdf?token=t");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body,
+            "That file is missing from the Quillbee library. It may have been moved or deleted "
+            "outside Quillbee.");
+  // Nothing is told of files elsewhere.
+  for (const std::string& path : {materials + "/../gone.pdf?token=t",
+                                  "/preview" + (data / "gone.pdf").string() + "?token=t"}) {
+    auto elsewhere = app.get(path);
+    EXPECT_EQ(elsewhere.status, 404) << path;
+    EXPECT_EQ(elsewhere.body, "Not found") << path;
+  }
+  EXPECT_EQ(app.stop(SIGTERM), 0);
+}
+
 }  // namespace
 }  // namespace quillbee

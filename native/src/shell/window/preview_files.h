@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "materials/library.h"
+
 namespace quillbee::shell {
 
 /**
@@ -146,6 +148,20 @@ inline std::optional<PreviewTarget> resolve_preview(const std::filesystem::path&
   if (ec || !lies_below(root, target)) return std::nullopt;
   if (!std::filesystem::is_regular_file(target, ec)) return std::nullopt;
   return PreviewTarget{target, served_mime(target)};
+}
+
+/**
+ * The text a refused preview answers with. A stored file deleted or moved behind the program's
+ * back says it is missing, which tells nothing of files elsewhere; every other refusal is the
+ * same "Not found".
+ */
+inline const char* preview_refusal(const std::filesystem::path& materials_dir,
+                                   std::string_view url_path) {
+  auto decoded = percent_decode(url_path);
+  if (decoded && !decoded->empty() && decoded->front() == '/' &&
+      materials::is_missing_from_folder(materials_dir, std::filesystem::path(*decoded)))
+    return materials::kMissingFromLibraryText;
+  return "Not found";
 }
 
 }  // namespace quillbee::shell

@@ -182,9 +182,10 @@ void on_preview(WebKitURISchemeRequest* request, gpointer user) {
   auto& app = *static_cast<WindowApp*>(user);
   if (!on_local_host(request) || !method_is(request, {"GET", "HEAD"}))
     return finish_text(request, 404, "Not found");
-  auto target = resolve_preview(app.state->paths().materials_dir,
-                                webkit_uri_scheme_request_get_path(request));
-  if (!target) return finish_text(request, 404, "Not found");
+  const char* url_path = webkit_uri_scheme_request_get_path(request);
+  auto target = resolve_preview(app.state->paths().materials_dir, url_path);
+  if (!target)
+    return finish_text(request, 404, preview_refusal(app.state->paths().materials_dir, url_path));
 
   GFile* file = g_file_new_for_path(target->path.c_str());
   GFileInfo* info =

@@ -5,11 +5,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "materials/store.h"
 
 namespace quillbee::shell::trace {
 namespace {
@@ -28,8 +29,10 @@ double clock_ms(clockid_t clock) {
 // Field 22 of /proc/self/stat: when the process started, in clock ticks since boot. The command
 // name (field 2) may hold blanks and parentheses, so counting starts after its closing one.
 double process_start_ms() {
-  std::ifstream in("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A stream buffer would throw on a read error; the trace must never end the program.
+  auto read = materials::read_whole_file("/proc/self/stat");
+  if (!read) return clock_ms(CLOCK_BOOTTIME);
+  const std::string& stat = *read;
   const auto close = stat.rfind(')');
   if (close == std::string::npos) return clock_ms(CLOCK_BOOTTIME);
   std::istringstream fields(stat.substr(close + 2));
