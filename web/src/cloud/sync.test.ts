@@ -1,6 +1,6 @@
 import { gunzipSync, gzipSync } from "node:zlib";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
+import { decode, fakeAccount, fakeVault, type FakeAccount } from "../test/fakeCloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { UNREACHABLE_TEXT } from "./server";
 import { RefusedFileError } from "./vault";
@@ -646,8 +646,10 @@ describe("VaultSync", () => {
     // the student signs in again on this device: its data goes up as the account's first version
     const again = engineOn(vault, account, { store });
     await again.engine.start();
-    expect(account.row?.version).toBe(1);
-    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("more");
+    // read afresh: the deletion above narrowed the row to none for the compiler
+    const row = account.row as FakeAccount["row"];
+    expect(row?.version).toBe(1);
+    expect(decode(account.objects.get(row!.object_path!)!.bytes)).toBe("more");
   });
 
   it.each([

@@ -67,6 +67,14 @@ afterEach(() => {
   resetAccountDataForTests();
 });
 
+/** Records the details of a window event until `stop` is called. */
+function listenFor(name: string) {
+  const heard: unknown[] = [];
+  const listen = (e: Event) => heard.push((e as CustomEvent).detail);
+  window.addEventListener(name, listen);
+  return { heard, stop: () => window.removeEventListener(name, listen) };
+}
+
 /** Whether a promise has settled by now. */
 async function settled(promise: Promise<unknown>): Promise<boolean> {
   let done = false;
@@ -179,9 +187,7 @@ describe("DesktopCloud", () => {
     await waitFor(() => d.seen.cloud === null, { what: "no session" });
     d.vault.write("a course added while signed out");
     if (movedOn) d.account.commitDirect("u/db/00000002-other.sqlite", "the other computer's");
-    const announced: unknown[] = [];
-    const listen = (e: Event) => announced.push((e as CustomEvent).detail);
-    window.addEventListener(CONFLICT_EVENT, listen);
+    const { heard: announced, stop } = listenFor(CONFLICT_EVENT);
     try {
       await d.seen.auth!.signIn(USER.email, "a good password");
       if (movedOn) {
@@ -198,16 +204,14 @@ describe("DesktopCloud", () => {
       }
       await waitFor(() => d.seen.cloud?.engine.hasUnsyncedChanges === false, { what: "nothing unsynced" });
     } finally {
-      window.removeEventListener(CONFLICT_EVENT, listen);
+      stop();
     }
   });
 
   it("signs out, keeping this computer's data, when another device deleted the cloud data; the next sign-in puts it back", async () => {
     const d = await desktop();
     await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
-    const told: unknown[] = [];
-    const listen = (e: Event) => told.push((e as CustomEvent).detail);
-    window.addEventListener(SIGNED_OUT_EVENT, listen);
+    const { heard: told, stop } = listenFor(SIGNED_OUT_EVENT);
     try {
       d.account.objects.clear();
       d.account.row = null;
@@ -218,7 +222,7 @@ describe("DesktopCloud", () => {
       expect(d.account.row).toBeNull();
       expect(d.vault.text).toBe("this computer's");
     } finally {
-      window.removeEventListener(SIGNED_OUT_EVENT, listen);
+      stop();
     }
     await d.seen.auth!.signIn(USER.email, "a good password");
     await waitFor(() => d.account.row?.version === 1, { what: "this computer's data back in the account" });
@@ -227,9 +231,7 @@ describe("DesktopCloud", () => {
   it("deleting the cloud data here leaves nothing that reads as deleted elsewhere at the next sign-in", async () => {
     const d = await desktop();
     await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
-    const told: unknown[] = [];
-    const listen = (e: Event) => told.push((e as CustomEvent).detail);
-    window.addEventListener(SIGNED_OUT_EVENT, listen);
+    const { heard: told, stop } = listenFor(SIGNED_OUT_EVENT);
     try {
       await d.seen.cloud!.deleteCloudData();
       await waitFor(() => d.seen.cloud === null, { what: "no session" });
@@ -237,7 +239,7 @@ describe("DesktopCloud", () => {
       await waitFor(() => d.account.row?.version === 1, { what: "this computer's data in the account" });
       expect(told).toEqual([]);
     } finally {
-      window.removeEventListener(SIGNED_OUT_EVENT, listen);
+      stop();
     }
   });
 });
