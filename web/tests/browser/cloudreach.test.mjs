@@ -77,7 +77,11 @@ describe("two computers on one account", () => {
     // Signed out again, the laptop gets another course while the other computer moves the account on.
     await signOut(laptop);
     await addCourseOn(laptop.page, "ART 120", "Drawing");
-    await signIn(desktop, "away@student.test");
+    // the other computer has data of its own (its settings): it takes the account's
+    await signInOnDesktop(desktop.page, "away@student.test", PASSWORD);
+    await desktop.page.getByRole("heading", { name: "Choose which data to keep" }).waitFor({ timeout: 30_000 });
+    await desktop.page.getByRole("button", { name: "Use this" }).nth(1).click();
+    await desktop.page.getByRole("button", { name: "Use account’s data" }).click();
     await eventually(async () => (await coursesOn(desktop)).includes("HIST 110"), 30_000, "the account's data on the other computer");
     await addCourseOn(desktop.page, "CHEM 101", "General Chemistry");
     await eventually(() => currentText(user).includes("CHEM 101"), 30_000, "the other computer's version");
