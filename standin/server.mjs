@@ -73,6 +73,8 @@ export async function startStandin(options = {}) {
     requests: [],
     /** While set, logout fails as an outage of the auth service answers it. */
     refuseLogout: false,
+    /** While set (a message), commit_vault fails with it, as a procedure that raises an error answers. */
+    commitFault: null,
   };
   let origin = "";
   const auth = createAuthState({ secret, now });

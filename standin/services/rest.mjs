@@ -71,6 +71,8 @@ export function createRestService(ctx) {
 
       if (route === "/rpc/commit_vault" && req.method === "POST") {
         if (!user) return restError(res, 401, "42501", "permission denied for function commit_vault"), true;
+        // a broken procedure: it raises before it moves anything
+        if (state.commitFault) return restError(res, 500, "XX000", state.commitFault), true;
         const result = commitVault(user, jsonBody(body) ?? {});
         if (result.error) restError(res, result.error[0], result.error[1], result.error[2]);
         else sendJson(res, 200, result.version);

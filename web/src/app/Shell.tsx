@@ -6,6 +6,7 @@ import { FocusPill } from "../shared/focus";
 import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
 import { useConflictNotice } from "../shared/sync/useConflictNotice";
 import { useSessionKeptNotice } from "../shared/sync/useSessionKeptNotice";
+import { useSignedOutNotice } from "../shared/sync/useSignedOutNotice";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
 import { useGoogleSyncSchedule } from "../google";
@@ -89,6 +90,8 @@ export function Shell() {
   // The web edition's own Settings list follows the same event; the desktop says it in a toast.
   useConflictNotice(isDesktop);
   useSessionKeptNotice(isDesktop);
+  // The web edition leaves for its sign-in page, which says it there.
+  useSignedOutNotice(isDesktop);
   const key = routeKey(route);
   // The page the application opens on replaces the frame the page painted before the script ran:
   // it enters without the usual rise and fade, which would read as the frame flashing. Pages opened

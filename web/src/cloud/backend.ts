@@ -42,6 +42,17 @@ export class VersionConflictError extends Error {
   }
 }
 
+/**
+ * The procedure itself answered a commit with an error: it ran and did not move the pointer, so
+ * the uploaded file is no version. (A commit that went unanswered may still have moved it.)
+ */
+export class CommitRefusedError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "CommitRefusedError";
+  }
+}
+
 function serviceError(error: { message?: string } | null | undefined, fallback: string): Error {
   return new Error(error?.message || fallback);
 }
@@ -92,7 +103,7 @@ export function vaultBackend(uid: string, client: SupabaseClient): VaultBackend 
       return new Uint8Array(await data.arrayBuffer());
     },
     async commit(expected, newPath, newSchema, newDevice) {
-      const { data, error } = await client.rpc("commit_vault", {
+      const { data, error, status } = await client.rpc("commit_vault", {
         expected,
         new_path: ownPath(uid, newPath),
         new_schema: newSchema,
@@ -100,6 +111,9 @@ export function vaultBackend(uid: string, client: SupabaseClient): VaultBackend 
       });
       if (error) {
         if (String(error.message ?? "").includes("version_conflict")) throw new VersionConflictError(error.message);
+        // The database's own error code comes only from an answer of the database; a request that
+        // never arrived has status 0, and a gateway's answer carries no such code.
+        if (status > 0 && typeof error.code === "string" && error.code !== "") throw new CommitRefusedError(error.message || "Sync failed");
         throw serviceError(error, "Sync failed");
       }
       return Number(data);

@@ -13,6 +13,7 @@ export * from "./linking";
 export * from "./revocation";
 export * from "./server";
 export * from "./session";
+export * from "./signedOutEdits";
 export * from "./sync";
 export * from "./vault";
 export * from "./webCloud";

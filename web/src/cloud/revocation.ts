@@ -92,6 +92,35 @@ export interface RevocationDeps {
   fetch?: typeof fetch;
 }
 
+/** Sends one owed revocation; answers whether its session has ended on the server (its record then goes). */
+async function settleOne(token: string, config: BackendConfig, storage: RecordStorage | null, fetcher: typeof fetch): Promise<boolean> {
+  // the token as it is recorded now: a refresh on the way replaces it
+  const owed = { token };
+  let outcome: Outcome;
+  try {
+    outcome = await revoke(config, owed, storage, fetcher);
+  } catch {
+    outcome = "owed";
+  }
+  if (outcome === "ended") settleToken(storage, owed.token, null);
+  return outcome === "ended";
+}
+
+function resolved(deps: RevocationDeps) {
+  return {
+    storage: deps.storage === undefined ? safeLocalStorage() : deps.storage,
+    config: deps.config === undefined ? backendConfig() : deps.config,
+    fetcher: deps.fetch ?? ((input: RequestInfo | URL, init?: RequestInit) => fetch(input, init)),
+  };
+}
+
+/** Sends the owed revocation of one refresh token now; answers whether the server ended its session. */
+export async function settleOwedRevocation(token: string, deps: RevocationDeps = {}): Promise<boolean> {
+  const { storage, config, fetcher } = resolved(deps);
+  if (!config) return false;
+  return settleOne(token, config, storage, fetcher);
+}
+
 let settling: Promise<void> | null = null;
 
 /**
@@ -100,21 +129,9 @@ let settling: Promise<void> | null = null;
  */
 export function settleOwedRevocations(deps: RevocationDeps = {}): Promise<void> {
   settling ??= (async () => {
-    const storage = deps.storage === undefined ? safeLocalStorage() : deps.storage;
-    const config = deps.config === undefined ? backendConfig() : deps.config;
-    const fetcher = deps.fetch ?? ((input: RequestInfo | URL, init?: RequestInit) => fetch(input, init));
+    const { storage, config, fetcher } = resolved(deps);
     if (!config) return;
-    for (const token of owedRevocations(storage)) {
-      // the token as it is recorded now: a refresh on the way replaces it
-      const owed = { token };
-      let outcome: Outcome;
-      try {
-        outcome = await revoke(config, owed, storage, fetcher);
-      } catch {
-        outcome = "owed";
-      }
-      if (outcome === "ended") settleToken(storage, owed.token, null);
-    }
+    for (const token of owedRevocations(storage)) await settleOne(token, config, storage, fetcher);
   })().finally(() => {
     settling = null;
   });

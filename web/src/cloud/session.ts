@@ -5,7 +5,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import type { VaultBackend } from "./backend";
 import { messageOf } from "./authTexts";
 import { AUTH_STORAGE_KEY } from "./client";
-import { oweRevocation } from "./revocation";
+import { oweRevocation, settleOwedRevocation } from "./revocation";
 import type { VaultSync } from "./sync";
 import type { Vault } from "./vault";
 import { safeLocalStorage } from "../lib/browserStorage";
@@ -122,6 +122,51 @@ export async function endDeviceSession(
   }
   if (!told && refreshToken) oweRevocation(storage, refreshToken);
   return told;
+}
+
+/** The window event of a sign-out that happened without the student asking; its detail is what to tell them. */
+export const SIGNED_OUT_EVENT = "quillbee:signed-out";
+
+export function announceSignedOut(notice: string, target: Window = window): void {
+  target.dispatchEvent(new CustomEvent(SIGNED_OUT_EVENT, { detail: notice }));
+}
+
+/** How long a sign-out that must not wait ("Sign out anyway") gives the server to end the session (ms). */
+export const SIGN_OUT_AT_ONCE_WAIT_MS = 1500;
+
+/**
+ * Ends the session on this device at once, for a sign-out that must not wait on the server: the
+ * stored session goes before anything is sent, its refresh token alone staying as the revocation
+ * owed; the server is then asked through that record, for `waitMs` at most. The client library,
+ * told last, finds no session stored and sends nothing (it may be busy with a refresh the server
+ * never answers, and nothing here waits for it). Answers whether the server was told.
+ */
+export async function endDeviceSessionAtOnce(
+  auth: Pick<SupabaseClient["auth"], "signOut">,
+  storage: Pick<Storage, "getItem" | "setItem" | "removeItem"> | null = safeLocalStorage(),
+  waitMs: number = SIGN_OUT_AT_ONCE_WAIT_MS,
+  revoke: (token: string) => Promise<boolean> = (token) => settleOwedRevocation(token, { storage }),
+): Promise<boolean> {
+  const refreshToken = storedRefreshToken(storage);
+  if (refreshToken) oweRevocation(storage, refreshToken);
+  try {
+    storage?.removeItem(AUTH_STORAGE_KEY);
+  } catch {
+    // no storage to clear
+  }
+  void Promise.resolve()
+    .then(() => auth.signOut({ scope: "local" }))
+    .catch(() => {});
+  if (!refreshToken) return true;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const gaveUp = new Promise<boolean>((done) => {
+    timer = setTimeout(() => done(false), waitMs);
+  });
+  try {
+    return await Promise.race([revoke(refreshToken).catch(() => false), gaveUp]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 /** What the student reads when deleting the cloud data failed and sync was started again. */

@@ -16,7 +16,7 @@ import { VaultSync } from "./sync";
 interface Standin {
   origin: string;
   key: string;
-  state: { objects: Map<string, unknown>; vaults: Map<string, unknown> };
+  state: { objects: Map<string, unknown>; vaults: Map<string, unknown>; commitFault: string | null };
   createUser(email: string, password: string): { id: string };
   close(): Promise<void>;
 }
@@ -83,6 +83,26 @@ describe("against the stand-in", () => {
     // only committed versions stay: the losing upload was removed
     const versions = await laptop.engine.versions();
     expect(versions.map((v) => v.version)).toEqual([2, 1]);
+  });
+
+  it("leaves no copy in the account for a commit the procedure refuses, however often it is retried", async () => {
+    const { uid, client } = await signedIn("broken@commit.test");
+    const laptop = device(uid, client, "first");
+    await laptop.engine.start();
+    standin.state.commitFault = "commit_vault is broken";
+    try {
+      for (let retry = 0; retry < 3; retry += 1) {
+        laptop.vault.write(`edit ${retry}`);
+        await laptop.engine.syncNow();
+        expect(laptop.engine.currentStatus).toMatchObject({ state: "error", message: "commit_vault is broken" });
+      }
+      expect([...standin.state.objects.keys()].filter((p) => p.startsWith(`${uid}/db/`))).toHaveLength(1);
+    } finally {
+      standin.state.commitFault = null;
+    }
+    await laptop.engine.syncNow();
+    expect((await laptop.engine.versions()).map((v) => v.version)).toEqual([2, 1]);
+    expect([...standin.state.objects.keys()].filter((p) => p.startsWith(`${uid}/db/`))).toHaveLength(2);
   });
 
   it("deletes every file of an account with 450 of them, then the row", async () => {

@@ -1,10 +1,21 @@
 import { gunzipSync, gzipSync } from "node:zlib";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { decode, fakeAccount, fakeVault } from "../test/fakeCloud";
+import { decode, fakeAccount, fakeVault, type FakeAccount } from "../test/fakeCloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { UNREACHABLE_TEXT } from "./server";
 import { RefusedFileError } from "./vault";
-import { DOWNLOAD_CUT_SHORT_TEXT, STOPPED_ANSWERING_TEXT, SYNC_LIMITS, VaultSync, type SyncLimits, type SyncStatus } from "./sync";
+import { CommitRefusedError } from "./backend";
+import {
+  CLOUD_DATA_DELETED_TEXT,
+  DOWNLOAD_CUT_SHORT_TEXT,
+  refusedVersionText,
+  STOPPED_ANSWERING_TEXT,
+  SYNC_LIMITS,
+  SYNC_STOPPED_TEXT,
+  VaultSync,
+  type SyncLimits,
+  type SyncStatus,
+} from "./sync";
 
 const UID = "u";
 const NOW = new Date("2026-03-02T10:00:00.000Z");
@@ -24,7 +35,7 @@ function engineOn(
   const online = options.online ?? (() => true);
   let n = 0;
   const uuid = () => `id${(n += 1)}`;
-  const hooks = { isOnline: online, onRemoteApplied: vi.fn(), onConflictSaved: vi.fn() };
+  const hooks = { isOnline: online, onRemoteApplied: vi.fn(), onConflictSaved: vi.fn(), onCloudDataDeleted: vi.fn() };
   const engine = new VaultSync(vault, UID, account.backend(UID), hooks, {
     store,
     now: options.now ?? (() => NOW),
@@ -220,7 +231,7 @@ describe("VaultSync", () => {
     const { engine, statuses } = engineOn(vault, account);
     await engine.start();
     expect(vault.replaced).toEqual([]);
-    expect(statuses.at(-1)).toMatchObject({ state: "error", message: "The synced copy couldn’t be opened: The file is damaged." });
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: refusedVersionText("The synced copy couldn’t be opened: The file is damaged.") });
     expect(engine.syncMeta.baseVersion).toBe(0);
   });
 
@@ -299,10 +310,11 @@ describe("VaultSync", () => {
     expect(decode((await store.get(copies[0]!)) as Uint8Array)).toBe("second, while the copy was stored");
   });
 
+  // A file the check refuses is refused for good: the changes go up over it at once (see below).
   it.each([
-    ["the check refuses the file", "inspect", 0],
-    ["the replacement refuses the file", "replace", 1],
-  ])("stores one conflict copy at most while a bad version is on top (%s), however often it retries", async (_name, failing, copiesKept) => {
+    ["the check refuses the file", "inspect", 0, false],
+    ["the replacement refuses the file", "replace", 1, true],
+  ])("stores one conflict copy at most while a bad version is on top (%s), however often it retries", async (_name, failing, copiesKept, stillUnsynced) => {
     const account = fakeAccount();
     account.commitDirect(`${UID}/db/00000001-a.sqlite`, "bad");
     const vault = fakeVault("mine");
@@ -317,10 +329,10 @@ describe("VaultSync", () => {
     vault.write("mine, unsynced");
     await engine.start();
     for (let retry = 0; retry < 4; retry += 1) await vi.advanceTimersByTimeAsync(30_000);
-    expect(statuses.filter((s) => s.state === "syncing").length).toBeGreaterThanOrEqual(5);
+    expect(statuses.filter((s) => s.state === "syncing").length).toBeGreaterThanOrEqual(stillUnsynced ? 5 : 1);
     expect(await store.keys(`backup:${UID}:conflict:`)).toHaveLength(copiesKept);
     expect(vault.text).toBe("mine, unsynced");
-    expect(engine.hasUnsyncedChanges).toBe(true);
+    expect(engine.hasUnsyncedChanges).toBe(stillUnsynced);
   });
 
   it("does not download and unpack a refused version again on every retry", async () => {
@@ -331,7 +343,7 @@ describe("VaultSync", () => {
     await vi.advanceTimersByTimeAsync(30_000);
     await vi.advanceTimersByTimeAsync(30_000);
     expect(account.calls.filter((c) => c.startsWith("download"))).toHaveLength(1);
-    expect(statuses.at(-1)).toMatchObject({ state: "error", message: "The synced copy couldn’t be opened: The file is damaged." });
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: refusedVersionText("The synced copy couldn’t be opened: The file is damaged.") });
     // a newer version from another device is tried
     account.commitDirect(`${UID}/db/00000002-b.sqlite`, "good");
     await vi.advanceTimersByTimeAsync(30_000);
@@ -393,9 +405,9 @@ describe("VaultSync", () => {
   });
 
   it.each([
-    ["a file the vault refuses is set aside for the session", () => new RefusedFileError("The synced copy was rejected: The file is damaged."), 1],
-    ["any other failure is tried again on the next retry", () => new Error("Sync paused: could not back up this computer’s data first (disk full). Nothing has been changed."), 3],
-  ])("with a vault that unpacks gzip itself, %s", async (_name, refuse, downloads) => {
+    ["a file the vault refuses is set aside for the session", () => new RefusedFileError("The synced copy was rejected: The file is damaged."), 1, refusedVersionText],
+    ["any other failure is tried again on the next retry", () => new Error("Sync paused: could not back up this computer’s data first (disk full). Nothing has been changed."), 3, (m: string) => m],
+  ])("with a vault that unpacks gzip itself, %s", async (_name, refuse, downloads, shown) => {
     const account = fakeAccount();
     account.commitDirect(`${UID}/db/00000001-a.sqlite.gz`, new Uint8Array(gzipSync(Buffer.from("theirs"))));
     const { vault } = unpackingVault("mine", refuse);
@@ -404,7 +416,7 @@ describe("VaultSync", () => {
     await vi.advanceTimersByTimeAsync(30_000);
     await vi.advanceTimersByTimeAsync(30_000);
     expect(account.calls.filter((c) => c.startsWith("download"))).toHaveLength(downloads);
-    expect(statuses.at(-1)).toMatchObject({ state: "error", message: refuse().message });
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: shown(refuse().message) });
     expect(vault.text).toBe("mine");
     expect(engine.syncMeta.baseVersion).toBe(0);
   });
@@ -542,7 +554,7 @@ describe("VaultSync", () => {
     const { engine, vault, statuses } = engineOn(fakeVault("mine"), account, { limits: { maxUnpackedBytes: cap } });
     await engine.start();
     expect(vault.replaced).toEqual([]);
-    expect(statuses.at(-1)).toMatchObject({ state: "error", message: `The synced copy couldn’t be opened: ${reason}` });
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: refusedVersionText(`The synced copy couldn’t be opened: ${reason}`) });
     expect(engine.syncMeta.baseVersion).toBe(0);
   });
 
@@ -607,5 +619,109 @@ describe("VaultSync", () => {
     const before = await store.keys(`backup:${UID}:before-restore:`);
     expect(before).toHaveLength(1);
     expect(decode((await store.get(before[0]!)) as Uint8Array)).toBe("unsynced");
+  });
+
+  it("stops instead of re-creating an account whose data was deleted elsewhere, and keeps this device's data as unsynced", async () => {
+    const store = createMemoryStore();
+    const account = fakeAccount();
+    const { engine, vault, hooks, statuses } = engineOn(fakeVault("mine"), account, { store });
+    await engine.start();
+    expect(account.row?.version).toBe(1);
+    // another device deletes everything stored in the account
+    account.objects.clear();
+    account.row = null;
+    vault.write("edited here");
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(account.row).toBeNull();
+    expect(account.objects.size).toBe(0);
+    expect(hooks.onCloudDataDeleted).toHaveBeenCalledTimes(1);
+    expect(statuses.at(-1)).toEqual({ state: "error", lastSyncedAt: NOW.toISOString(), message: CLOUD_DATA_DELETED_TEXT });
+    expect(await store.get(`sync:${UID}`)).toEqual({ baseVersion: 0, dirty: true, lastSyncedAt: NOW.toISOString() });
+    const calls = account.calls.length;
+    vault.write("more");
+    await vi.runAllTimersAsync();
+    await engine.syncNow();
+    expect(account.calls.length).toBe(calls);
+
+    // the student signs in again on this device: its data goes up as the account's first version
+    const again = engineOn(vault, account, { store });
+    await again.engine.start();
+    // read afresh: the deletion above narrowed the row to none for the compiler
+    const row = account.row as FakeAccount["row"];
+    expect(row?.version).toBe(1);
+    expect(decode(account.objects.get(row!.object_path!)!.bytes)).toBe("more");
+  });
+
+  it.each([
+    ["an edit", async () => {}, "mine"],
+    ["a restored older version", async (engine: VaultSync) => engine.restoreVersion(`${UID}/db/00000001-a.sqlite`), "base"],
+  ])("puts this device's changes up over a newest version it refuses, which stays a version: %s", async (_name, change, uploaded) => {
+    const account = fakeAccount();
+    account.commitDirect(`${UID}/db/00000001-a.sqlite`, "base");
+    const vault = fakeVault();
+    vault.inspect = async (bytes) => (decode(bytes) === "not a database" ? { ok: false, reason: "That isn’t a Quillbee backup." } : { ok: true });
+    const { engine, statuses } = engineOn(vault, account);
+    await engine.start();
+    expect(vault.text).toBe("base");
+    // another client commits a file that is no database
+    account.commitDirect(`${UID}/db/00000002-b.sqlite`, "not a database");
+    await engine.syncNow();
+    expect(statuses.at(-1)).toMatchObject({
+      state: "error",
+      message: refusedVersionText("The synced copy couldn’t be opened: That isn’t a Quillbee backup."),
+    });
+    if (uploaded === "mine") vault.write("mine");
+    else await change(engine);
+    await engine.syncNow();
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(account.row?.version).toBe(3);
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe(uploaded);
+    expect(vault.text).toBe(uploaded);
+    expect(engine.hasUnsyncedChanges).toBe(false);
+    expect((await engine.versions()).map((v) => v.version)).toEqual([3, 2, 1]);
+  });
+
+  it.each([
+    ["the procedure answers with an error", () => new CommitRefusedError("commit_vault is broken"), "commit_vault is broken"],
+    ["the commit goes unanswered", () => new TypeError("Failed to fetch"), UNREACHABLE_TEXT],
+  ])("stores no further copy of the data on each retry while commits keep failing: %s", async (_name, failure, shown) => {
+    const account = fakeAccount();
+    const { engine, vault, statuses } = engineOn(fakeVault("mine"), account);
+    await engine.start();
+    const first = account.row!.object_path!;
+    const backend = backendOf(engine);
+    const commit = backend.commit!;
+    let failing = true;
+    backend.commit = async (...args) => {
+      if (failing) throw failure();
+      return commit(...args);
+    };
+    vault.write("second");
+    await vi.advanceTimersByTimeAsync(4000);
+    for (let retry = 0; retry < 3; retry += 1) await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.at(-1)).toMatchObject({ state: "error", message: shown });
+    expect([...account.objects.keys()].filter((p) => p !== first).length).toBeLessThanOrEqual(1);
+    failing = false;
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(statuses.at(-1)?.state).toBe("idle");
+    expect(account.row?.version).toBe(2);
+    expect([...account.objects.keys()].sort()).toEqual([first, account.row!.object_path].sort());
+    expect(decode(account.objects.get(account.row!.object_path!)!.bytes)).toBe("second");
+  });
+
+  it("calls the account no more once stopped: not a run under way, nor the version list", async () => {
+    const { engine, vault, account } = engineOn(fakeVault("mine"));
+    await engine.start();
+    vault.write("second");
+    // the session ends while the file travels
+    account.duringUpload = () => engine.stop();
+    await engine.syncNow();
+    expect(account.calls.filter((c) => c.startsWith("commit"))).toEqual(["commit 0"]);
+    const calls = account.calls.length;
+    await expect(engine.versions()).rejects.toThrow(SYNC_STOPPED_TEXT);
+    await expect(engine.prune()).rejects.toThrow(SYNC_STOPPED_TEXT);
+    await engine.syncNow();
+    await vi.runAllTimersAsync();
+    expect(account.calls.length).toBe(calls);
   });
 });

@@ -3,7 +3,7 @@
 // it, first setting its own unsynced changes aside as a conflict copy, so neither side loses work.
 
 import { NEWEST_SCHEMA_VERSION as NEWEST_MIGRATION } from "../data/schemaVersion";
-import { VersionConflictError, type VaultBackend } from "./backend";
+import { CommitRefusedError, VersionConflictError, type VaultBackend } from "./backend";
 import { deviceLabel as defaultDeviceLabel } from "./device";
 import { readableFailure } from "./authTexts";
 import { canCompress, gunzipIfNeeded, gzipBytes, MAX_UNPACKED_BYTES, UnusableFileError } from "./gzip";
@@ -35,6 +35,8 @@ export interface SyncHooks {
   isOnline(): boolean;
   onRemoteApplied?(): void | Promise<void>;
   onConflictSaved?(key: string): void;
+  /** The account's data was deleted elsewhere: the engine has stopped, and the session should end. */
+  onCloudDataDeleted?(): void;
 }
 
 export interface SyncOptions {
@@ -72,6 +74,22 @@ export const SYNC_LIMITS: SyncLimits = {
 export const STOPPED_ANSWERING_TEXT = "Quillbee’s server stopped answering.";
 export const DOWNLOAD_CUT_SHORT_TEXT = "The download stopped before the whole file arrived.";
 export const syncedCopyUnreadable = (reason: string) => `The synced copy couldn’t be opened: ${reason}`;
+/** What a device does about a newest version it refused: its own changes go up over it. */
+export const REFUSED_VERSION_NEXT =
+  "Changes made here go up as the next version, and the one that couldn’t be opened stays in Cloud backups.";
+export const refusedVersionText = (message: string) => `${message} ${REFUSED_VERSION_NEXT}`;
+export const CLOUD_DATA_DELETED_TEXT =
+  "Your cloud data was deleted from another device, so this one signed out and stopped syncing; its data stays here, and signing in again uploads it.";
+/** A stopped engine reaches the account no more: the session it synced for may have ended. */
+export const SYNC_STOPPED_TEXT = "Syncing has stopped on this device.";
+
+/** The run ends here: the account's data is gone, and the session is to end. */
+class CloudDataDeleted extends Error {
+  constructor() {
+    super(CLOUD_DATA_DELETED_TEXT);
+    this.name = "CloudDataDeleted";
+  }
+}
 
 class TimedOut extends Error {
   constructor() {
@@ -217,8 +235,10 @@ export class VaultSync {
   }
 
   /**
-   * No timer and no change tracking any more: a stopped engine whose account was signed out must
-   * neither mark that account dirty nor write its bookkeeping over "sync:<uid>" again.
+   * No timer, no change tracking and no call of the account any more: a stopped engine whose
+   * account was signed out must neither mark that account dirty nor write its bookkeeping over
+   * "sync:<uid>" again, nor use a session that has ended (a run under way is abandoned at its next
+   * call of the account). Starting it again resumes.
    */
   stop(): void {
     if (this.timer !== null) clearTimeout(this.timer);
@@ -299,11 +319,29 @@ export class VaultSync {
     await this.syncNow();
   }
 
+  /** The account, while the engine runs; a stopped one calls it no more. */
+  private get account(): VaultBackend {
+    if (this.stopped) throw new Error(SYNC_STOPPED_TEXT);
+    return this.backend;
+  }
+
+  /**
+   * The account's data is gone (deleted from another device) while this device was based on a
+   * version of it, or this device deleted it itself: the data here is based on no version any more
+   * and is unsynced, so that signing in again uploads it, or keeps it as a conflict copy when the
+   * account holds new data by then.
+   */
+  async forgetAccountVersion(): Promise<void> {
+    this.meta = { baseVersion: 0, dirty: true, lastSyncedAt: this.meta.lastSyncedAt };
+    await this.saveMeta();
+  }
+
   /** Every version file in the account's folder, with the row as read alongside. */
   private async storedFiles(known?: CurrentVersion): Promise<{ files: StoredFile[]; current: CurrentVersion | null }> {
+    const account = this.account;
     const [listed, current] = await Promise.all([
-      this.backend.list(`${this.uid}/db`),
-      known ?? this.backend.readVault().then((row) => (row ? { version: row.version, objectPath: row.object_path } : null)),
+      account.list(`${this.uid}/db`),
+      known ?? account.readVault().then((row) => (row ? { version: row.version, objectPath: row.object_path } : null)),
     ]);
     const files: StoredFile[] = [];
     for (const entry of listed) {
@@ -322,7 +360,7 @@ export class VaultSync {
   /** Removes what is past the kept versions; `known` is the row as this device just committed it. */
   async prune(known?: CurrentVersion): Promise<void> {
     const { files, current } = await this.storedFiles(known);
-    await this.backend.remove(staleFiles(files, current, VERSIONS_KEPT));
+    await this.account.remove(staleFiles(files, current, VERSIONS_KEPT));
   }
 
   private async inspect(bytes: Uint8Array): Promise<InspectResult> {
@@ -370,6 +408,7 @@ export class VaultSync {
   }
 
   private async once(): Promise<void> {
+    if (this.stopped) return;
     if (!this.hooks.isOnline()) {
       this.setStatus({ state: "offline", lastSyncedAt: this.meta.lastSyncedAt });
       return;
@@ -381,6 +420,8 @@ export class VaultSync {
       }
       this.setStatus({ state: "idle", lastSyncedAt: this.meta.lastSyncedAt });
     } catch (e) {
+      // abandoned because it was stopped: there is nothing left to report to
+      if (this.stopped && !(e instanceof CloudDataDeleted)) return;
       if (!this.hooks.isOnline()) this.setStatus({ state: "offline", lastSyncedAt: this.meta.lastSyncedAt });
       else this.setStatus({ state: "error", lastSyncedAt: this.meta.lastSyncedAt, message: messageOf(e) || "Sync failed" });
       this.schedule(RETRY_MS);
@@ -389,18 +430,26 @@ export class VaultSync {
 
   /** One pass; answers whether another pass should follow. */
   private async pass(): Promise<boolean> {
-    const row = await this.timed(this.backend.readVault(), this.limits.requestMs);
+    const row = await this.timed(this.account.readVault(), this.limits.requestMs);
     const remote = row?.version ?? 0;
+    // Only a deletion takes the row away once a version was committed: re-creating the data here
+    // would undo it unasked.
+    if (!row && this.meta.baseVersion > 0) return this.cloudDataDeleted();
     await this.settleUnconfirmed(row?.version ?? 0, row?.object_path ?? null);
 
     if (remote > this.meta.baseVersion && row?.object_path) {
-      const file = await this.checkedVersion(row.object_path);
-      const wroteDuring = await this.replaceKeepingLocalChanges(row.object_path, file);
-      this.meta = { baseVersion: remote, dirty: wroteDuring, lastSyncedAt: this.nowIso() };
-      this.conflictCopy = null;
-      await this.saveMeta();
-      await this.hooks.onRemoteApplied?.();
-      return true;
+      const file = await this.versionUnlessRefused(row.object_path);
+      if (file) {
+        const wroteDuring = await this.replaceKeepingLocalChanges(row.object_path, file);
+        this.meta = { baseVersion: remote, dirty: wroteDuring, lastSyncedAt: this.nowIso() };
+        this.conflictCopy = null;
+        await this.saveMeta();
+        await this.hooks.onRemoteApplied?.();
+        return true;
+      }
+      // The newest version can never be installed here: this device's changes go up over it (it
+      // stays a version), rather than wait for it for good.
+      if (!this.meta.dirty) throw new Error(refusedVersionText(this.refused!.message));
     }
 
     if (!this.meta.dirty && remote !== 0) return false;
@@ -409,38 +458,81 @@ export class VaultSync {
     await this.vault.flush();
     const counted = this.changes;
     const next = remote + 1;
-    const compress = this.options.compress();
-    const path = `${this.uid}/db/${String(next).padStart(8, "0")}-${this.options.uuid()}.sqlite${compress ? ".gz" : ""}`;
-    const body = await this.fileToUpload(compress);
     const limits = this.limits;
-    try {
-      await this.timed(this.backend.upload(path, body), limits.uploadMs + Math.round((body.byteLength / (1024 * 1024)) * limits.uploadMsPerMiB));
-    } catch (e) {
-      // An upload that failed may still have stored the file (its reply was lost, or it arrives
-      // after the time-out): no version, so it goes again now and, should it land later, next pass.
-      this.unconfirmed.set(path, { counted, committing: false });
-      const removed = await this.removeQuietly(path);
-      // one that timed out may still be arriving, after this removal: it goes again next pass
-      if (removed && !(e instanceof TimedOut)) this.unconfirmed.delete(path);
-      throw e;
+    // A file whose commit went unanswered holds this very data under this very number: it is
+    // offered again instead of storing another whole copy.
+    const reused = this.uploadToReuse(next, counted);
+    let path = reused;
+    if (path === null) {
+      const compress = this.options.compress();
+      path = `${this.uid}/db/${String(next).padStart(8, "0")}-${this.options.uuid()}.sqlite${compress ? ".gz" : ""}`;
+      const body = await this.fileToUpload(compress);
+      try {
+        await this.timed(this.account.upload(path, body), limits.uploadMs + Math.round((body.byteLength / (1024 * 1024)) * limits.uploadMsPerMiB));
+      } catch (e) {
+        // An upload that failed may still have stored the file (its reply was lost, or it arrives
+        // after the time-out): no version, so it goes again now and, should it land later, next pass.
+        this.unconfirmed.set(path, { counted, committing: false });
+        const removed = await this.removeQuietly(path);
+        // one that timed out may still be arriving, after this removal: it goes again next pass
+        if (removed && !(e instanceof TimedOut)) this.unconfirmed.delete(path);
+        throw e;
+      }
     }
     let committed: number;
     try {
-      committed = await this.timed(this.backend.commit(remote, path, SCHEMA_VERSION, this.options.deviceLabel()), limits.requestMs);
+      committed = await this.timed(this.account.commit(remote, path, SCHEMA_VERSION, this.options.deviceLabel()), limits.requestMs);
     } catch (e) {
+      // A file offered again may have been committed by its first, unanswered commit after all:
+      // the next pass reads the row and settles it.
+      if (reused !== null) throw e;
       if (e instanceof VersionConflictError) {
         await this.removeQuietly(path);
         return true;
+      }
+      if (e instanceof CommitRefusedError) {
+        // The pointer did not move: the file is no version, and goes at once (or next pass).
+        this.unconfirmed.set(path, { counted, committing: false });
+        if (await this.removeQuietly(path)) this.unconfirmed.delete(path);
+        throw e;
       }
       // Whether the pointer moved is not known: removing the file now could leave the account
       // pointing at nothing. The next pass reads the row and settles it.
       this.unconfirmed.set(path, { counted, committing: true });
       throw e;
     }
+    this.unconfirmed.delete(path);
     this.meta = { baseVersion: committed, dirty: this.changes !== counted, lastSyncedAt: this.nowIso() };
     await this.saveMeta();
     void this.prune({ version: committed, objectPath: path }).catch(() => {});
     return this.meta.dirty;
+  }
+
+  /** The stopped engine tells the session; the local data stays, based on no version. */
+  private async cloudDataDeleted(): Promise<never> {
+    this.stop();
+    await this.forgetAccountVersion();
+    this.hooks.onCloudDataDeleted?.();
+    throw new CloudDataDeleted();
+  }
+
+  /** An upload of `version` whose commit went unanswered, taken at change count `counted`, or null. */
+  private uploadToReuse(version: number, counted: number): string | null {
+    for (const [path, entry] of this.unconfirmed) {
+      if (entry.committing && entry.counted === counted && versionOfName(path.slice(path.lastIndexOf("/") + 1)) === version) return path;
+    }
+    return null;
+  }
+
+  /** The remote version's file, or null when it was refused for good (a fresh refusal too). */
+  private async versionUnlessRefused(objectPath: string): Promise<DownloadedFile | null> {
+    if (this.refused?.objectPath === objectPath) return null;
+    try {
+      return await this.checkedVersion(objectPath);
+    } catch (e) {
+      if (this.refused?.objectPath === objectPath) return null;
+      throw e;
+    }
   }
 
   /** The database file as it is stored: gzip-compressed when compression is available. */
@@ -473,7 +565,7 @@ export class VaultSync {
 
   /** Removes an uploaded file that became no version; answers whether the account confirmed it. */
   private async removeQuietly(path: string): Promise<boolean> {
-    return this.timed(this.backend.remove([path]), this.limits.requestMs).then(
+    return this.timed(Promise.resolve().then(() => this.account.remove([path])), this.limits.requestMs).then(
       () => true,
       () => false,
     );
@@ -506,7 +598,7 @@ export class VaultSync {
 
   /** A version's file, downloaded and unpacked; its failures are the service's or a sentence about the file. */
   private async fetchVersion(objectPath: string): Promise<Uint8Array> {
-    const packed = await this.timed(this.backend.download(objectPath), this.limits.downloadMs);
+    const packed = await this.timed(this.account.download(objectPath), this.limits.downloadMs);
     return gunzipIfNeeded(packed, objectPath, this.limits.maxUnpackedBytes);
   }
 
@@ -515,8 +607,7 @@ export class VaultSync {
    * fetched again. A vault that unpacks gzip itself gets the stream as it came, and checks it then.
    */
   private async checkedVersion(objectPath: string): Promise<DownloadedFile> {
-    if (this.refused?.objectPath === objectPath) throw new Error(this.refused.message);
-    const packed = await this.timed(this.backend.download(objectPath), this.limits.downloadMs);
+    const packed = await this.timed(this.account.download(objectPath), this.limits.downloadMs);
     if (this.vault.replaceGzip && objectPath.endsWith(".gz")) return { bytes: packed, gzipped: true };
     let bytes: Uint8Array;
     try {
@@ -558,7 +649,7 @@ export class VaultSync {
     const slash = objectPath.lastIndexOf("/");
     const name = objectPath.slice(slash + 1);
     try {
-      const listed = await this.timed(this.backend.list(objectPath.slice(0, slash)), this.limits.requestMs);
+      const listed = await this.timed(this.account.list(objectPath.slice(0, slash)), this.limits.requestMs);
       return listed.find((entry) => entry.name === name)?.size ?? null;
     } catch {
       return null;

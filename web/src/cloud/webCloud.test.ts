@@ -3,6 +3,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { getDatabase, resetDatabaseForTests } from "../data/db";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { deleteUnfinishedText, SERVER_NOT_TOLD, UNSYNCED_WEB } from "./session";
+import { CLOUD_DATA_DELETED_TEXT } from "./sync";
 import { AUTH_STORAGE_KEY } from "./client";
 import { owedRevocations } from "./revocation";
 import { createMemoryStore } from "../data/web/webStore";
@@ -168,7 +169,8 @@ describe("startWebCloud", () => {
     window.dispatchEvent(new Event("online"));
     document.dispatchEvent(new Event("visibilitychange"));
     await session.engine.syncNow().catch(() => {}); // lets any run the events began finish
-    expect(p.account.calls.filter((c) => c === "readVault").length).toBe(reads + 1);
+    // the session has ended: not even a direct request reaches the account
+    expect(p.account.calls.filter((c) => c === "readVault").length).toBe(reads);
     await p.value.store.del("sync:u");
     vault.write("typed after the sign-out");
     expect(session.engine.hasUnsyncedChanges).toBe(false);
@@ -189,5 +191,53 @@ describe("startWebCloud", () => {
     vault.write("still here");
     expect(failing.engine.hasUnsyncedChanges).toBe(true);
     await failing.dispose();
+  });
+
+  it("signs out anyway at once: the stored session is gone at the click, whatever the server and the library still owe", async () => {
+    const vault = webVault("mine") as WebVault & { write(t: string): void };
+    const p = parts(vault);
+    // the library is stuck behind a refresh the server never answers
+    p.signOut.mockImplementation(() => new Promise(() => {}) as never);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    localStorage.setItem(AUTH_STORAGE_KEY, JSON.stringify({ access_token: "the-access-token", refresh_token: "the-refresh-token" }));
+    // the account stops answering at all
+    const backend = (session.engine as unknown as { backend: Record<string, unknown> }).backend;
+    for (const call of ["readVault", "upload", "commit", "list", "remove"]) backend[call] = () => new Promise(() => {});
+    vault.write("unsynced");
+    void session.engine.syncNow();
+    const signingOut = session.signOut({ force: true });
+    expect(localStorage.getItem(AUTH_STORAGE_KEY)).toBeNull();
+    expect(owedRevocations(localStorage)).toEqual(["the-refresh-token"]);
+    expect(await signingOut).toEqual({ notice: SERVER_NOT_TOLD });
+    expect(p.cleared).toEqual(["u"]);
+    expect(p.left).toEqual(["/login"]);
+    localStorage.clear();
+    sessionStorage.clear();
+  });
+
+  it("signs out, keeping this device's data, when another device deleted the cloud data", async () => {
+    const vault = webVault("mine") as WebVault & { write(t: string): void };
+    const p = parts(vault);
+    const session = await startWebCloud({ id: "u", email: "" }, p.value);
+    expect(p.account.row?.version).toBe(1);
+    p.account.objects.clear();
+    p.account.row = null;
+    await session.engine.syncNow();
+    await vi.waitFor(() => expect(p.left).toEqual(["/login"]));
+    expect(p.cleared).toEqual([]);
+    expect(p.account.row).toBeNull();
+    expect(takeSignedOutNotice()).toBe(CLOUD_DATA_DELETED_TEXT);
+    expect(await p.value.store.get("sync:u")).toMatchObject({ baseVersion: 0, dirty: true });
+  });
+
+  it("signs out at its first sync when the cloud data was deleted while it was away", async () => {
+    const vault = webVault("mine");
+    const p = parts(vault);
+    await p.value.store.set("sync:u", { baseVersion: 3, dirty: false, lastSyncedAt: null });
+    await startWebCloud({ id: "u", email: "" }, p.value);
+    await vi.waitFor(() => expect(p.left).toEqual(["/login"]));
+    expect(p.account.row).toBeNull();
+    expect(p.cleared).toEqual([]);
+    expect(takeSignedOutNotice()).toBe(CLOUD_DATA_DELETED_TEXT);
   });
 });

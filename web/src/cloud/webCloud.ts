@@ -10,6 +10,7 @@ import {
   deleteCloudFiles,
   resumeAfterFailedDelete,
   endDeviceSession,
+  endDeviceSessionAtOnce,
   SERVER_NOT_TOLD,
   settleBeforeSignOut,
   UNSYNCED_WEB,
@@ -18,7 +19,7 @@ import {
   type SignOutResult,
 } from "./session";
 import type { KeyValueStore } from "../data/web/webStore";
-import { VaultSync } from "./sync";
+import { CLOUD_DATA_DELETED_TEXT, VaultSync } from "./sync";
 import { invalidateAllTables, type InspectResult, type Vault } from "./vault";
 import { safeSessionStorage } from "../lib/browserStorage";
 import { onFirstGesture } from "../lib/firstGesture";
@@ -59,6 +60,9 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
   // tokens cached for whoever used this page before belong to them
   forgetProviderTokens();
   const vault = await parts.openUserDatabase(user.id);
+  // A deletion met by the first sync is handled once the session is whole.
+  let deletedElsewhere = false;
+  let whenDeleted: (() => void) | null = null;
   setDatabase(trackSaves(vault));
   const backend = (parts.backend ?? ((uid: string) => vaultBackend(uid, parts.client)))(user.id);
   const engine = new VaultSync(
@@ -69,6 +73,11 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
       isOnline: () => win.navigator.onLine !== false,
       onRemoteApplied: () => invalidateAllTables(vault),
       onConflictSaved: (key) => announceConflict(key, win),
+      // the engine has stopped; the page signs out, keeping this device's data (see below)
+      onCloudDataDeleted: () => {
+        deletedElsewhere = true;
+        whenDeleted?.();
+      },
     },
     { store: parts.store, inspectFallback: parts.inspectDatabaseBytes },
   );
@@ -121,9 +130,19 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
       await vault.close?.();
     })());
 
-  const leaveAccount = async (path: string): Promise<SignOutResult> => {
-    await dispose();
-    const told = await endDeviceSession(parts.client.auth, win.localStorage);
+  const leaveAccount = async (path: string, { atOnce = false } = {}): Promise<SignOutResult> => {
+    let told: boolean;
+    if (atOnce) {
+      // Nothing waits for the server: the session ends on this device before anything else.
+      engine.stop();
+      unregister();
+      const telling = endDeviceSessionAtOnce(parts.client.auth, win.localStorage);
+      await dispose();
+      told = await telling;
+    } else {
+      await dispose();
+      told = await endDeviceSession(parts.client.auth, win.localStorage);
+    }
     await parts.clearLocalUserData(user.id);
     const notice = told ? null : SERVER_NOT_TOLD;
     // the page leaves at once: the sign-in page tells the student
@@ -132,13 +151,28 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
     return { notice };
   };
 
+  // The account's data was deleted from another device: this device signs out, but keeps its data
+  // (and its bookkeeping, which now calls all of it unsynced), so that the student decides whether
+  // signing in again puts it back.
+  const leaveDeletedAccount = async () => {
+    await dispose();
+    await endDeviceSession(parts.client.auth, win.localStorage);
+    rememberNotice(win, CLOUD_DATA_DELETED_TEXT);
+    leave("/login");
+  };
+
+  whenDeleted = () => void leaveDeletedAccount();
+  if (deletedElsewhere) whenDeleted();
+
   return {
     user,
     db: vault,
     engine,
     async signOut({ force = false } = {}) {
+      // "Sign out anyway" comes after a sign-out that tried to sync and could not: it does not try again.
+      if (force) return leaveAccount("/login", { atOnce: true });
       const unsynced = await settleBeforeSignOut(engine, vault, true);
-      if (unsynced && !force) throw new Error(UNSYNCED_WEB);
+      if (unsynced) throw new Error(UNSYNCED_WEB);
       return leaveAccount("/login");
     },
     async deleteCloudData() {

@@ -1,6 +1,17 @@
+import { gunzipSync } from "node:zlib";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { accountDataSettled, CONFLICT_EVENT, deleteUnfinishedText, resetAccountDataForTests, SERVER_NOT_TOLD, type CloudSession } from "../cloud";
+import {
+  accountDataSettled,
+  CLOUD_DATA_DELETED_TEXT,
+  CONFLICT_EVENT,
+  deleteUnfinishedText,
+  resetAccountDataForTests,
+  SERVER_NOT_TOLD,
+  SIGNED_OUT_EVENT,
+  type CloudSession,
+} from "../cloud";
+import { decode } from "../test/fakeCloud";
 import { createMemoryStore } from "../data/web/webStore";
 import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { cleanup, render, waitFor } from "../test/render";
@@ -55,6 +66,14 @@ afterEach(() => {
   cleanup();
   resetAccountDataForTests();
 });
+
+/** Records the details of a window event until `stop` is called. */
+function listenFor(name: string) {
+  const heard: unknown[] = [];
+  const listen = (e: Event) => heard.push((e as CustomEvent).detail);
+  window.addEventListener(name, listen);
+  return { heard, stop: () => window.removeEventListener(name, listen) };
+}
 
 /** Whether a promise has settled by now. */
 async function settled(promise: Promise<unknown>): Promise<boolean> {
@@ -156,5 +175,71 @@ describe("DesktopCloud", () => {
     await choosing;
     await waitFor(() => d.vault.text === "the account's", { what: "the account's data" });
     await accountDataSettled();
+  });
+
+  it.each([
+    ["goes up at the next sign-in to the same account", false],
+    ["is kept as a conflict copy when another device moved the account on meanwhile", true],
+  ])("an edit made while signed out %s", async (_name, movedOn) => {
+    const d = await desktop();
+    await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
+    await d.seen.cloud!.signOut();
+    await waitFor(() => d.seen.cloud === null, { what: "no session" });
+    d.vault.write("a course added while signed out");
+    if (movedOn) d.account.commitDirect("u/db/00000002-other.sqlite", "the other computer's");
+    const { heard: announced, stop } = listenFor(CONFLICT_EVENT);
+    try {
+      await d.seen.auth!.signIn(USER.email, "a good password");
+      if (movedOn) {
+        await waitFor(() => d.vault.text === "the other computer's", { what: "the other computer's version" });
+        const copies = await d.store.keys("backup:u:conflict:");
+        expect(copies).toHaveLength(1);
+        expect(decode((await d.store.get(copies[0]!)) as Uint8Array)).toBe("a course added while signed out");
+        expect(announced).toEqual(copies);
+      } else {
+        await waitFor(() => d.account.row?.version === 2, { what: "the edit's version" });
+        const path = d.account.row!.object_path!;
+        const stored = d.account.objects.get(path)!.bytes;
+        expect(decode(path.endsWith(".gz") ? gunzipSync(stored) : stored)).toBe("a course added while signed out");
+      }
+      await waitFor(() => d.seen.cloud?.engine.hasUnsyncedChanges === false, { what: "nothing unsynced" });
+    } finally {
+      stop();
+    }
+  });
+
+  it("signs out, keeping this computer's data, when another device deleted the cloud data; the next sign-in puts it back", async () => {
+    const d = await desktop();
+    await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
+    const { heard: told, stop } = listenFor(SIGNED_OUT_EVENT);
+    try {
+      d.account.objects.clear();
+      d.account.row = null;
+      await d.seen.cloud!.engine.syncNow();
+      await waitFor(() => d.seen.cloud === null, { what: "no session" });
+      expect(d.signOut).toHaveBeenCalledWith({ scope: "local" });
+      expect(told).toEqual([CLOUD_DATA_DELETED_TEXT]);
+      expect(d.account.row).toBeNull();
+      expect(d.vault.text).toBe("this computer's");
+    } finally {
+      stop();
+    }
+    await d.seen.auth!.signIn(USER.email, "a good password");
+    await waitFor(() => d.account.row?.version === 1, { what: "this computer's data back in the account" });
+  });
+
+  it("deleting the cloud data here leaves nothing that reads as deleted elsewhere at the next sign-in", async () => {
+    const d = await desktop();
+    await waitFor(() => d.seen.cloud !== null && d.account.row?.version === 1, { what: "the first upload" });
+    const { heard: told, stop } = listenFor(SIGNED_OUT_EVENT);
+    try {
+      await d.seen.cloud!.deleteCloudData();
+      await waitFor(() => d.seen.cloud === null, { what: "no session" });
+      await d.seen.auth!.signIn(USER.email, "a good password");
+      await waitFor(() => d.account.row?.version === 1, { what: "this computer's data in the account" });
+      expect(told).toEqual([]);
+    } finally {
+      stop();
+    }
   });
 });

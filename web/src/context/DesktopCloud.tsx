@@ -9,6 +9,8 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import {
   afterFirstCompletedRun,
   announceConflict,
+  announceSignedOut,
+  CLOUD_DATA_DELETED_TEXT,
   hasBackend,
   holdAccountData,
   loadBackendClient,
@@ -30,9 +32,11 @@ import {
   UNSYNCED_DESKTOP,
   vaultBackend,
   VaultSync,
+  watchSignedOutEdits,
   type CloudSession,
   type FirstLinkChoice,
   type SignOutResult,
+  type SignedOutEdits,
   type Vault,
   type VaultBackend,
 } from "../cloud";
@@ -64,6 +68,23 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
     cleanup.current = null;
   }, []);
 
+  // While no engine tracks this computer's edits (signed out, or a link still under way), they are
+  // marked unsynced for the account the database was last linked to.
+  const signedOutEdits = useRef<SignedOutEdits | null>(null);
+  const watchSignedOut = useCallback(() => {
+    signedOutEdits.current ??= watchSignedOutEdits(givenVault ?? nativeVault(), givenStore ?? webStore);
+  }, [givenVault, givenStore]);
+  const unwatchSignedOut = useCallback(async () => {
+    const watching = signedOutEdits.current;
+    signedOutEdits.current = null;
+    await watching?.stop();
+  }, []);
+  useEffect(() => {
+    if (!available) return;
+    watchSignedOut();
+    return () => void unwatchSignedOut();
+  }, [available, watchSignedOut, unwatchSignedOut]);
+
   // Counts the links begun: a link overtaken by a later one (or by unmounting) does nothing more.
   const attempts = useRef(0);
   // The account linked (or being linked) here, so that the library's sign-in event for the account
@@ -78,6 +99,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       linkedUser.current = user.id;
       // Whatever ran for the account before is over, and its provider tokens are not this one's.
       end();
+      watchSignedOut();
       forgetProviderTokens();
       // Until this account's data is in place, the database holds whatever the one before left.
       const releaseData = holdAccountData();
@@ -97,9 +119,16 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
           user.id,
           backend,
           // The copy is announced as in the web edition: the student hears where the edits went.
-          { isOnline, onRemoteApplied: () => invalidateAllTables(vault), onConflictSaved: (key) => announceConflict(key) },
+          {
+            isOnline,
+            onRemoteApplied: () => invalidateAllTables(vault),
+            onConflictSaved: (key) => announceConflict(key),
+            onCloudDataDeleted: () => void leaveDeletedAccount(),
+          },
           { store },
         );
+        // the engine tracks the edits from here; those made before it are in the stored bookkeeping
+        await unwatchSignedOut();
         if (first) await engine.chooseOnFirstLink(first.choice, first.version);
         await recordLinkedAccount(store, user.id).catch(() => {});
         setPending(null);
@@ -130,10 +159,18 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
         const leave = async (): Promise<SignOutResult> => {
           linkedUser.current = null;
           end();
+          watchSignedOut();
           const told = await endDeviceSession(client.auth);
           setSession(null);
           invalidate(CONNECTIONS_KEY);
           return { notice: told ? null : SERVER_NOT_TOLD };
+        };
+        // Another device deleted the account's data: this computer signs out, keeping its data, and
+        // the student decides whether signing in again puts it back.
+        const leaveDeletedAccount = async () => {
+          if (attempt !== attempts.current) return;
+          await leave();
+          announceSignedOut(CLOUD_DATA_DELETED_TEXT);
         };
         const cloud: CloudSession = {
           user: { id: user.id, email: user.email ?? "" },
@@ -152,6 +189,8 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
               work();
               throw await resumeAfterFailedDelete(engine, e);
             }
+            // a later sign-in finds the account empty because of this very deletion
+            await engine.forgetAccountVersion().catch(() => {});
             await leave();
           },
           async dispose() {
@@ -179,7 +218,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       // data that another account's has replaced since.
       await begin(plan.firstLink ? { choice: "account", version: 0 } : null);
     },
-    [givenVault, givenStore, makeBackend, end],
+    [givenVault, givenStore, makeBackend, end, watchSignedOut, unwatchSignedOut],
   );
 
   useEffect(() => {
@@ -204,13 +243,14 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
     attempts.current += 1;
     linkedUser.current = null;
     end();
+    watchSignedOut();
     forgetProviderTokens();
     dataHold.current?.();
     dataHold.current = null;
     setSession(null);
     setPending(null);
     invalidate(CONNECTIONS_KEY);
-  }, [end]);
+  }, [end, watchSignedOut]);
 
   useEffect(() => {
     if (!client) return;

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { gunzipSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
-import { finishOnboarding, openApp, openPage, useBrowser } from "./support/app-page.mjs";
+import { finishOnboarding, openAccountSettings, openApp, openPage, signInOnDesktop, useBrowser } from "./support/app-page.mjs";
 import { eventually, freshDataDir } from "./support/program.mjs";
 
 const PASSWORD = "correct horse battery";
@@ -152,18 +152,8 @@ describe("the desktop edition against the stand-in", () => {
 
   const computer = (dataDir) => openApp(browser, dataDir, { backend, onboard: true });
 
-  async function openAccount(s) {
-    await s.page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();
-    await s.page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
-  }
-
-  async function signIn(s, email) {
-    await openAccount(s);
-    const form = s.page.locator("form.settings-signin");
-    await form.getByLabel("Email").fill(email);
-    await form.getByLabel("Password").fill(PASSWORD);
-    await form.getByRole("button", { name: "Sign in", exact: true }).click();
-  }
+  const openAccount = (s) => openAccountSettings(s.page);
+  const signIn = (s, email) => signInOnDesktop(s.page, email, PASSWORD);
 
   const objectsOf = (uid) => [...backend.state.objects.keys()].filter((p) => p.startsWith(`${uid}/db/`));
 

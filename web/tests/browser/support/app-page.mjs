@@ -223,6 +223,21 @@ export async function signInOnWeb(page, origin, email, password) {
   await page.getByRole("button", { name: "Sign in" }).click();
 }
 
+/** Opens Settings › Account & sync. */
+export async function openAccountSettings(page) {
+  await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Settings\b/ }).click();
+  await page.getByRole("navigation", { name: "Settings sections" }).getByRole("button", { name: "Account & sync" }).click();
+}
+
+/** Fills the desktop's sign-in form in Settings › Account & sync and sends it. */
+export async function signInOnDesktop(page, email, password) {
+  await openAccountSettings(page);
+  const form = page.locator("form.settings-signin");
+  await form.getByLabel("Email").fill(email);
+  await form.getByLabel("Password").fill(password);
+  await form.getByRole("button", { name: "Sign in", exact: true }).click();
+}
+
 /** Adds a course through the Courses page's dialog and waits for its page. */
 export async function addCourseOn(page, code, name) {
   await navButton(page, "Courses").click();
