@@ -4,8 +4,10 @@
 import { useSyncExternalStore } from "react";
 import type { SaveActivity } from "../platform";
 import { flushAllAutosaves } from "./autosave";
+import { keepWritesAhead } from "./keptEdits";
 import type { DbAdapter, SafetyBackup, Statement } from "./db";
 import { errorMessage } from "./errors";
+import { noteWrite } from "./writeCapture";
 
 export interface SaveState {
   pending: number;
@@ -49,13 +51,22 @@ async function tracked<T>(run: () => Promise<T>, now: () => number): Promise<T> 
   }
 }
 
-/** The adapter with its writes counted; reads pass through untracked. */
+/**
+ * The adapter with its writes counted, and told to the saves that keep what they write until it is
+ * stored (`captureWrites`); reads pass through untracked.
+ */
 export function trackSaves(adapter: DbAdapter, now: () => number = Date.now): DbAdapter {
   return {
     kind: adapter.kind,
     select: (sql, params) => adapter.select(sql, params),
-    execute: (sql, params) => tracked(() => adapter.execute(sql, params), now),
-    transaction: (statements) => tracked(() => adapter.transaction(statements), now),
+    execute: (sql, params) => {
+      noteWrite([{ sql, params }]);
+      return tracked(() => adapter.execute(sql, params), now);
+    },
+    transaction: (statements) => {
+      noteWrite(statements);
+      return tracked(() => adapter.transaction(statements), now);
+    },
     ...(adapter.transactionAfterBackup && {
       transactionAfterBackup: (statements: Statement[], safetyBackup: SafetyBackup) =>
         tracked(() => adapter.transactionAfterBackup!(statements, safetyBackup), now),
@@ -70,7 +81,11 @@ export function useSaveState(): SaveState {
 /** The page's unsaved work as the window sees it when it closes: every editor's pending save, then
  * the writes under way. */
 export const pageSaveActivity: SaveActivity = {
-  flush: flushAllAutosaves,
+  flush: () => {
+    // From here on the page may end at any moment, before a save under way has answered.
+    keepWritesAhead();
+    return flushAllAutosaves();
+  },
   pending: () => state.pending,
   subscribe: subscribeSaveState,
 };
