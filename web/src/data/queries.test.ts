@@ -38,7 +38,7 @@ describe("text values written through transact", () => {
     ["text without a NUL", ["Lab report"], ["Lab report"]],
   ])("%s", async (_name, params, written) => {
     const seen: unknown[] = [];
-    setDatabase({ ...fakeAdapter(), transaction: async (statements) => (seen.push(statements[0].params), []) });
+    setDatabase({ ...fakeAdapter(), transaction: async (statements) => (seen.push(statements[0]?.params), []) });
     await transact([{ sql: "UPDATE materials SET title = ?1", params }], "materials");
     expect(seen).toEqual([written]);
   });

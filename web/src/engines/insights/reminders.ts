@@ -10,7 +10,7 @@
 // a dual boot). A mark after that end was only marked as long past (a clock set a year ahead): the
 // reminder never went out, and it still does when its moment comes.
 
-import { onFirstUse } from "../../lib/onFirstUse";
+import { inLocalZone } from "../../lib/zoneFormat";
 
 const MINUTE_MS = 60_000;
 const LATE_GRACE_MS = 60 * MINUTE_MS;
@@ -57,7 +57,7 @@ export function reminderDecision(c: ReminderCandidate, now: number): ReminderDec
   return { notify: now < due + LATE_GRACE_MS, mark: true };
 }
 
-const bodyFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "long", hour: "numeric", minute: "2-digit" }));
+const bodyFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { weekday: "long", hour: "numeric", minute: "2-digit" }));
 
 /** "Due {weekday} {time}" in the user's locale. */
 export function reminderBody(due: Date, format: Intl.DateTimeFormat = bodyFormat()): string {
