@@ -14,23 +14,9 @@ import {
 } from "./keptEdits";
 import { createMemoryDatabase, type MemoryDatabase } from "./memoryDatabase";
 import { trackSaves } from "./saves";
+import { memoryStorage } from "../test/memoryStorage";
 
 const LOCKED = "database is locked";
-
-/** localStorage as it outlives a page: a plain map. */
-function fakeStorage(): Storage {
-  const items = new Map<string, string>();
-  return {
-    get length() {
-      return items.size;
-    },
-    clear: () => items.clear(),
-    getItem: (k) => items.get(k) ?? null,
-    key: (i) => [...items.keys()][i] ?? null,
-    removeItem: (k) => void items.delete(k),
-    setItem: (k, v) => void items.set(k, String(v)),
-  };
-}
 
 let db: MemoryDatabase;
 let storage: Storage;
@@ -66,7 +52,7 @@ beforeEach(async () => {
   vi.useFakeTimers();
   db = await createMemoryDatabase();
   await db.execute("INSERT INTO notes (title, body) VALUES ('Before', '')");
-  storage = fakeStorage();
+  storage = memoryStorage();
   locked = false;
   hanging = false;
   restart();
