@@ -39,16 +39,25 @@ export function resetSaveStateForTests(): void {
   update(INITIAL);
 }
 
-async function tracked<T>(run: () => Promise<T>, now: () => number): Promise<T> {
+/**
+ * Counts one write while it is under way. A write is saved only once it is stored (`stored`, where
+ * the database answers before that): until then it still counts, and the status line goes on saying
+ * "Saving…" rather than that all changes are saved. The caller has the write's answer at once.
+ */
+async function tracked<T>(run: () => Promise<T>, now: () => number, stored?: () => Promise<void>): Promise<T> {
   update({ ...state, pending: state.pending + 1 });
+  const failed = (e: unknown) => update({ ...state, pending: state.pending - 1, lastError: errorMessage(e) });
+  let result: T;
   try {
-    const result = await run();
-    update({ pending: state.pending - 1, lastSavedAt: now(), lastError: null });
-    return result;
+    result = await run();
   } catch (e) {
-    update({ ...state, pending: state.pending - 1, lastError: errorMessage(e) });
+    failed(e);
     throw e;
   }
+  const saved = () => update({ pending: state.pending - 1, lastSavedAt: now(), lastError: null });
+  if (stored) stored().then(saved, failed);
+  else saved();
+  return result;
 }
 
 /**
@@ -56,16 +65,17 @@ async function tracked<T>(run: () => Promise<T>, now: () => number): Promise<T> 
  * stored (`captureWrites`); reads pass through untracked.
  */
 export function trackSaves(adapter: DbAdapter, now: () => number = Date.now): DbAdapter {
+  const stored = adapter.whenStored && (() => adapter.whenStored!());
   return {
     kind: adapter.kind,
     select: (sql, params) => adapter.select(sql, params),
     execute: (sql, params) => {
       noteWrite([{ sql, params }]);
-      return tracked(() => adapter.execute(sql, params), now);
+      return tracked(() => adapter.execute(sql, params), now, stored);
     },
     transaction: (statements) => {
       noteWrite(statements);
-      return tracked(() => adapter.transaction(statements), now);
+      return tracked(() => adapter.transaction(statements), now, stored);
     },
     ...(adapter.transactionAfterBackup && {
       transactionAfterBackup: (statements: Statement[], safetyBackup: SafetyBackup) =>
