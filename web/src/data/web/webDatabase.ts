@@ -127,6 +127,13 @@ export interface OpenedWebDatabase extends OwnedWebDatabase {
   copied: Promise<void>;
 }
 
+/** A wait for the store to hold the changes up to `upTo` (a count of changes). */
+interface StoreWait {
+  upTo: number;
+  done: () => void;
+  failed: (e: unknown) => void;
+}
+
 export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, options: Options): OwnedWebDatabase {
   let db = initial;
   const listeners = new Set<ChangeListener>();
@@ -140,7 +147,7 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
   // Changes are counted so that a wait for the store knows which save holds the changes it waits for.
   let changes = 0;
   let storedUpTo = 0;
-  const storeWaits = new Set<{ upTo: number; done: () => void; failed: (e: unknown) => void }>();
+  const storeWaits = new Set<StoreWait>();
 
   const exec = (sql: string, bind: SqlValue[]): ExecResult => {
     runOne(sqlite3, db, sql, bind);
@@ -163,15 +170,20 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
       .catch(() => undefined)
       .then(() => savesAfter)
       .then(() => store(bytes));
+    const settleWaits = (upToHere: number, settle: (wait: StoreWait) => void) => {
+      for (const wait of [...storeWaits]) {
+        if (wait.upTo > upToHere) continue;
+        storeWaits.delete(wait);
+        settle(wait);
+      }
+    };
     saving.then(
       () => {
         storedUpTo = Math.max(storedUpTo, upTo);
-        for (const wait of [...storeWaits]) if (wait.upTo <= storedUpTo) (storeWaits.delete(wait), wait.done());
+        settleWaits(storedUpTo, (wait) => wait.done());
       },
-      (e: unknown) => {
-        // The changes this save was to hold are not stored; later ones wait for the next save.
-        for (const wait of [...storeWaits]) if (wait.upTo <= upTo) (storeWaits.delete(wait), wait.failed(e));
-      },
+      // The changes this save was to hold are not stored; later ones wait for the next save.
+      (e: unknown) => settleWaits(upTo, (wait) => wait.failed(e)),
     );
     return saving;
   };
