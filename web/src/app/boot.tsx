@@ -5,6 +5,8 @@
 
 import { createDesktopAdapter, isDesktopShell, setDatabase, type DbAdapter } from "../data/db";
 import { trackSaves } from "../data/saves";
+import { installKeptEditStore, localKeptEditStore } from "../data/keptEdits";
+import { safeLocalStorage } from "../lib/browserStorage";
 import { hasBackend, loadBackendClient } from "../cloud/client";
 import { notifyOnWrite } from "../cloud/vault";
 import { native, registerServiceWorker, showUpdateBar, type AppInfo } from "../platform";
@@ -146,7 +148,11 @@ export async function boot(options: BootOptions = {}): Promise<void> {
   if (!info?.startupError) {
     // The sync engine hears of every desktop write through notifyOnWrite.
     const wrap = options.wrapDesktopAdapter ?? notifyOnWrite;
-    setDatabase(trackSaves(wrap(await createDesktopAdapter())));
+    const database = trackSaves(wrap(await createDesktopAdapter()));
+    setDatabase(database);
+    // Edits that had not reached the database when the program last ended are written now.
+    const storage = safeLocalStorage();
+    if (storage) installKeptEditStore(localKeptEditStore(storage), (statements) => database.transaction(statements));
     settings = prereadSettings();
   }
   const { renderApp, renderRecovery } = await screens;

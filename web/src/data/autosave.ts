@@ -5,7 +5,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "./errors";
-import { keepEdit, retryDelay, takeKeptEdit } from "./keptEdits";
+import { forgetKeptEdit, keepEdit, retryDelay, saveKeeping, takeKeptEdit } from "./keptEdits";
 
 export type AutosaveState = "idle" | "pending" | "saving" | "saved" | "error";
 
@@ -143,12 +143,7 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
     failed.current = null;
     if (mounted.current) setState("saving");
     // Called here, not in a promise callback: the write must be handed over before flush returns.
-    let started: Promise<unknown>;
-    try {
-      started = Promise.resolve(run(v));
-    } catch (e) {
-      started = Promise.reject(e);
-    }
+    const started = saveKeeping(key, v, () => run(v));
     const startedIn = epoch.current;
     const done = started.then(
       () => {
@@ -208,6 +203,7 @@ export function useAutosave<T>(value: T, save: (value: T) => Promise<unknown>, o
       // Changed back to what is stored: nothing is left to save, so nothing may go on saying so.
       // A save under way settles the state itself when it ends.
       stopTimer();
+      if (failed.current) forgetKeptEdit(failed.current.key);
       failed.current = null;
       failures.current = 0;
       if (inFlight.current === null) {

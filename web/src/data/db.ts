@@ -36,6 +36,12 @@ export interface DbAdapter {
    * backup, and the deletion that needs one is refused rather than run without it.
    */
   transactionAfterBackup?(statements: Statement[], safetyBackup: SafetyBackup): Promise<ExecResult[]>;
+  /**
+   * Settles once the writes answered so far are kept where they outlive the page: the web
+   * edition's database answers a write before its file is in the browser store. None on the
+   * desktop, whose writes are on the disk when they answer.
+   */
+  whenStored?(): Promise<void>;
 }
 
 export const NOT_INITIALISED = "Database not initialised";

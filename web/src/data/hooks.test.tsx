@@ -177,6 +177,26 @@ describe("trackSaves", () => {
     await db.execute("UPDATE x SET y = 2");
     expect(getSaveState().lastError).toBeNull();
   });
+
+  // The web edition's database answers a write before its file is in the browser store: closing
+  // the browser then would lose it, so the status line may not say it is saved yet.
+  it("counts an answered write as saved only once the database has stored it", async () => {
+    let store = () => {};
+    let refuse = (_e: unknown) => {};
+    const db = trackSaves(
+      { ...fakeAdapter(), whenStored: () => new Promise<void>((done, failed) => ((store = done), (refuse = failed))) },
+      () => 1234,
+    );
+    await db.execute("UPDATE notes SET title = 'After'");
+    expect(getSaveState()).toEqual({ pending: 1, lastSavedAt: null, lastError: null });
+    store();
+    await flushAsync();
+    expect(getSaveState()).toEqual({ pending: 0, lastSavedAt: 1234, lastError: null });
+    await db.transaction([{ sql: "UPDATE notes SET title = 'Later'" }]);
+    refuse(new Error("The browser’s storage is full."));
+    await flushAsync();
+    expect(getSaveState()).toEqual({ pending: 0, lastSavedAt: 1234, lastError: "The browser’s storage is full." });
+  });
 });
 
 describe("autosaveLabel", () => {

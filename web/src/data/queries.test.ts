@@ -28,6 +28,22 @@ describe("table versions", () => {
   });
 });
 
+describe("text values written through transact", () => {
+  // Whatever screen a title comes from (quick add, the material viewer, an import), it reaches the
+  // database without NUL characters; other values pass as they are.
+  it.each([
+    ["a title typed with a NUL", ["Lab\0 report"], ["Lab report"]],
+    ["only NULs", ["\0\0"], [""]],
+    ["numbers, null, booleans and references", [1, null, true, ref(0)], [1, null, true, ref(0)]],
+    ["text without a NUL", ["Lab report"], ["Lab report"]],
+  ])("%s", async (_name, params, written) => {
+    const seen: unknown[] = [];
+    setDatabase({ ...fakeAdapter(), transaction: async (statements) => (seen.push(statements[0]?.params), []) });
+    await transact([{ sql: "UPDATE materials SET title = ?1", params }], "materials");
+    expect(seen).toEqual([written]);
+  });
+});
+
 describe("transactAfterBackup", () => {
   const backedUp = vi.fn(async () => [{ changes: 1, lastInsertId: 0 }]);
   const desktop: DbAdapter = {

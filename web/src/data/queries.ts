@@ -14,11 +14,24 @@ export async function one<T = Record<string, unknown>>(sql: string, params: SqlP
 }
 
 /**
+ * The statements with NUL characters taken out of their text values. Every title, name and text an
+ * item is given reaches the database here, from whichever screen: a NUL typed or pasted into one
+ * would be stored inside the text, where the database's length() and LIKE stop at it.
+ */
+export function withoutNulText(statements: Statement[]): Statement[] {
+  const hasNul = (p: SqlParam | undefined) => typeof p === "string" && p.includes("\0");
+  if (!statements.some((s) => s.params?.some(hasNul))) return statements;
+  return statements.map((s) =>
+    s.params?.some(hasNul) ? { ...s, params: s.params.map((p) => (hasNul(p) ? (p as string).replaceAll("\0", "") : p)) } : s,
+  );
+}
+
+/**
  * Runs the statements (nulls dropped) in one transaction, then tells every query that reads the named
  * tables, and the activity feed, to re-read. A failure invalidates nothing.
  */
 export async function transact(statements: (Statement | null)[], ...keys: string[]): Promise<ExecResult[]> {
-  const list = statements.filter((s): s is Statement => s !== null);
+  const list = withoutNulText(statements.filter((s): s is Statement => s !== null));
   if (list.length === 0) return [];
   const results = await getDatabase().transaction(list);
   invalidate(...keys, "activity");
@@ -40,7 +53,7 @@ export async function transactAfterBackup(
 ): Promise<ExecResult[]> {
   const db = getDatabase();
   if (!db.transactionAfterBackup) throw DESKTOP_ONLY;
-  const results = await db.transactionAfterBackup(statements, safetyBackup);
+  const results = await db.transactionAfterBackup(withoutNulText(statements), safetyBackup);
   // Before the re-reads: a screen that already knows what changed shows it in the same render.
   committed?.();
   invalidate(...keys, "activity");

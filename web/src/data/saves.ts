@@ -4,8 +4,10 @@
 import { useSyncExternalStore } from "react";
 import type { SaveActivity } from "../platform";
 import { flushAllAutosaves } from "./autosave";
+import { keepWritesAhead } from "./keptEdits";
 import type { DbAdapter, SafetyBackup, Statement } from "./db";
 import { errorMessage } from "./errors";
+import { noteWrite } from "./writeCapture";
 
 export interface SaveState {
   pending: number;
@@ -37,25 +39,44 @@ export function resetSaveStateForTests(): void {
   update(INITIAL);
 }
 
-async function tracked<T>(run: () => Promise<T>, now: () => number): Promise<T> {
+/**
+ * Counts one write while it is under way. A write is saved only once it is stored (`stored`, where
+ * the database answers before that): until then it still counts, and the status line goes on saying
+ * "Saving…" rather than that all changes are saved. The caller has the write's answer at once.
+ */
+async function tracked<T>(run: () => Promise<T>, now: () => number, stored?: () => Promise<void>): Promise<T> {
   update({ ...state, pending: state.pending + 1 });
+  const failed = (e: unknown) => update({ ...state, pending: state.pending - 1, lastError: errorMessage(e) });
+  let result: T;
   try {
-    const result = await run();
-    update({ pending: state.pending - 1, lastSavedAt: now(), lastError: null });
-    return result;
+    result = await run();
   } catch (e) {
-    update({ ...state, pending: state.pending - 1, lastError: errorMessage(e) });
+    failed(e);
     throw e;
   }
+  const saved = () => update({ pending: state.pending - 1, lastSavedAt: now(), lastError: null });
+  if (stored) stored().then(saved, failed);
+  else saved();
+  return result;
 }
 
-/** The adapter with its writes counted; reads pass through untracked. */
+/**
+ * The adapter with its writes counted, and told to the saves that keep what they write until it is
+ * stored (`captureWrites`); reads pass through untracked.
+ */
 export function trackSaves(adapter: DbAdapter, now: () => number = Date.now): DbAdapter {
+  const stored = adapter.whenStored && (() => adapter.whenStored!());
   return {
     kind: adapter.kind,
     select: (sql, params) => adapter.select(sql, params),
-    execute: (sql, params) => tracked(() => adapter.execute(sql, params), now),
-    transaction: (statements) => tracked(() => adapter.transaction(statements), now),
+    execute: (sql, params) => {
+      noteWrite([{ sql, params }]);
+      return tracked(() => adapter.execute(sql, params), now, stored);
+    },
+    transaction: (statements) => {
+      noteWrite(statements);
+      return tracked(() => adapter.transaction(statements), now, stored);
+    },
     ...(adapter.transactionAfterBackup && {
       transactionAfterBackup: (statements: Statement[], safetyBackup: SafetyBackup) =>
         tracked(() => adapter.transactionAfterBackup!(statements, safetyBackup), now),
@@ -70,7 +91,11 @@ export function useSaveState(): SaveState {
 /** The page's unsaved work as the window sees it when it closes: every editor's pending save, then
  * the writes under way. */
 export const pageSaveActivity: SaveActivity = {
-  flush: flushAllAutosaves,
+  flush: () => {
+    // From here on the page may end at any moment, before a save under way has answered.
+    keepWritesAhead();
+    return flushAllAutosaves();
+  },
   pending: () => state.pending,
   subscribe: subscribeSaveState,
 };

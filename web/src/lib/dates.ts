@@ -2,7 +2,7 @@
 // day numbers computed as if the date were a UTC date, so a daylight-saving change never adds or loses
 // a day.
 
-import { onFirstUse } from "./onFirstUse";
+import { inLocalZone } from "./zoneFormat";
 
 const MS_PER_DAY = 86_400_000;
 
@@ -111,11 +111,11 @@ export function minutesToTime(minutes: number): string {
   return `${pad2(Math.floor(m / 60))}:${pad2(m % 60)}`;
 }
 
-const weekdayFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "long" }));
-const shortFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
-const longFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "long", month: "long", day: "numeric" }));
-const monthFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" }));
-const timeFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" }));
+const weekdayFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { weekday: "long" }));
+const shortFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
+const longFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { weekday: "long", month: "long", day: "numeric" }));
+const monthFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" }));
+const timeFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" }));
 
 /**
  * Each text formatted once: a formatter call costs far more than a lookup, and a busy week or month

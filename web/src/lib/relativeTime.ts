@@ -1,9 +1,9 @@
 // Past moments as the status lines and lists show them.
 
-import { onFirstUse } from "./onFirstUse";
+import { inLocalZone } from "./zoneFormat";
 
-const shortDate = onFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
-const dateTime = onFirstUse(
+const shortDate = inLocalZone(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
+const dateTime = inLocalZone(
   () =>
     new Intl.DateTimeFormat(undefined, {
       month: "short",

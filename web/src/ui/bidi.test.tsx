@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { cleanup, render } from "../test/render";
-import { IsolatedList, QuotedText, quotedParts } from "./bidi";
+import { IsolatedList, QuotedText, quotedParts, writtenDirection } from "./bidi";
 import { Input, Textarea } from "./controls";
 
 afterEach(cleanup);
@@ -50,5 +50,31 @@ describe("user text in a line of ours", () => {
     );
     const dir = (id: string) => container.querySelector(`#${id}`)!.getAttribute("dir");
     expect([dir("plain"), dir("search"), dir("number"), dir("date"), dir("forced"), dir("area")]).toEqual(["auto", "auto", null, null, "rtl", "auto"]);
+  });
+
+  // A text area whose text the page holds gets the direction worked out from it rather than the
+  // browser's "auto", which reads the whole text again at every input (a megabyte arriving at once).
+  it("gives a text area the direction of the text it holds", async () => {
+    const { container } = await render(
+      <>
+        <Textarea id="english" value="Lecture 3" onChange={() => {}} />
+        <Textarea id="hebrew" value="שיעור 3" onChange={() => {}} />
+      </>,
+    );
+    const dir = (id: string) => container.querySelector(`#${id}`)!.getAttribute("dir");
+    expect([dir("english"), dir("hebrew")]).toEqual(["ltr", "rtl"]);
+  });
+
+  it.each<[string, string, "ltr" | "rtl"]>([
+    ["an English text", "Lecture notes", "ltr"],
+    ["a Hebrew text", "הרצאה", "rtl"],
+    ["an Arabic text after digits and signs", "12. — محاضرة", "rtl"],
+    ["English before Hebrew", "Week 2 שבוע", "ltr"],
+    ["Hebrew before English", "שבוע Week 2", "rtl"],
+    ["digits only", "2026", "ltr"],
+    ["nothing", "", "ltr"],
+    ["a letter outside the first plane after blanks", "  \u{1E900}", "rtl"],
+  ])("%s is written %s", (_name, text, direction) => {
+    expect(writtenDirection(text)).toBe(direction);
   });
 });

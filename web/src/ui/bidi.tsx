@@ -39,3 +39,18 @@ export function IsolatedList({ parts, separator = " · " }: { parts: readonly st
     </Fragment>
   ));
 }
+
+/** The scripts written right to left (their letters are of the strong right-to-left bidi types). */
+const RIGHT_TO_LEFT =
+  /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}\p{Script=Yezidi}]/u;
+const FIRST_LETTER = /\p{L}/u;
+
+/**
+ * The direction a field's text is written in, as `dir="auto"` finds it: that of its first letter,
+ * left to right without one. Worked out here for a field whose text the page holds: the browser's
+ * own `auto` looks through the whole text again at each input, seconds for a megabyte arriving at once.
+ */
+export function writtenDirection(text: string): "ltr" | "rtl" {
+  const at = text.search(FIRST_LETTER);
+  return at >= 0 && RIGHT_TO_LEFT.test(String.fromCodePoint(text.codePointAt(at)!)) ? "rtl" : "ltr";
+}

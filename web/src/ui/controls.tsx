@@ -13,6 +13,7 @@ import {
   type TextareaHTMLAttributes,
 } from "react";
 import { cls } from "./cls";
+import { writtenDirection } from "./bidi";
 
 export type ButtonVariant = "secondary" | "primary" | "ghost" | "danger" | "quiet-danger";
 
@@ -95,7 +96,9 @@ export function Input({ className, onChange, ...rest }: InputHTMLAttributes<HTML
 }
 
 export function Textarea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement> & { ref?: Ref<HTMLTextAreaElement> }) {
-  return <textarea className={cls("textarea", className)} dir="auto" {...rest} />;
+  // Written text follows its own direction; the page works it out when it holds the text.
+  const dir = typeof rest.value === "string" ? writtenDirection(rest.value) : "auto";
+  return <textarea className={cls("textarea", className)} dir={dir} {...rest} />;
 }
 
 export function Select({ className, ...rest }: SelectHTMLAttributes<HTMLSelectElement> & { ref?: Ref<HTMLSelectElement> }) {

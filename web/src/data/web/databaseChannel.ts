@@ -14,6 +14,7 @@ export type Request =
   | { op: "exportBytes"; handle: number }
   | { op: "replace"; handle: number; bytes: Uint8Array }
   | { op: "flush"; handle: number }
+  | { op: "whenStored"; handle: number }
   | { op: "close"; handle: number }
   | { op: "inspect"; bytes: Uint8Array };
 

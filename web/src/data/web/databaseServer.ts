@@ -73,6 +73,9 @@ export function serveDatabases(end: ChannelEnd, options: ServeOptions = {}): voi
       case "flush":
         await database(request.handle).flush();
         return null;
+      case "whenStored":
+        await database(request.handle).whenStored();
+        return null;
       case "close": {
         const entry = open.get(request.handle);
         if (!entry) return null;

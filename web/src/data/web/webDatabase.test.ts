@@ -398,6 +398,36 @@ describe("saving the web database", () => {
     expect(saved()).toBe(5);
   });
 
+  it("tells when the changes made so far are in the store, and when their save failed", async () => {
+    vi.useFakeTimers();
+    const memory = createMemoryStore();
+    const db = await openWebDatabase("db:u1", { store: memory });
+    await db.whenStored();
+    const set = memory.set;
+    let release = () => {};
+    memory.set = (key, value) => new Promise<void>((done) => (release = () => void set(key, value).then(done)));
+    await db.execute("INSERT INTO courses (name) VALUES ('One')");
+    let stored = false;
+    void db.whenStored().then(() => (stored = true));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(stored).toBe(false);
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(stored).toBe(true);
+
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    memory.set = async () => {
+      throw new Error("quota");
+    };
+    await db.execute("INSERT INTO courses (name) VALUES ('Two')");
+    const failed = db.whenStored();
+    failed.catch(() => undefined);
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    await expect(failed).rejects.toThrow("quota");
+    memory.set = set;
+    error.mockRestore();
+  });
+
   it("logs a failed save and tries again with the next change", async () => {
     vi.useFakeTimers();
     const memory = createMemoryStore();

@@ -44,6 +44,11 @@ export interface WebDatabase extends DbAdapter {
   replace(bytes: Uint8Array): Promise<void>;
   /** Saves a scheduled save now and waits for the save in progress. */
   flush(): Promise<void>;
+  /**
+   * Settles once every change made so far is in the browser store, without hurrying its save;
+   * fails with the save's failure when the save that was to hold them failed.
+   */
+  whenStored(): Promise<void>;
   onChange(listener: ChangeListener): () => void;
   /** The check of a downloaded file that the sync engine uses. */
   inspect(bytes: Uint8Array): Promise<Inspection>;
@@ -122,6 +127,13 @@ export interface OpenedWebDatabase extends OwnedWebDatabase {
   copied: Promise<void>;
 }
 
+/** A wait for the store to hold the changes up to `upTo` (a count of changes). */
+interface StoreWait {
+  upTo: number;
+  done: () => void;
+  failed: (e: unknown) => void;
+}
+
 export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, options: Options): OwnedWebDatabase {
   let db = initial;
   const listeners = new Set<ChangeListener>();
@@ -132,6 +144,10 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
   let lastSaveAt = Number.NEGATIVE_INFINITY;
   const savesAfter = options.savesAfter ?? Promise.resolve();
   savesAfter.catch(() => undefined);
+  // Changes are counted so that a wait for the store knows which save holds the changes it waits for.
+  let changes = 0;
+  let storedUpTo = 0;
+  const storeWaits = new Set<StoreWait>();
 
   const exec = (sql: string, bind: SqlValue[]): ExecResult => {
     runOne(sqlite3, db, sql, bind);
@@ -149,10 +165,26 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     db.exec("PRAGMA foreign_keys = ON");
     // A failed save must not hold up the next one: each starts after the previous has settled.
     // The copy a save must follow is waited for again each time: its failure fails every save.
+    const upTo = changes;
     saving = saving
       .catch(() => undefined)
       .then(() => savesAfter)
       .then(() => store(bytes));
+    const settleWaits = (upToHere: number, settle: (wait: StoreWait) => void) => {
+      for (const wait of [...storeWaits]) {
+        if (wait.upTo > upToHere) continue;
+        storeWaits.delete(wait);
+        settle(wait);
+      }
+    };
+    saving.then(
+      () => {
+        storedUpTo = Math.max(storedUpTo, upTo);
+        settleWaits(storedUpTo, (wait) => wait.done());
+      },
+      // The changes this save was to hold are not stored; later ones wait for the next save.
+      (e: unknown) => settleWaits(upTo, (wait) => wait.failed(e)),
+    );
     return saving;
   };
 
@@ -174,6 +206,7 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
   };
 
   const changed = () => {
+    changes += 1;
     if (options.save) scheduleSave();
     for (const listener of [...listeners]) listener();
   };
@@ -259,6 +292,11 @@ export function webDatabaseOver(sqlite3: Sqlite3Static, initial: Database, optio
     async flush() {
       if (timer !== null) await save();
       else await saving;
+    },
+    whenStored() {
+      const upTo = changes;
+      if (!options.save || upTo <= storedUpTo) return Promise.resolve();
+      return new Promise<void>((done, failed) => storeWaits.add({ upTo, done, failed }));
     },
     onChange(listener) {
       listeners.add(listener);

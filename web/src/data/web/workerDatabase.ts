@@ -114,6 +114,7 @@ export function databaseClient(end: ChannelEnd, watchFailure?: (fail: () => void
       // The caller keeps its bytes (a conflict copy may be made of them): the worker gets a copy.
       replace: async (bytes) => void (await call<null>({ op: "replace", handle, bytes })),
       flush: async () => void (await call<null>({ op: "flush", handle })),
+      whenStored: async () => void (await call<null>({ op: "whenStored", handle })),
       onChange(listener) {
         own.add(listener);
         return () => own.delete(listener);

@@ -1,6 +1,6 @@
 // Figures and phrases about the day's review, shared by the Flashcards page and Home.
 import { daysBetween, localDateString } from "../../lib/dates";
-import { onFirstUse } from "../../lib/onFirstUse";
+import { inLocalZone } from "../../lib/zoneFormat";
 
 /** Seconds a review takes on average, by kind: the estimate behind "about N min". */
 const SECONDS_PER_DUE = 8;
@@ -11,7 +11,7 @@ export function reviewMinutes(due: number, newCount: number): number {
   return Math.max(1, Math.round((SECONDS_PER_DUE * due + SECONDS_PER_NEW * newCount) / 60));
 }
 
-const shortDate = onFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
+const shortDate = inLocalZone(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
 
 /** When the next card is due, from `now`: "now", "in 5 min", "in 3 h", "tomorrow", "in 4 days" or a short date. */
 export function nextDueText(nextDue: string, now: Date): string {

@@ -24,16 +24,24 @@ describe("reminderDecision", () => {
     ["marked a year ahead, now at its moment: given now", mark(at(14, 8, 0) + 365 * 86_400_000), at(14, 8, 0), true, true],
     ["marked a year ahead, its moment not come: waits", mark(at(14, 8, 0) + 365 * 86_400_000), at(14, 7, 0), false, false],
     ["marked a minute ahead, now long past due: marked again only", mark(at(16, 9, 1)), at(16, 9, 0), false, true],
+    // Given under a clock an hour fast, then the clock is put right: still given.
+    ["marked an hour ahead inside its window: already given", mark(at(14, 9, 0)), at(14, 8, 0), false, false],
+    ["marked ahead at the last moment of its window: already given", mark(at(14, 10, 59)), at(14, 8, 30), false, false],
+    ["marked ahead after its window (only marked): given at its moment", mark(at(14, 11, 0)), at(14, 8, 30), true, true],
     ["a mark that cannot be read: already given", "not a time", at(14, 8, 0), false, false],
   ])("%s", (_name, remindedAt, now, notify, mark) => {
     expect(reminderDecision({ ...essay, remindedAt }, now)).toEqual({ notify, mark });
   });
 
-  it("counts a mark as given only up to now", () => {
+  it("counts a mark later than now as given only before the window's end", () => {
     const now = Date.parse("2026-10-14T08:00:00Z");
-    expect(isReminded(null, now)).toBe(false);
-    expect(isReminded("2026-10-14T08:00:00Z", now)).toBe(true);
-    expect(isReminded("2026-10-14T08:00:01Z", now)).toBe(false);
+    const end = Date.parse("2026-10-14T11:00:00Z");
+    expect(isReminded(null, now, end)).toBe(false);
+    expect(isReminded("2026-10-14T08:00:00Z", now, end)).toBe(true);
+    expect(isReminded("2026-10-14T08:00:01Z", now, end)).toBe(true);
+    expect(isReminded("2026-10-14T10:59:59Z", now, end)).toBe(true);
+    expect(isReminded("2026-10-14T11:00:00Z", now, end)).toBe(false);
+    expect(isReminded("2027-10-14T08:00:00Z", now, end)).toBe(false);
   });
 
   it("reads a missing due time as 23:59", () => {

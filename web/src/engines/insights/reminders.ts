@@ -3,11 +3,14 @@
 // marked, so opening the app after a long break does not bring a burst of stale alerts. Pure: "now"
 // comes in as epoch milliseconds; due moments are local.
 //
-// A mark is only as good as the clock that wrote it: a run under a clock set a year ahead marks
-// every pending reminder as long past. Once the clock is right again such a mark lies in the future,
-// and it counts as no mark at all, so the reminder still goes out when its moment comes.
+// A mark is only as good as the clock that wrote it, and a mark later than now was written under a
+// clock that ran fast. What that run did shows in where the mark lies: a reminder goes out only
+// before the end of its window (an hour after it was due), so a mark before that end stands for a
+// reminder that went out, and it is not given again when the clock is corrected (an hour fast after
+// a dual boot). A mark after that end was only marked as long past (a clock set a year ahead): the
+// reminder never went out, and it still does when its moment comes.
 
-import { onFirstUse } from "../../lib/onFirstUse";
+import { inLocalZone } from "../../lib/zoneFormat";
 
 const MINUTE_MS = 60_000;
 const LATE_GRACE_MS = 60 * MINUTE_MS;
@@ -34,24 +37,27 @@ export function dueMoment(c: Pick<ReminderCandidate, "dueDate" | "dueTime">): Da
   return new Date(y!, m! - 1, d!, hh ?? 23, mm ?? 59, 0, 0);
 }
 
-/** Whether a mark stands for a reminder already given: it exists and is not later than now. */
-export function isReminded(remindedAt: string | null, now: number): boolean {
+/**
+ * Whether a mark stands for a reminder already given: it lies at or before now, or before the end of
+ * the reminder's window (`windowEnd`, epoch ms).
+ */
+export function isReminded(remindedAt: string | null, now: number, windowEnd: number): boolean {
   if (remindedAt === null) return false;
   const at = Date.parse(remindedAt);
   // a mark that cannot be read is still a mark: better one missed reminder than one every minute
-  return Number.isNaN(at) || at <= now;
+  return Number.isNaN(at) || at <= now || !(at >= windowEnd);
 }
 
 export function reminderDecision(c: ReminderCandidate, now: number): ReminderDecision {
-  if (isReminded(c.remindedAt, now)) return { notify: false, mark: false };
   const due = dueMoment(c).getTime();
+  if (isReminded(c.remindedAt, now, due + LATE_GRACE_MS)) return { notify: false, mark: false };
   if (Number.isNaN(due)) return { notify: false, mark: false };
   const remindAt = due - c.reminderMinutes * MINUTE_MS;
   if (now < remindAt) return { notify: false, mark: false };
   return { notify: now < due + LATE_GRACE_MS, mark: true };
 }
 
-const bodyFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "long", hour: "numeric", minute: "2-digit" }));
+const bodyFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { weekday: "long", hour: "numeric", minute: "2-digit" }));
 
 /** "Due {weekday} {time}" in the user's locale. */
 export function reminderBody(due: Date, format: Intl.DateTimeFormat = bodyFormat()): string {

@@ -9,8 +9,9 @@ import { EVENT_KIND_LABELS, itemKey, type CalendarItem } from "../../shared/cale
 import { Button, cls, IsolatedList } from "../../ui";
 import { VirtualRows } from "../../ui/VirtualRows";
 import { clockLabel } from "./calendarView";
+import { inLocalZone } from "../../lib/zoneFormat";
 
-const monthDay = new Intl.DateTimeFormat(undefined, { month: "long", day: "numeric" });
+const monthDay = inLocalZone(() => new Intl.DateTimeFormat(undefined, { month: "long", day: "numeric" }));
 /** A day's row before it is measured: a title over its sub-line. */
 const DAY_ROW_HEIGHT = 48;
 
@@ -36,7 +37,7 @@ export function DayPanel({ date, items, onOpen, onAdd }: { date: string; items: 
   return (
     <aside className="day-panel panel" aria-label="Selected day">
       <h2 className="h2">{dateFormats.weekday(date)}</h2>
-      <div className="faint">{monthDay.format(parseLocalDate(date))}</div>
+      <div className="faint">{monthDay().format(parseLocalDate(date))}</div>
       {list.length === 0 ? (
         <p className="muted day-panel-empty">Nothing scheduled.</p>
       ) : (

@@ -49,6 +49,15 @@ describe("QuickAddDialog", () => {
     expect(document.querySelector(".quick-add")).toBeNull();
   });
 
+  it("stores a title typed with a NUL character without it", async () => {
+    const input = await openQuickAdd();
+    await typeInto(input, "Lab\0 report\0");
+    await key(input, { key: "Enter" });
+    await settle();
+    expect(t.rows("SELECT title FROM assignments")).toEqual([{ title: "Lab report" }]);
+    expect(t.rows("SELECT summary FROM activity")).toEqual([{ summary: "Added “Lab report”" }]);
+  });
+
   it("gives the default reminder only when notifications are on and a date was found", async () => {
     await db.execute(
       "INSERT INTO settings (key, value) VALUES ('notifications', '{\"enabled\":true,\"defaultReminderMinutes\":60}')",

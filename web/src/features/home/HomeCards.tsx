@@ -13,9 +13,9 @@ import { BarChart, HeatSquares, ProgressRing } from "../../shared/charts";
 import type { CourseSummary } from "../../shared/grading/courseSummaries";
 import { useLetterScale } from "../../shared/grading/useLetterScale";
 import { QuotedText, SectionHead } from "../../ui";
-import { onFirstUse } from "../../lib/onFirstUse";
+import { inLocalZone } from "../../lib/zoneFormat";
 
-const DAY_LETTERS = onFirstUse(() => new Intl.DateTimeFormat(undefined, { weekday: "short" }));
+const DAY_LETTERS = inLocalZone(() => new Intl.DateTimeFormat(undefined, { weekday: "short" }));
 
 /** The flashcards due today; nothing until the page's summary has loaded or when none are due. */
 export const FlashcardCard = memo(function FlashcardCard({ data }: { data: Pick<ReviewSummary, "due" | "newToday"> | undefined }) {

@@ -13,10 +13,11 @@ import { summarizeCourses } from "../../shared/grading/courseSummaries";
 import { EmptyState, ErrorBanner, PageHeader, SectionHead, Segmented, Skeleton, cls } from "../../ui";
 import { FIRST_RANGE_WEEKS, insightsRead } from "./readAhead";
 import "./insights.css";
+import { inLocalZone } from "../../lib/zoneFormat";
 
 const MAX_TOPICS = 6;
 const NO_COURSE_COLOR = "var(--ink-4)";
-const monthDay = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
+const monthDay = inLocalZone(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
 
 /** The short date with its first blank made non-breaking, so a bar's label never wraps. */
 function weekLabel(monday: string): string {
@@ -68,7 +69,7 @@ export default function InsightsPage() {
       days,
       studied: days.filter((d) => d.minutes > 0).length,
       deadlines: deadlineFacts(data.assignments, range),
-      points: data.quizzes.map((q) => ({ label: monthDay.format(new Date(q.completedAt)), value: quizPercent(q.score, q.total), title: q.title })),
+      points: data.quizzes.map((q) => ({ label: monthDay().format(new Date(q.completedAt)), value: quizPercent(q.score, q.total), title: q.title })),
       topics: data.accuracy.filter((t) => t.accuracy < REVISIT_BELOW).slice(0, MAX_TOPICS),
       summaries: summarizeCourses(active, data.assignments, data.categories, today),
     };

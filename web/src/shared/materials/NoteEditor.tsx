@@ -3,7 +3,18 @@
 import { Trash2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ClipboardEvent } from "react";
 import { useCourses } from "../../context";
-import { errorMessage, FIELD_TOO_LONG_TEXT, fitsOneField, keepEdit, registerFlush, restoreDeleted, retryDelay, takeKeptEdit } from "../../data";
+import {
+  errorMessage,
+  FIELD_TOO_LONG_TEXT,
+  fitsOneField,
+  forgetKeptEdit,
+  keepEdit,
+  registerFlush,
+  restoreDeleted,
+  retryDelay,
+  saveKeeping,
+  takeKeptEdit,
+} from "../../data";
 import { deleteNote, UNTITLED_NOTE, updateNote, type Note } from "../../data/entities";
 import { Button, Segmented, Select, Textarea, cls, useToast, withoutNul } from "../../ui";
 import { MarkdownView } from "./MarkdownView";
@@ -57,11 +68,13 @@ export function NoteEditor({ note, onDeleted }: { note: Note; onDeleted: () => v
     }
     const next = { title: latest.current.title.trim() || UNTITLED_NOTE, body: latest.current.body };
     if (next.title === stored.current.title && next.body === stored.current.body) {
+      // Changed back to what is stored: an edit kept from a failed save is no longer wanted.
+      forgetKeptEdit(keptKey(note.id));
       if (mounted.current) setStatus("saved");
       return Promise.resolve();
     }
     // Handed to the database before anything is awaited: a page that goes may not run a callback.
-    return updateNote(note.id, next).then(
+    return saveKeeping(keptKey(note.id), next, () => updateNote(note.id, next)).then(
       () => {
         stored.current = next;
         failures.current = 0;

@@ -3,9 +3,9 @@ import { Quote as QuoteIcon } from "lucide-react";
 import { cls } from "../../ui";
 import { useQuote } from "./useQuote";
 import "./quotes.css";
-import { onFirstUse } from "../../lib/onFirstUse";
+import { inLocalZone } from "../../lib/zoneFormat";
 
-const hourFormat = onFirstUse(() => new Intl.DateTimeFormat(undefined, { hour: "numeric" }));
+const hourFormat = inLocalZone(() => new Intl.DateTimeFormat(undefined, { hour: "numeric" }));
 
 export function QuoteCard({ compact = false }: { compact?: boolean }) {
   const { quote, next } = useQuote();
