@@ -97,12 +97,14 @@ exec 3< <(cd "$work/data" && QUILLBEE_DATA_DIR="$work/data" exec "$unpacked/usr/
 program=$!
 address=""
 while [[ -z "$address" ]] && read -r -t 60 -u 3 line; do
-  address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[A-Za-z0-9_-]*' <<<"$line")"
+  address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/?access=[A-Za-z0-9_-]*' <<<"$line")"
 done
 if [[ -n "$address" ]]; then
   ok "the unpacked program starts headless"
-  base="${address%%/?token=*}"
-  token="${address##*token=}"
+  base="${address%%/?access=*}"
+  # The printed code is traded once for a session, as the page does.
+  token="$(curl -sS -X POST -H "X-Quillbee-Code: ${address##*access=}" "$base/session" |
+           sed -n 's/.*"session":"\([0-9a-f]*\)".*/\1/p')"
   info="$(curl -sS -X POST -H "X-Quillbee-Token: $token" -H 'Content-Type: application/json' -d '{}' \
           "$base/ipc/app_info")"
   grep -q '"version":"1.4.0"' <<<"$info" && ok "it answers app_info" || fail "it answers app_info: $info"
