@@ -2,6 +2,7 @@
 // page talks to the command-channel scheme, in the headless shell to the local HTTP server that served
 // it. Either way a command is one POST; its failure is a single text, with which the promise rejects.
 
+import { failureText } from "./failureText";
 import { shellSession } from "./shellSession";
 
 /** A command's arguments: a JSON object, or raw bytes for the commands that take a file's contents. */
@@ -57,16 +58,6 @@ export function commandRequest(
   }
   if (transport === "headless" && token) headers[TOKEN_HEADER] = token;
   return { url, init: { method: "POST", headers, body } };
-}
-
-function failureText(body: string, response: Response): string {
-  try {
-    const parsed: unknown = JSON.parse(body);
-    if (typeof parsed === "string") return parsed;
-  } catch {
-    // not the channel's own failure form; fall through to the raw text
-  }
-  return body || `${response.status} ${response.statusText}`.trim();
 }
 
 /** A reply's value: JSON (null for an empty body) or, for byte replies, a byte array. */

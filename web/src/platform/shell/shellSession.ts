@@ -5,6 +5,8 @@
 // which is scoped by origin with its port (a cookie for 127.0.0.1 would reach every other
 // program's server on that host too), so a reload keeps working and nothing else learns it.
 
+import { failureText } from "./failureText";
+
 /** The address's query parameter that carries the one-time code (not "code", which sign-in redirects use). */
 export const CODE_PARAM = "access";
 export const CODE_HEADER = "X-Quillbee-Code";
@@ -50,16 +52,6 @@ function write(store: SessionStore | null, key: string, value: string | null): v
   } catch {
     // kept in memory alone
   }
-}
-
-function failureText(body: string, response: Response): string {
-  try {
-    const parsed: unknown = JSON.parse(body);
-    if (typeof parsed === "string") return parsed;
-  } catch {
-    // not the shell's own failure form
-  }
-  return body || `${response.status} ${response.statusText}`.trim();
 }
 
 /** Takes the code out of the page's address at once (before anything else can read or send it). */
