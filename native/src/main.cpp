@@ -1,4 +1,6 @@
 // Process entry: start-up, then the window or the headless shell.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/data_folder_claim.h"
+#include "app/data_folder_owner.h"
 #include "app/startup.h"
 #include "lib/runtime.h"
 #include "shell/headless.h"
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
     case quillbee::CommandLine::Action::Run:
       break;
   }
+  // Out of the environment before any thread starts, so no launched program inherits it.
+  const std::string script_token = quillbee::shell::take_script_token_from_environment();
 #ifdef QUILLBEE_HAVE_WINDOW
   if (options.trace_startup || env_flag("QUILLBEE_TRACE_STARTUP")) {
     quillbee::shell::trace::enable();
@@ -67,6 +72,12 @@ int main(int argc, char** argv) {
 
   int status = 0;
   auto data_dir = quillbee::resolve_data_dir(env);
+  if (data_dir) {
+    if (auto own = quillbee::refuse_foreign_data_folder(*data_dir, geteuid()); !own) {
+      std::fprintf(stderr, "%s\n", own.error().c_str());
+      return 1;
+    }
+  }
 #ifdef QUILLBEE_HAVE_WINDOW
   if (!options.headless && quillbee::shell::window_available()) {
     quillbee::EnvironmentView without_override = env;
@@ -91,8 +102,7 @@ int main(int argc, char** argv) {
     claim.emplace(std::move(claimed).value());
   }
   if (!setup()) return 1;
-  quillbee::shell::HeadlessOptions headless{options.port,
-                                            quillbee::shell::shell_token_from_environment()};
+  quillbee::shell::HeadlessOptions headless{options.port, script_token};
   status = quillbee::shell::run_headless(*state, runtime, headless);
   std::fflush(nullptr);
   // Worker threads may still be blocked in services; the exit hook has run.

@@ -132,20 +132,22 @@ MANWIDTH=80 man -l "$unpacked/usr/share/man/man1/quillbee.1.gz" 2>/dev/null | gr
 mkdir -p "$work/data"
 # Started in the data folder, so that nothing it could find beside it comes from the build; its
 # first line says where it listens (a free port of its choosing).
-# With no display, it says so and serves the interface instead; its token is the one given it.
-exec 3< <(cd "$work/data" && QUILLBEE_DATA_DIR="$work/data" QUILLBEE_SHELL_TOKEN=package-test-token \
-            DISPLAY= WAYLAND_DISPLAY= exec "$unpacked/usr/bin/quillbee" 2>"$work/headless.err")
+# With no display, it says so and serves the interface instead.
+exec 3< <(cd "$work/data" && QUILLBEE_DATA_DIR="$work/data" DISPLAY= WAYLAND_DISPLAY= \
+            exec "$unpacked/usr/bin/quillbee" 2>"$work/headless.err")
 program=$!
 address=""
 while [[ -z "$address" ]] && read -r -t 60 -u 3 line; do
-  address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/' <<<"$line")"
+  address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/?access=[A-Za-z0-9_-]*' <<<"$line")"
 done
 if [[ -n "$address" ]]; then
   ok "the unpacked program starts headless"
   grep -q "No display was found" "$work/headless.err" && ok "it says that no display was found" ||
     fail "it says that no display was found"
-  base="${address%/}"
-  token=package-test-token
+  base="${address%%/?access=*}"
+  # The printed code is traded once for a session, as the page does.
+  token="$(curl -sS -X POST -H "X-Quillbee-Code: ${address##*access=}" "$base/session" |
+           sed -n 's/.*"session":"\([0-9a-f]*\)".*/\1/p')"
   info="$(curl -sS -X POST -H "X-Quillbee-Token: $token" -H 'Content-Type: application/json' -d '{}' \
           "$base/ipc/app_info")"
   grep -q '"version":"1.4.0"' <<<"$info" && ok "it answers app_info" || fail "it answers app_info: $info"

@@ -155,6 +155,8 @@ std::string content_security_policy(const PolicySources& sources) {
   if (!append_sources(policy, sources.preview)) policy += " 'none'";
 
   policy += "; object-src 'none'; style-src 'self' 'unsafe-inline'; font-src 'self' data:";
+  // The page submits no form anywhere, sets no base address and is never framed.
+  policy += "; form-action 'none'; base-uri 'none'; frame-ancestors 'none'";
 
   policy += "; connect-src 'self'";
   append_sources(policy, sources.command);

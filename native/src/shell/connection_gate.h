@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/result.h"
 
@@ -41,8 +42,11 @@ GateLimits default_gate_limits();
 
 class ConnectionGate {
  public:
-  // Listens on 127.0.0.1:port (0 picks a free port) for `server`, which must
-  // outlive the gate.
+  // Listens on 127.0.0.1:port and [::1]:port (0 picks a port free on both)
+  // for `server`, which must outlive the gate. A browser may take "localhost"
+  // to either address, and a port the shell left free on one of them could be
+  // taken by another account of the computer: the shell holds both, or does
+  // not start. A machine without IPv6 loopback has no [::1] for anyone.
   static Result<std::unique_ptr<ConnectionGate>> listen(SoupServer* server, int port,
                                                         GateLimits limits);
   ~ConnectionGate();
@@ -75,15 +79,16 @@ class ConnectionGate {
     // what a message carries (libsoup does not hand out the socket of a
     // connection it was given as a stream).
     guint16 remote_port = 0;
+    bool ipv6 = false;
   };
 
-  ConnectionGate(SoupServer* server, GSocket* socket, GateLimits limits);
-  static gboolean on_incoming(GSocket*, GIOCondition, gpointer self);
+  ConnectionGate(SoupServer* server, std::vector<GSocket*> listeners, GateLimits limits);
+  static gboolean on_incoming(GSocket* listener, GIOCondition, gpointer self);
   static gboolean on_resume(gpointer self);
   static gboolean on_sweep(gpointer self);
   static void on_socket_gone(gpointer self, GObject* socket);
 
-  void accept_all();
+  void accept_all(GSocket* listener);
   void pause_accepting();
   void watch_listener();
   void admit(GSocket* client);
@@ -93,10 +98,10 @@ class ConnectionGate {
   void sweep();
 
   SoupServer* server_;
-  GSocket* listener_;
+  std::vector<GSocket*> listeners_;
   GateLimits limits_;
   int port_ = 0;
-  GSource* incoming_ = nullptr;
+  std::vector<GSource*> incoming_;
   guint resume_id_ = 0;
   guint sweep_id_ = 0;
   // Keyed by the connection's socket, which libsoup owns; an entry leaves when

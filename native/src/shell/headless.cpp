@@ -1,20 +1,27 @@
 // HTTP transport of the command channel. Contract:
-//   POST /ipc/<command>  X-Quillbee-Token; JSON body or application/octet-stream
+//   POST /session        X-Quillbee-Code: the printed one-time code → {"session": secret};
+//     403 for any other code, and for that one once spent
+//   POST /ipc/<command>  X-Quillbee-Token: a session secret or the script token; JSON body or
+//     application/octet-stream
 //     200 reply (JSON or bytes) · 400 failure text as a JSON string ·
-//     404 "Command {name} not found" · 403 bad token or foreign Origin
-//   GET /events?token=   text/event-stream of native events
+//     404 "Command {name} not found" · 403 bad credential or foreign Origin
+//   GET /events?token=   text/event-stream of native events (same credentials)
 //   GET /preview/<path>?token=  a stored material from the Materials folder (as the window's
 //     file-preview scheme serves it)
 //   GET /…               the embedded interface (app.html at /)
+// Every reply carries Referrer-Policy: no-referrer, so no address of the shell's leaves in a
+// Referer header. SIGUSR1, or Enter in the shell's terminal, prints a fresh address.
 #include "shell/headless.h"
 
 #include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,12 +29,13 @@
 #include "app/startup.h"
 #include "backup/scheduler.h"
 #include "commands/dispatcher.h"
-#include "net/crypto.h"
+#include "shell/address_page.h"
 #include "shell/assets.h"
 #include "shell/connection_gate.h"
 #include "shell/event_hub.h"
 #include "shell/page_assets.h"
 #include "shell/request_bounds.h"
+#include "shell/shell_access.h"
 #include "shell/window/preview_files.h"
 
 namespace quillbee::shell {
@@ -37,23 +45,22 @@ struct Server {
   AppState* state;
   Runtime* runtime;
   EventHub events;
-  std::string token;
+  std::unique_ptr<ShellAccess> access;
+  // The redirect page of the current code, when a runtime folder is at hand.
+  std::optional<std::filesystem::path> address_page;
   int port = 0;
   std::set<SoupServerMessage*> streams;
   GMainLoop* loop = nullptr;
   std::unique_ptr<ConnectionGate> gate;
 };
 
+constexpr const char* kSpentAddressText =
+    "This address has been used already. For a fresh one, press Enter in the terminal running "
+    "Quillbee’s headless shell.";
+
 // Where a command's body collects as it arrives: one buffer of the declared
 // size, appended to piece by piece, so joining costs one pass over the bytes.
 constexpr const char* kCollectedBody = "quillbee-body";
-
-bool constant_time_equal(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 void respond(SoupServerMessage* msg, guint status, const char* type, const std::string& body) {
   soup_server_message_set_status(msg, status, nullptr);
@@ -125,10 +132,18 @@ std::string query_value(SoupServerMessage* msg, const char* key) {
   return out;
 }
 
+std::string header_value(SoupServerMessage* msg, const char* name) {
+  const char* value = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name);
+  return value ? value : "";
+}
+
 bool token_given(Server& s, SoupServerMessage* msg) {
-  auto* headers = soup_server_message_get_request_headers(msg);
-  const char* token = soup_message_headers_get_one(headers, "X-Quillbee-Token");
-  return token && constant_time_equal(token, s.token);
+  return s.access->authorises(header_value(msg, "X-Quillbee-Token"));
+}
+
+// Event streams and previews cannot send headers: they carry the credential in the address.
+bool token_in_query(Server& s, SoupServerMessage* msg) {
+  return s.access->authorises(query_value(msg, "token"));
 }
 
 bool raw_bytes_body(SoupServerMessage* msg) {
@@ -184,7 +199,8 @@ void screen_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
   };
   if (!host_allowed(s, msg) || !origin_allowed(s, msg)) return refuse(SOUP_STATUS_FORBIDDEN, "Forbidden");
   const bool command = g_str_has_prefix(path, "/ipc/");
-  if (command && std::strcmp(soup_server_message_get_method(msg), "POST") != 0)
+  const bool post = std::strcmp(soup_server_message_get_method(msg), "POST") == 0;
+  if ((command || std::strcmp(path, "/session") == 0) && !post)
     return refuse(SOUP_STATUS_METHOD_NOT_ALLOWED, "Use POST for commands.");
   if (command && !token_given(s, msg)) return refuse(SOUP_STATUS_FORBIDDEN, "Forbidden");
 
@@ -255,12 +271,31 @@ void handle_ipc(Server& s, SoupServerMessage* msg, const char* path) {
   }
 }
 
+// The printed address's code, traded once for a session secret of the page that presents it.
+void handle_session(Server& s, SoupServerMessage* msg) {
+  if (std::strcmp(soup_server_message_get_method(msg), "POST") != 0) {
+    respond_json_string(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "Use POST for commands.");
+    return;
+  }
+  auto session = s.access->exchange(header_value(msg, "X-Quillbee-Code"));
+  if (!session) {
+    respond_json_string(msg, SOUP_STATUS_FORBIDDEN, kSpentAddressText);
+    return;
+  }
+  // Spent: the page that led here holds nothing worth keeping.
+  if (s.address_page) {
+    std::error_code ec;
+    std::filesystem::remove(*s.address_page, ec);
+  }
+  respond(msg, SOUP_STATUS_OK, "application/json", Json{{"session", *session}}.dump());
+}
+
 void stream_finished(SoupServerMessage* msg, gpointer user) {
   static_cast<Server*>(user)->streams.erase(msg);
 }
 
 void handle_events(Server& s, SoupServerMessage* msg) {
-  if (!constant_time_equal(query_value(msg, "token"), s.token)) {
+  if (!token_in_query(s, msg)) {
     respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
     return;
   }
@@ -301,8 +336,7 @@ void handle_preview(Server& s, SoupServerMessage* msg) {
     respond_json_string(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "Method not allowed");
     return;
   }
-  // Pictures and frames cannot send headers, so previews carry the token in the address.
-  if (!constant_time_equal(query_value(msg, "token"), s.token)) {
+  if (!token_in_query(s, msg)) {
     respond_json_string(msg, SOUP_STATUS_FORBIDDEN, "Forbidden");
     return;
   }
@@ -355,6 +389,7 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, 
     return;
   }
   if (g_str_has_prefix(path, "/ipc/")) return handle_ipc(s, msg, path);
+  if (std::strcmp(path, "/session") == 0) return handle_session(s, msg);
   if (std::strcmp(path, "/events") == 0) return handle_events(s, msg);
   if (g_str_has_prefix(path, "/preview/")) return handle_preview(s, msg);
   handle_asset(s, msg, path);
@@ -368,8 +403,37 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, 
 // per request costs a fraction of a millisecond. Set when the request starts,
 // so that every reply carries it, the library's own error replies included.
 void close_after_reply(SoupServer*, SoupServerMessage* msg, gpointer) {
-  soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Connection",
-                               "close");
+  auto* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "Connection", "close");
+  soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
+}
+
+// A fresh one-time code, printed with the redirect page that carries it; the
+// code printed before stops working. The first is printed as the ready line.
+void print_address(Server& s, bool first) {
+  const std::string address =
+      "http://127.0.0.1:" + std::to_string(s.port) + "/?access=" + s.access->issue_code();
+  std::printf(first ? "listening on %s\n" : "fresh address: %s\n", address.c_str());
+  if (auto folder = runtime_folder(std::getenv("XDG_RUNTIME_DIR")))
+    s.address_page = write_address_page(*folder, s.port, address);
+  if (s.address_page)
+    std::printf("open it without a command line: file://%s\n", s.address_page->c_str());
+  std::fflush(stdout);
+}
+
+gboolean on_fresh_address_signal(gpointer user) {
+  print_address(*static_cast<Server*>(user), false);
+  return G_SOURCE_CONTINUE;
+}
+
+// Enter in the shell's terminal asks for a fresh address; the end of the input stops listening.
+gboolean on_terminal_line(gint fd, GIOCondition, gpointer user) {
+  char buffer[256];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n <= 0) return G_SOURCE_REMOVE;
+  for (ssize_t i = 0; i < n; ++i)
+    if (buffer[i] == '\n') print_address(*static_cast<Server*>(user), false);
+  return G_SOURCE_CONTINUE;
 }
 
 gboolean on_signal(gpointer user) {
@@ -384,24 +448,18 @@ gboolean keep_alive(gpointer user) {
 
 }  // namespace
 
-std::string shell_token_from_environment() {
-  if (const char* t = std::getenv("QUILLBEE_SHELL_TOKEN"); t && *t) return t;
-  auto bytes = net::random_bytes(32);
-  if (!bytes) std::abort();
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : *bytes) {
-    out += hex[b >> 4];
-    out += hex[b & 15];
-  }
-  return out;
+std::string take_script_token_from_environment() {
+  std::string token;
+  if (const char* t = std::getenv("QUILLBEE_SHELL_TOKEN")) token = t;
+  ::unsetenv("QUILLBEE_SHELL_TOKEN");
+  return token;
 }
 
 int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& options) {
   auto s = std::make_unique<Server>();
   s->state = &state;
   s->runtime = &runtime;
-  s->token = options.token;
+  s->access = std::make_unique<ShellAccess>(options.script_token, random_hex_secret);
   s->loop = g_main_loop_new(nullptr, FALSE);
   Server* sp = s.get();
   s->events.add([sp](const std::string& name, const std::string& json) {
@@ -416,8 +474,7 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
   soup_server_add_handler(server, nullptr, handle, s.get(), nullptr);
   auto gate = ConnectionGate::listen(server, options.port, default_gate_limits());
   if (!gate) {
-    std::fprintf(stderr, "Could not listen on 127.0.0.1:%d: %s\n", options.port,
-                 gate.error().c_str());
+    std::fprintf(stderr, "Could not listen on %s\n", gate.error().c_str());
     return 1;
   }
   s->gate = std::move(gate).value();
@@ -425,11 +482,18 @@ int run_headless(AppState& state, Runtime& runtime, const HeadlessOptions& optio
 
   g_unix_signal_add(SIGINT, on_signal, s->loop);
   g_unix_signal_add(SIGTERM, on_signal, s->loop);
+  g_unix_signal_add(SIGUSR1, on_fresh_address_signal, s.get());
+  if (isatty(STDIN_FILENO))
+    g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_terminal_line,
+                  s.get());
   g_timeout_add_seconds(15, keep_alive, s.get());
 
-  std::printf("listening on http://127.0.0.1:%d/?token=%s\n", s->port, s->token.c_str());
-  std::fflush(stdout);
+  print_address(*s, true);
   g_main_loop_run(s->loop);
+  if (s->address_page) {
+    std::error_code ec;
+    std::filesystem::remove(*s->address_page, ec);
+  }
 
   scheduler->stop();
   on_exit(state);

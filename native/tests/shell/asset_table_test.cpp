@@ -148,6 +148,10 @@ TEST(ContentSecurityPolicy, HasEveryDirectiveWithItsSources) {
       {"object-src", "'none'"},
       {"style-src", "'self' 'unsafe-inline'"},
       {"font-src", "'self' data:"},
+      // Nothing the page does not use: no form goes anywhere, no base address, no framing.
+      {"form-action", "'none'"},
+      {"base-uri", "'none'"},
+      {"frame-ancestors", "'none'"},
   };
   for (const auto& [name, sources] : expected) {
     EXPECT_EQ(parts.count(name) ? parts.at(name) : "(missing)", sources) << name;

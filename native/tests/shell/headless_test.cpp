@@ -18,7 +18,7 @@ TEST(HeadlessShell, ServesTheCommandContract) {
   HeadlessProcess app((tmp / "data").string(), {{"QUILLBEE_SHELL_TOKEN", "test-token"}});
   ASSERT_TRUE(app.ready()) << app.ready_line();
   EXPECT_EQ(app.ready_line(),
-            "listening on http://127.0.0.1:" + std::to_string(app.port()) + "/?token=test-token");
+            "listening on http://127.0.0.1:" + std::to_string(app.port()) + "/?access=" + app.code());
 
   auto info = app.invoke("app_info");
   EXPECT_EQ(info.status, 200);
@@ -55,13 +55,13 @@ TEST(HeadlessShell, ServesTheCommandContract) {
   EXPECT_EQ(app.stop(SIGTERM), 0);
 }
 
-TEST(HeadlessShell, RandomTokenWhenNoneIsGiven) {
+TEST(HeadlessShell, PrintsARandomCodeWithOrWithoutAScriptToken) {
   testing::TempDir tmp;
   HeadlessProcess app((tmp / "data").string(), {}, {"QUILLBEE_SHELL_TOKEN"});
   ASSERT_TRUE(app.ready()) << app.ready_line();
-  EXPECT_EQ(app.token().size(), 64u);
-  EXPECT_EQ(app.token().find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_EQ(app.invoke("app_info").status, 200);
+  EXPECT_EQ(app.code().size(), 64u);
+  EXPECT_EQ(app.code().find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(app.invoke("app_info", "{}", false, std::string("")).status, 403);
   EXPECT_EQ(app.stop(SIGINT), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,20 @@ namespace {
 
 size_t collect(char* data, size_t size, size_t n, void* user) {
   static_cast<std::string*>(user)->append(data, size * n);
+  return size * n;
+}
+
+size_t collect_header(char* data, size_t size, size_t n, void* user) {
+  std::string line(data, size * n);
+  auto colon = line.find(':');
+  if (colon != std::string::npos) {
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+    (*static_cast<std::map<std::string, std::string>*>(user))[name] = value;
+  }
   return size * n;
 }
 
@@ -39,6 +54,8 @@ HttpReply http_request(const std::string& method, const std::string& url, const 
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (curl_easy_perform(curl) == CURLE_OK) {
@@ -54,13 +71,19 @@ HttpReply http_request(const std::string& method, const std::string& url, const 
 
 HeadlessProcess::HeadlessProcess(const std::string& data_dir,
                                  std::map<std::string, std::string> extra_env,
-                                 std::vector<std::string> unset_env) {
+                                 std::vector<std::string> unset_env,
+                                 std::vector<std::string> arguments) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   char err_tmpl[] = "/tmp/quillbee-stderr-XXXXXX";
   int err_fd = mkstemp(err_tmpl);
   stderr_path_ = err_tmpl;
 
+  bool token_unset = false;
+  for (auto& u : unset_env) token_unset |= u == "QUILLBEE_SHELL_TOKEN";
+  if (!token_unset && !extra_env.count("QUILLBEE_SHELL_TOKEN"))
+    extra_env["QUILLBEE_SHELL_TOKEN"] = kTestScriptToken;
+  if (!token_unset) token_ = extra_env["QUILLBEE_SHELL_TOKEN"];
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
     std::string kv = *e;
@@ -80,8 +103,10 @@ HeadlessProcess::HeadlessProcess(const std::string& data_dir,
   if (pid_ == 0) {
     dup2(out[1], 1);
     dup2(err_fd, 2);
-    const char* argv[] = {QUILLBEE_BINARY, "--headless", nullptr};
-    execve(QUILLBEE_BINARY, const_cast<char**>(argv), envp.data());
+    std::vector<const char*> argv = {QUILLBEE_BINARY, "--headless"};
+    for (const auto& a : arguments) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    execve(QUILLBEE_BINARY, const_cast<char**>(argv.data()), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -98,8 +123,8 @@ HeadlessProcess::HeadlessProcess(const std::string& data_dir,
   const std::string prefix = "listening on http://127.0.0.1:";
   if (line.rfind(prefix, 0) == 0) {
     port_ = std::atoi(line.c_str() + prefix.size());
-    auto t = line.find("?token=");
-    if (t != std::string::npos) token_ = line.substr(t + 7);
+    auto c = line.find("?access=");
+    if (c != std::string::npos) code_ = line.substr(c + 8);
   }
 }
 

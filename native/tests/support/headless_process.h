@@ -12,21 +12,29 @@ struct HttpReply {
   long status = 0;
   std::string content_type;
   std::string body;
+  // Response header lines by lower-case name.
+  std::map<std::string, std::string> headers;
 };
 
 class HeadlessProcess {
  public:
   // Starts build/quillbee --headless with the given data folder and extra
-  // environment; waits for the ready line.
+  // environment; waits for the ready line. Unless the extra environment names
+  // one (or unsets it), the program gets a script token of the test's own.
+  // `arguments` follow "--headless".
   explicit HeadlessProcess(const std::string& data_dir,
                            std::map<std::string, std::string> extra_env = {},
-                           std::vector<std::string> unset_env = {});
+                           std::vector<std::string> unset_env = {},
+                           std::vector<std::string> arguments = {});
   ~HeadlessProcess();
 
   bool ready() const { return port_ > 0; }
   int port() const { return port_; }
   int pid() const { return pid_; }
+  // The script token (QUILLBEE_SHELL_TOKEN) the program was given; empty when none.
   const std::string& token() const { return token_; }
+  // The one-time code of the printed address.
+  const std::string& code() const { return code_; }
   const std::string& ready_line() const { return ready_line_; }
   std::string base_url() const;
 
@@ -45,9 +53,12 @@ class HeadlessProcess {
   int pid_ = -1;
   int port_ = 0;
   std::string token_;
+  std::string code_;
   std::string ready_line_;
   std::string stderr_path_;
 };
+
+inline constexpr const char* kTestScriptToken = "headless-test-token";
 
 HttpReply http_request(const std::string& method, const std::string& url, const std::string& body,
                        const std::map<std::string, std::string>& headers);

@@ -152,3 +152,35 @@ test("a stored material previews; a file outside the Materials folder does not",
   assert.equal(await loads(address(join(data.dir, "Materials", "cell diagram.png"), "wrong")), false);
   assert.equal(await loads(address(join(data.dir, "outside.png"))), false);
 });
+
+test("the printed address opens one tab only: its code is traded for the tab's session and then opens nothing", async () => {
+  assert.equal(pageResponse.headers()["referrer-policy"], "no-referrer");
+  const address = await app.freshUrl();
+  const code = new URL(address).searchParams.get("access");
+  const first = await (await browser.newContext()).newPage();
+  const second = await (await browser.newContext()).newPage();
+  try {
+    await first.goto(address);
+    const session = await first.waitForFunction(() => sessionStorage.getItem("quillbee.shell-session")).then((h) => h.jsonValue());
+    assert.equal(new URL(first.url()).searchParams.has("access"), false, "the code is gone from the address");
+    const ask = (p, path, headers = {}, method = "POST") =>
+      p.evaluate(async ({ path, headers, method }) => (await fetch(path, { method, headers })).status, { path, headers, method });
+    assert.equal(await ask(first, "/ipc/app_info", { "X-Quillbee-Token": session }), 200);
+    // Spent: the code is no credential anywhere, nor traded again.
+    assert.equal(await ask(first, "/ipc/app_info", { "X-Quillbee-Token": code }), 403);
+    assert.equal(await ask(first, `/events?token=${code}`, {}, "GET"), 403);
+    assert.equal(await ask(first, `/preview/nothing.png?token=${code}`, {}, "GET"), 403);
+    assert.equal(await ask(first, "/session", { "X-Quillbee-Code": code }), 403);
+    const refused = second.waitForResponse((r) => r.url().endsWith("/session"));
+    await second.goto(address);
+    assert.equal((await refused).status(), 403);
+    // A reload of the tab keeps its session.
+    await first.reload();
+    await first.waitForFunction(() => document.getElementById("root")?.childElementCount > 0);
+    assert.equal(await first.evaluate(() => sessionStorage.getItem("quillbee.shell-session")), session);
+    assert.equal(await ask(first, "/ipc/app_info", { "X-Quillbee-Token": session }), 200);
+  } finally {
+    await first.context().close();
+    await second.context().close();
+  }
+});

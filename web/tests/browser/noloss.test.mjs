@@ -74,7 +74,7 @@ test("a rename typed just before the page closes reaches the database", async ()
   page = await page.context().newPage();
   page.on("pageerror", (e) => s.errors.push(String(e)));
   await page.clock.setFixedTime(new Date(TODAY));
-  await page.goto(s.app.url);
+  await page.goto(await s.app.freshUrl());
   await nav("Home").waitFor();
 });
 

@@ -52,7 +52,7 @@ test("the page paints the application's frame without any of the application's s
       if (route.request().postData()?.includes("FROM assignments")) await new Promise((r) => setTimeout(r, 2000));
       await route.fallback();
     });
-    await page.goto(s.app.url);
+    await page.goto(await s.app.freshUrl());
     await page.locator("#root .page-body .skeleton").first().waitFor();
     const app = await layoutOf(page, "#root");
 
@@ -60,7 +60,7 @@ test("the page paints the application's frame without any of the application's s
     try {
       // No module of the application loads: what shows is the page and its style sheets alone.
       await bare.route(/\/assets\/.*\.js$/, (route) => route.abort());
-      await bare.goto(s.app.url);
+      await bare.goto(await s.app.freshUrl());
       await bare.locator(".start-frame .sidebar").waitFor();
       assert.equal(await bare.evaluate(() => document.getElementById("root").childElementCount), 0);
       const frame = await layoutOf(bare, ".start-frame");
@@ -91,7 +91,7 @@ test("the application's first render replaces the frame, with no frame drawn bet
       };
       requestAnimationFrame(look);
     });
-    await page.goto(s.app.url);
+    await page.goto(await s.app.freshUrl());
     await page.locator("#root .home-top").waitFor();
     const frames = await page.evaluate(() => window.__frames);
     const first = frames.findIndex((f) => f.framed || f.rooted);

@@ -165,6 +165,14 @@ test("a stored material previews; a file outside the Materials folder does not",
   assert.equal(await inPage(driver, IMAGE_LOADS, address(join(data.dir, "Materials", "..", "outside.png"))), false);
 });
 
+// A previewed PDF's own script (app.alert) reaches the window as a script dialog, as the page's own
+// calls do: none may show, so a file cannot put a message of its choosing in the program's window.
+test("no script dialog opens in the window: alert, confirm and prompt are answered unseen", async () => {
+  const answers = await inPage(driver, "() => [alert('Your session expired'), confirm('really?'), prompt('your password', 'x')]");
+  assert.deepEqual(answers, [null, false, null]);
+  await assert.rejects(driver.switchTo().alert(), (error) => error.name === "NoSuchAlertError");
+});
+
 test("the page may set the window theme, and nothing else of the window", async () => {
   const post = (message) =>
     inPage(driver, "(text) => window.webkit.messageHandlers.quillbee.postMessage(text)", JSON.stringify(message));

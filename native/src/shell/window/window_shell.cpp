@@ -93,6 +93,17 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The page asks its questions in its own overlays and never opens a script dialog; a dialog in
+// the window can only come from something else in it, such as a previewed PDF's own script
+// (app.alert), whose text it chooses: a fake message in the program's own window. Every one is
+// answered unseen as if dismissed (alert closed, confirm and prompt cancelled); a page that is
+// leaving is let go, as it would be without a before-unload handler.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  return TRUE;
+}
+
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
@@ -247,6 +258,7 @@ void start_page(WindowApp& app, const std::filesystem::path& data_dir) {
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(app.view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(app.view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(app.view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    nullptr);

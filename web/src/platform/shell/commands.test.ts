@@ -6,20 +6,9 @@ import {
   KEEPALIVE_BUDGET_BYTES,
   previewUrl,
   readReply,
-  shellToken,
   shellTransport,
-  TOKEN_STORAGE_KEY,
   type ChannelOptions,
 } from "./commands";
-
-function memoryStore(initial: Record<string, string> = {}) {
-  const items = new Map(Object.entries(initial));
-  return {
-    items,
-    getItem: (key: string) => items.get(key) ?? null,
-    setItem: (key: string, value: string) => void items.set(key, value),
-  };
-}
 
 function reply(body: BodyInit | null, status = 200, type = "application/json"): Response {
   return new Response(body, { status, headers: { "Content-Type": type } });
@@ -32,35 +21,6 @@ describe("shellTransport", () => {
     ["https:", "headless"],
   ])("%s is the %s transport", (protocol, transport) => {
     expect(shellTransport(protocol)).toBe(transport);
-  });
-});
-
-describe("shellToken", () => {
-  it("takes the token from the address and remembers it for the tab", () => {
-    const store = memoryStore();
-    expect(shellToken("http://127.0.0.1:5000/app.html?token=abc123", store)).toBe("abc123");
-    expect(store.items.get(TOKEN_STORAGE_KEY)).toBe("abc123");
-    expect(shellToken("http://127.0.0.1:5000/app.html#/courses", store)).toBe("abc123");
-  });
-
-  it("prefers a new token in the address over the remembered one", () => {
-    const store = memoryStore({ [TOKEN_STORAGE_KEY]: "old" });
-    expect(shellToken("http://127.0.0.1:5000/app.html?token=new", store)).toBe("new");
-    expect(store.items.get(TOKEN_STORAGE_KEY)).toBe("new");
-  });
-
-  it("survives storage that refuses access", () => {
-    const blocked = {
-      getItem: () => {
-        throw new Error("denied");
-      },
-      setItem: () => {
-        throw new Error("denied");
-      },
-    };
-    expect(shellToken("http://127.0.0.1:5000/app.html?token=t", blocked)).toBe("t");
-    expect(shellToken("http://127.0.0.1:5000/app.html", blocked)).toBeNull();
-    expect(shellToken("http://127.0.0.1:5000/app.html", null)).toBeNull();
   });
 });
 
@@ -181,5 +141,16 @@ describe("previewUrl", () => {
 
   it("keeps separators and makes a relative path absolute", () => {
     expect(encodeFilePath("a/b c")).toBe("/a/b%20c");
+  });
+});
+
+describe("createInvoke with a credential still being traded", () => {
+  it("waits for the page's session, and rejects with the shell's text when there is none", async () => {
+    const fetch = vi.fn(async () => reply("{}"));
+    const traded = createInvoke(() => ({ transport: "headless", token: Promise.resolve("sess"), fetch }));
+    await traded("app_info");
+    expect((fetch.mock.calls[0] as unknown[])[1]).toMatchObject({ headers: { "X-Quillbee-Token": "sess" } });
+    const spent = createInvoke(() => ({ transport: "headless", token: Promise.reject("This address has been used already."), fetch }));
+    await expect(spent("app_info")).rejects.toBe("This address has been used already.");
   });
 });

@@ -2,6 +2,9 @@
 // page talks to the command-channel scheme, in the headless shell to the local HTTP server that served
 // it. Either way a command is one POST; its failure is a single text, with which the promise rejects.
 
+import { failureText } from "./failureText";
+import { shellSession } from "./shellSession";
+
 /** A command's arguments: a JSON object, or raw bytes for the commands that take a file's contents. */
 export type CommandArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
 
@@ -13,41 +16,17 @@ export const WINDOW_PROTOCOL = "quillbee:";
 export const WINDOW_CHANNEL = "ipc://localhost/";
 /** Path prefix of the headless shell's command endpoint, on the page's own origin. */
 export const HEADLESS_CHANNEL = "/ipc/";
+/** Carries the page's session secret (or a script's own token) to the headless shell. */
 export const TOKEN_HEADER = "X-Quillbee-Token";
-/** Session-storage key that keeps the headless shell's token across in-app navigation. */
-export const TOKEN_STORAGE_KEY = "quillbee.shell-token";
-
-type TokenStore = Pick<Storage, "getItem" | "setItem">;
 
 export function shellTransport(protocol: string): ShellTransport {
   return protocol === WINDOW_PROTOCOL ? "window" : "headless";
 }
 
-/**
- * The headless shell's access token: the `token` query parameter of the page address when present
- * (remembered in the store), else the one remembered earlier in this tab. Storage failures (blocked
- * storage) only lose the memory, never the token in hand.
- */
-export function shellToken(href: string, store: TokenStore | null): string | null {
-  const fromUrl = new URL(href).searchParams.get("token");
-  if (fromUrl) {
-    try {
-      store?.setItem(TOKEN_STORAGE_KEY, fromUrl);
-    } catch {
-      // keep going with the token from the address
-    }
-    return fromUrl;
-  }
-  try {
-    return store?.getItem(TOKEN_STORAGE_KEY) || null;
-  } catch {
-    return null;
-  }
-}
-
 export interface ChannelOptions {
   transport: ShellTransport;
-  token: string | null;
+  /** The headless shell's credential, or a promise of it while the page's code is being traded. */
+  token: string | null | Promise<string | null>;
   fetch: typeof fetch;
 }
 
@@ -79,16 +58,6 @@ export function commandRequest(
   }
   if (transport === "headless" && token) headers[TOKEN_HEADER] = token;
   return { url, init: { method: "POST", headers, body } };
-}
-
-function failureText(body: string, response: Response): string {
-  try {
-    const parsed: unknown = JSON.parse(body);
-    if (typeof parsed === "string") return parsed;
-  } catch {
-    // not the channel's own failure form; fall through to the raw text
-  }
-  return body || `${response.status} ${response.statusText}`.trim();
 }
 
 /** A reply's value: JSON (null for an empty body) or, for byte replies, a byte array. */
@@ -135,7 +104,14 @@ export function createInvoke(options: () => ChannelOptions): Invoke {
   let keepaliveBytes = 0;
   return async <T,>(cmd: string, args: CommandArgs = {}): Promise<T> => {
     channel ??= options();
-    const { url, init } = commandRequest(cmd, args, channel.transport, channel.token);
+    let token: string | null;
+    try {
+      // A token in hand is used at once, so a command goes out in the same turn as its call.
+      token = channel.token instanceof Promise ? await channel.token : channel.token;
+    } catch (error) {
+      throw asText(error);
+    }
+    const { url, init } = commandRequest(cmd, args, channel.transport, token);
     // Only the headless shell's pages unload under a pending write; the window keeps its page
     // until the program has let it finish its saves.
     let reserved = 0;
@@ -157,24 +133,11 @@ export function createInvoke(options: () => ChannelOptions): Invoke {
   };
 }
 
-function pageSessionStorage(): TokenStore | null {
-  try {
-    return window.sessionStorage;
-  } catch {
-    return null;
-  }
-}
-
-/** The headless shell's token of this page (from its address, or remembered in this tab). */
-export function pageToken(): string | null {
-  return shellToken(location.href, pageSessionStorage());
-}
-
 export function pageChannel(): ChannelOptions {
   const transport = shellTransport(location.protocol);
   return {
     transport,
-    token: transport === "headless" ? pageToken() : null,
+    token: transport === "headless" ? shellSession().ready() : null,
     fetch: (input, init) => fetch(input, init),
   };
 }
@@ -206,5 +169,6 @@ export function previewUrl(path: string, transport: ShellTransport, token: strin
 /** The preview address of a file path for the shell that hosts this page. */
 export function assetUrl(path: string): string {
   const transport = shellTransport(location.protocol);
-  return previewUrl(path, transport, transport === "headless" ? pageToken() : null);
+  // Previews show only after the page's first commands, by which time its code is traded.
+  return previewUrl(path, transport, transport === "headless" ? shellSession().current() : null);
 }

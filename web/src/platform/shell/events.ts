@@ -2,7 +2,8 @@
 // `window.__quillbeeEmit(name, payloadJson)`; the headless shell streams them as named server-sent
 // events. Both end in one hub that calls the page's handlers.
 
-import { pageToken, shellTransport } from "./commands";
+import { shellTransport } from "./commands";
+import { shellSession } from "./shellSession";
 
 export type EventHandler<T = unknown> = (payload: T) => void;
 export type Unlisten = () => void;
@@ -127,7 +128,15 @@ export function createWindowListen(target: Pick<Window, "__quillbeeEmit">): List
 
 function pageListen(): Listen {
   if (shellTransport(location.protocol) === "window") return createWindowListen(window);
-  return createHeadlessListen(() => new EventSource(eventsUrl(pageToken())));
+  const headless = createHeadlessListen(() => new EventSource(eventsUrl(shellSession().current())));
+  // The stream opens with the page's session, so it waits for the code to be traded first; a page
+  // without one gets no events, as its commands get no answers.
+  return async <T,>(name: string, handler: EventHandler<T>): Promise<Unlisten> => {
+    await shellSession()
+      .ready()
+      .catch(() => null);
+    return headless(name, handler);
+  };
 }
 
 /**

@@ -77,7 +77,12 @@ export function endWithTestFile(child, { group = false } = {}) {
   return child;
 }
 
-/** `build/quillbee --headless` on a free port, with its token; `env` adds to its environment. */
+/**
+ * `build/quillbee --headless` on a free port, with `token` as the scripts' token of the tests' own
+ * commands; `env` adds to its environment. `url` is its printed address, whose one-time code the
+ * first page to open it trades for a session of its tab; `freshUrl()` asks the shell for another
+ * (for a tab of its own), as a student does for a second browser.
+ */
 export async function startHeadless(dataDir, { token = "browser-test-token", env = {} } = {}) {
   const child = spawn(BINARY, ["--headless"], {
     env: { ...process.env, ...env, QUILLBEE_DATA_DIR: dataDir, QUILLBEE_SHELL_TOKEN: token },
@@ -85,18 +90,30 @@ export async function startHeadless(dataDir, { token = "browser-test-token", env
   });
   endWithTestFile(child);
   const exited = new Promise((done) => child.once("exit", (code, signal) => done(signal ?? code)));
-  const line = await new Promise((done, failed) => {
-    const lines = createInterface({ input: child.stdout });
-    lines.once("line", done);
-    child.once("exit", () => failed(new Error("the headless shell ended before it was ready")));
+  const lines = createInterface({ input: child.stdout });
+  const waiting = [];
+  lines.on("line", (line) => {
+    const address = /^(?:listening on|fresh address:) (http:\/\/127\.0\.0\.1:\d+\/\?access=\S+)$/.exec(line);
+    if (address) waiting.shift()?.(address[1]);
   });
-  const match = /^listening on (http:\/\/127\.0\.0\.1:(\d+))\/\?token=(.+)$/.exec(line);
-  if (!match) throw new Error(`unexpected first line: ${line}`);
+  const nextAddress = () =>
+    new Promise((done, failed) => {
+      waiting.push(done);
+      child.once("exit", () => failed(new Error("the headless shell ended before it printed an address")));
+    });
+  const url = await nextAddress();
+  const match = /^(http:\/\/127\.0\.0\.1:(\d+))\//.exec(url);
   return {
     origin: match[1],
     port: Number(match[2]),
-    token: match[3],
-    url: `${match[1]}/?token=${match[3]}`,
+    token,
+    url,
+    /** A fresh address with a code of its own, printed on the shell's fresh-address signal. */
+    async freshUrl() {
+      const next = nextAddress();
+      child.kill("SIGUSR1");
+      return next;
+    },
     /** Stops it as a terminal would and answers its exit status. */
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
