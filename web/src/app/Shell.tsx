@@ -5,6 +5,7 @@ import { QuickAddDialog } from "../features/courses/QuickAddDialog";
 import { FocusPill } from "../shared/focus";
 import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
 import { useConflictNotice } from "../shared/sync/useConflictNotice";
+import { dialogIsOpen } from "../ui/focus";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
 import { useGoogleSyncSchedule } from "../google";
@@ -30,6 +31,8 @@ function useShortcuts(enabled: boolean) {
       const action = shortcutFor(event, isEditableTarget(event.target));
       if (!action) return;
       event.preventDefault();
+      // An open dialog owns the keyboard: leaving the page under it would drop what was typed there.
+      if (dialogIsOpen()) return;
       if (action.type === "quick-add") setQuickAddOpen(true);
       else if (action.type === "back") goBack();
       else navigate(action.route);
