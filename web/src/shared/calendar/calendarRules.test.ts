@@ -153,6 +153,7 @@ describe("calendar items", () => {
         sessions: [
           { id: 1, courseId: null, title: "Study", plannedDate: "2026-10-14", plannedStart: "18:00", plannedMinutes: null, status: "planned" } as StudySession,
           { id: 2, courseId: 1, title: "Logged", plannedDate: null, plannedStart: null, plannedMinutes: null, status: "done" } as StudySession,
+          { id: 3, courseId: null, title: "Skipped", plannedDate: "2026-10-14", plannedStart: "19:00", plannedMinutes: 30, status: "skipped" } as StudySession,
         ],
       },
       colorOf,
