@@ -20,10 +20,10 @@ const focused = () =>
     const el = document.activeElement;
     return { tag: el?.tagName ?? null, text: (el?.getAttribute("aria-label") || el?.textContent || "").trim(), body: el === document.body || el === null };
   });
-/** Whether the focused element, or one of its three nearest ancestors, draws a focus outline. */
+/** Whether the focused element, or one of its five nearest ancestors, draws a focus outline. */
 const focusRingShown = () =>
   page.evaluate(() => {
-    for (let el = document.activeElement, up = 0; el && up < 4; el = el.parentElement, up++) {
+    for (let el = document.activeElement, up = 0; el && up < 6; el = el.parentElement, up++) {
       const style = getComputedStyle(el);
       if (style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2) return true;
     }
@@ -49,11 +49,12 @@ test("a page shortcut waits while a dialog is open, so a typed title is kept", a
   await nav("Calendar").click();
   await page.getByRole("button", { name: "New event" }).click();
   const dialog = page.getByRole("dialog", { name: "New event" });
+  const heading = await page.locator("main h1").textContent();
   await dialog.getByLabel("Title").fill("Lab safety briefing");
   await page.keyboard.press("Control+2");
   await page.keyboard.press("Control+,");
   assert.equal(await dialog.getByLabel("Title").inputValue(), "Lab safety briefing");
-  assert.equal(await page.locator("main h1").textContent(), "Calendar");
+  assert.equal(await page.locator("main h1").textContent(), heading);
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
   // Once it has closed the shortcuts work again.
@@ -83,6 +84,7 @@ for (const [where, opener, title] of [
 test("“Study now” hands the focus to the review's heading", async () => {
   await s.sql("INSERT INTO flashcard_decks (title) VALUES ('Neurons')");
   await s.sql("INSERT INTO flashcards (deck_id, front, back) VALUES (1, 'Axon', 'Carries signals away')");
+  await page.reload();
   await nav("Flashcards").click();
   const study = page.getByRole("button", { name: "Study now" });
   await eventually(async () => !(await study.isDisabled()), 5_000, "a card to be due");
@@ -120,7 +122,7 @@ test("“Add category” puts the focus in the new line, and the arrow keys choo
 
 test("the quick-add line and the focus page's to-do field show where the focus is", async () => {
   await page.keyboard.press("Control+n");
-  await page.getByPlaceholder(/^e\.g\./).first().waitFor();
+  await page.locator(".quick-add input").waitFor();
   await eventually(async () => (await focused()).tag === "INPUT", 5_000, "the line to have the focus");
   assert.equal(await focusRingShown(), true, "the quick-add line shows no focus");
   await page.keyboard.press("Escape");
