@@ -37,8 +37,11 @@ test("Enter in the dialog that ends a focus session closes it and starts nothing
   await page.getByRole("button", { name: "Finish session" }).click();
   const dialog = page.getByRole("dialog", { name: "Session ended" });
   await dialog.waitFor();
-  // The page behind the dialog focuses its own field as it draws: the focus stays in the dialog.
   await eventually(async () => (await focused()).text === "Nice", 5_000, "the dialog's button to have the focus");
+  // The page behind the dialog focuses its own field as it draws, which on a busy machine can come
+  // after the dialog took the focus: the focus stays in the dialog all the same.
+  await page.evaluate(() => document.querySelector("main input")?.focus());
+  assert.equal((await focused()).text, "Nice");
   await page.keyboard.press("Enter");
   await dialog.waitFor({ state: "detached" });
   const sessions = await s.select("SELECT status FROM focus_sessions ORDER BY id");
