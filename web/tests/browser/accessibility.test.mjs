@@ -81,8 +81,19 @@ for (const scheme of ["light", "dark"]) {
   });
 }
 
-test("the hidden skip link paints nothing, and Insights' consistency squares stand in weekday rows", async () => {
+test("the hidden skip link paints nothing, the Focus placeholder is whole, and Insights' consistency squares stand in weekday rows", async () => {
   await page.emulateMedia({ colorScheme: "light" });
+  await navButton(page, "Focus").click();
+  const field = page.getByLabel("What are you studying?");
+  const fit = await field.evaluate((input) => {
+    const style = getComputedStyle(input);
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return { text: context.measureText(input.placeholder).width, room };
+  });
+  assert.ok(fit.text <= fit.room, JSON.stringify(fit));
+
   await navButton(page, "Insights").click();
   const squares = page.locator(".heat-squares span");
   await squares.first().waitFor();
