@@ -220,9 +220,14 @@ export function useFocusLayer(ref: RefObject<HTMLElement | null>, { active = tru
       if (!focusIsLost(root)) return;
       if (opener && opener.isConnected) opener.focus();
       // The opener went with its page (creating a course opens the new course), or can no longer
-      // take the focus (it was disabled while the dialog worked): the page's heading takes the
-      // focus rather than the whole document.
-      if (opener && document.activeElement !== opener) focusPageHeading();
+      // take the focus (it was disabled while the dialog worked, and so lost the focus before the
+      // layer opened): the page's heading takes the focus rather than the whole document.
+      if (!opener || document.activeElement !== opener) {
+        // The focus is still on the leaving layer's own element: let go of it, so the heading is
+        // looked for until the next page has drawn.
+        if (root?.contains(document.activeElement) && document.activeElement instanceof HTMLElement) document.activeElement.blur();
+        focusPageHeading();
+      }
     };
   }, [active, ref, modal, openerAtRender]);
 }

@@ -93,8 +93,10 @@ export function Onboarding() {
   const editorClosed = async () => {
     setEditorOpen(false);
     try {
-      await complete();
+      // The course's page is the route before the shell first draws, so the shell opens on it and
+      // its heading takes the focus, rather than Home's, which would go again at once.
       if (created.current !== null) navigate({ name: "course", id: created.current });
+      await complete();
     } catch (e) {
       fail(e);
       setFinishing(null);
