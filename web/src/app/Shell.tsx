@@ -7,6 +7,7 @@ import { useDeadlineReminders } from "../shared/reminders/useDeadlineReminders";
 import { useConflictNotice } from "../shared/sync/useConflictNotice";
 import { useSessionKeptNotice } from "../shared/sync/useSessionKeptNotice";
 import { useSignedOutNotice } from "../shared/sync/useSignedOutNotice";
+import { dialogIsOpen } from "../ui/focus";
 import { Skeleton } from "../ui/layout";
 import { ConnectHandler } from "../features/account";
 import { useGoogleSyncSchedule } from "../google";
@@ -32,6 +33,8 @@ function useShortcuts(enabled: boolean) {
       const action = shortcutFor(event, isEditableTarget(event.target));
       if (!action) return;
       event.preventDefault();
+      // An open dialog owns the keyboard: leaving the page under it would drop what was typed there.
+      if (dialogIsOpen()) return;
       if (action.type === "quick-add") setQuickAddOpen(true);
       else if (action.type === "back") goBack();
       else navigate(action.route);

@@ -219,6 +219,11 @@ describe("Shell", () => {
     expect(app!.route).toEqual({ name: "focus" });
     await key(input, { key: "n", ctrlKey: true });
     expect(app!.quickAddOpen).toBe(true);
+    // While a dialog is open the page's shortcuts wait: they would leave what is typed in it.
+    await key(document.body, { key: "[", ctrlKey: true });
+    expect(app!.route).toEqual({ name: "focus" });
+    await key(document.body, { key: "Escape" });
+    await waitFor(() => !app!.quickAddOpen, { what: "quick add to close" });
     await key(document.body, { key: "[", ctrlKey: true });
     await waitFor(() => app!.route.name === "courses", { what: "Courses again" });
     expect(app!.route).toEqual({ name: "courses" });

@@ -29,7 +29,7 @@ function ModalDialog({ onClose, title, description, children, footer, size = "md
   const descriptionId = useId();
   // A closing dialog stays on screen for its exit animation; the focus goes back at once.
   const present = useIsPresent();
-  useFocusLayer(dialog, { active: present, onKey: dialogKeys(dismissable ? onClose : null) });
+  useFocusLayer(dialog, { active: present, modal: true, onKey: dialogKeys(dismissable ? onClose : null) });
 
   useEffect(() => {
     const timer = setTimeout(() => {

@@ -1,6 +1,6 @@
 // Keyboard focus inside dialogs and menus.
 
-import { useEffect, useRef, type RefObject } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 
 const FOCUSABLE =
   'button:not([disabled]), a[href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -48,10 +48,19 @@ export interface FocusLayerOptions {
   active?: boolean;
   /** Keys pressed while this layer is the top one, before anything else of the page sees them. */
   onKey?: (event: KeyboardEvent, root: HTMLElement) => void;
+  /**
+   * A dialog: while it is the top layer the focus stays inside it, whatever else on the page asks
+   * for it (a page that mounts behind it and focuses its own field), and the page's shortcuts wait.
+   */
+  modal?: boolean;
 }
 
 interface Layer {
   onKey: (event: KeyboardEvent) => void;
+  modal: boolean;
+  root: HTMLElement | null;
+  /** The last element inside the layer that had the focus, where a stolen focus goes back to. */
+  lastInside: HTMLElement | null;
 }
 
 const layers: Layer[] = [];
@@ -60,15 +69,44 @@ function onWindowKey(event: KeyboardEvent): void {
   layers[layers.length - 1]?.onKey(event);
 }
 
+/** Toasts float over dialogs and their action stays reachable. */
+const OUTSIDE_ANY_LAYER = ".toasts";
+
+function onFocusIn(event: FocusEvent): void {
+  const top = layers[layers.length - 1];
+  const root = top?.root;
+  if (!top || !root || !(event.target instanceof HTMLElement)) return;
+  const target = event.target;
+  if (root.contains(target)) {
+    top.lastInside = target;
+    return;
+  }
+  if (!top.modal || target.closest(OUTSIDE_ANY_LAYER)) return;
+  const back = top.lastInside?.isConnected && root.contains(top.lastInside) ? top.lastInside : (initialFocusTarget(root) ?? root);
+  if (back === root && !root.hasAttribute("tabindex")) root.tabIndex = -1;
+  back.focus();
+}
+
 function pushLayer(layer: Layer): void {
-  if (layers.length === 0) window.addEventListener("keydown", onWindowKey, true);
+  if (layers.length === 0) {
+    window.addEventListener("keydown", onWindowKey, true);
+    document.addEventListener("focusin", onFocusIn, true);
+  }
   layers.push(layer);
 }
 
 function removeLayer(layer: Layer): void {
   const at = layers.indexOf(layer);
   if (at >= 0) layers.splice(at, 1);
-  if (layers.length === 0) window.removeEventListener("keydown", onWindowKey, true);
+  if (layers.length === 0) {
+    window.removeEventListener("keydown", onWindowKey, true);
+    document.removeEventListener("focusin", onFocusIn, true);
+  }
+}
+
+/** Whether a dialog is open: the page's own shortcuts wait until it closes. */
+export function dialogIsOpen(): boolean {
+  return layers.some((layer) => layer.modal);
 }
 
 /** Whether closing the layer should hand the focus back: nothing else has taken it meanwhile. */
@@ -86,10 +124,15 @@ const FOCUS_WATCH_MS = 3000;
  * heading instead, waiting a moment for a page that is still loading.
  */
 export function focusPageHeading(): void {
+  focusHeadingIn("main h1");
+}
+
+/** `focusPageHeading` for a screen outside the shell (the first start): its heading at `selector`. */
+export function focusHeadingIn(selector: string): void {
   const end = Date.now() + FOCUS_WATCH_MS;
   const attempt = () => {
     if (!focusIsLost(null)) return;
-    const heading = document.querySelector<HTMLElement>("main h1");
+    const heading = document.querySelector<HTMLElement>(selector);
     if (heading) {
       if (!heading.hasAttribute("tabindex")) heading.tabIndex = -1;
       heading.focus();
@@ -148,29 +191,51 @@ export function openFocusLayers(): number {
  * the keys first while it is the newest layer, and on closing gives the focus back to the element
  * it remembered (unless the user has since put the focus somewhere else on purpose).
  */
-export function useFocusLayer(ref: RefObject<HTMLElement | null>, { active = true, onKey }: FocusLayerOptions = {}): void {
+export function useFocusLayer(ref: RefObject<HTMLElement | null>, { active = true, onKey, modal = false }: FocusLayerOptions = {}): void {
   const latest = useRef(onKey);
   latest.current = onKey;
+  // The opener is read while the layer renders open, before any of its fields takes the focus on
+  // mounting (React's autoFocus does that before any effect runs, so an effect would remember the
+  // dialog's own field and hand the focus to nothing when it closes).
+  const [opened, setOpened] = useState(() => ({ active, opener: active ? focusedElement() : null }));
+  if (opened.active !== active) setOpened({ active, opener: active ? focusedElement() : null });
+  const openerAtRender = opened.opener;
   useEffect(() => {
     if (!active) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    // The layer's own element, as it was when the layer opened (the ref is let go on unmount).
+    const root = ref.current;
+    const now = focusedElement();
+    const opener = openerAtRender && !root?.contains(openerAtRender) ? openerAtRender : now && !root?.contains(now) ? now : null;
     const layer: Layer = {
       onKey: (event) => {
         if (ref.current) latest.current?.(event, ref.current);
       },
+      modal,
+      root,
+      lastInside: null,
     };
     pushLayer(layer);
-    // The layer's own element, as it was when the layer opened (the ref is let go on unmount).
-    const root = ref.current;
     return () => {
       removeLayer(layer);
       if (!focusIsLost(root)) return;
-      if (opener && opener !== document.body && opener.isConnected) opener.focus();
-      // The opener went with its page (creating a course opens the new course): the new page's
-      // heading takes the focus rather than the whole document.
-      else if (opener && opener !== document.body) focusPageHeading();
+      if (opener && opener.isConnected) opener.focus();
+      // The opener went with its page (creating a course opens the new course), or can no longer
+      // take the focus (it was disabled while the dialog worked, and so lost the focus before the
+      // layer opened): the page's heading takes the focus rather than the whole document.
+      if (!opener || document.activeElement !== opener) {
+        // The focus is still on the leaving layer's own element: let go of it, so the heading is
+        // looked for until the next page has drawn.
+        if (root?.contains(document.activeElement) && document.activeElement instanceof HTMLElement) document.activeElement.blur();
+        focusPageHeading();
+      }
     };
-  }, [active, ref]);
+  }, [active, ref, modal, openerAtRender]);
+}
+
+/** The focused element, unless the focus is nowhere (on the page itself). */
+function focusedElement(): HTMLElement | null {
+  const active = typeof document === "undefined" ? null : document.activeElement;
+  return active instanceof HTMLElement && active !== document.body ? active : null;
 }
 
 /** The key handling of a modal dialog: Escape closes when it may, Tab stays inside. */

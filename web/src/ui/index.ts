@@ -6,6 +6,7 @@ export * from "./Toasts";
 export * from "./Menu";
 export { cls } from "./cls";
 export { IsolatedList, QuotedText, quotedParts, type TextPart } from "./bidi";
-export { dialogKeys, focusPageHeading, keepFocusInList, useFocusLayer } from "./focus";
+export { dialogIsOpen, dialogKeys, focusHeadingIn, focusPageHeading, keepFocusInList, useFocusLayer } from "./focus";
 export type { ToastOptions, ToastTone } from "./toastQueue";
 export { KitProvider, NO_SLOTS, useKitSlots, type EmptyMood, type KitSlots } from "./slots";
+export * from "./Swatches";

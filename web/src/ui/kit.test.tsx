@@ -514,7 +514,7 @@ describe("slots the application fills", () => {
         <EmptyState title="Nothing yet">Add one.</EmptyState>
       </>,
     );
-    expect(r.container.querySelector(".empty-state")!.firstElementChild!.tagName).toBe("H3");
+    expect(r.container.querySelector(".empty-state")!.firstElementChild!.tagName).toBe("H2");
     expect(r.container.querySelector("header")!.getAttributeNames()).toEqual(["class"]);
   });
 

@@ -46,7 +46,7 @@ export function EmptyState({ title, children, mood = "rest", actions, compact = 
   return (
     <div className={cls("empty-state", compact && "compact")}>
       {emptyArt({ mood, compact })}
-      <h3>{title}</h3>
+      <h2 className="empty-title">{title}</h2>
       {children && <div className="empty-text">{children}</div>}
       {actions && <div className="empty-actions">{actions}</div>}
     </div>

@@ -151,8 +151,8 @@ test("a busy day's panel draws only the rows near the screen, and the Tab key st
   // Opened afresh, the page reads the rows written past it.
   await nav("Home").click();
   await nav("Calendar").click();
-  // Tuesday 3 March, chosen from the keyboard: a click would land on one of its pills.
-  await monthCell(8).focus();
+  // Tuesday 3 March, chosen from the keyboard through its number: a click would land on a pill.
+  await monthCell(8).getByRole("button", { name: "Tuesday, March 3" }).focus();
   await page.keyboard.press("Enter");
   const panel = page.getByRole("complementary", { name: "Selected day" });
   const rows = panel.locator("li");

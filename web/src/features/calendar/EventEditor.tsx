@@ -6,7 +6,7 @@ import { errorMessage, restoreDeleted, useAutosave } from "../../data";
 import { deleteEvent, insertEvent, insertEventSeries, updateEvent, type CalendarEvent, type EventKind } from "../../data/entities";
 import { plural } from "../../lib/plural";
 import { EVENT_KIND_LABELS, EVENT_KINDS } from "../../shared/calendar/items";
-import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, weeklyDates, withEventDate, type EventForm } from "../../shared/calendar/eventRecord";
+import { eventRecord, formFromEvent, isEventFormValid, newEventForm, startTimeError, timeRangeError, untilError, weeklyDates, withEventDate, type EventForm } from "../../shared/calendar/eventRecord";
 import { courseChoices } from "../../shared/editors/assignmentForm";
 import { SaveStatus } from "../../shared/editors/SaveStatus";
 import { enterAdds } from "../../shared/editors/enterKey";
@@ -47,7 +47,7 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
   }, [open, event?.id]);
 
   const dateError = dateFieldError(form.date);
-  const untilError = form.repeat ? dateFieldError(form.until) : null;
+  const untilProblem = untilError(form);
   const startError = startTimeError(form);
   const rangeError = timeRangeError(form);
   const valid = isEventFormValid(form);
@@ -200,10 +200,14 @@ export function EventEditor({ open, onClose, event, defaultDate, defaultStart }:
                   ))}
                 </div>
                 <span className="faint">until</span>
-                <Input type="date" aria-label="Repeat until" min={form.date} value={form.until} aria-invalid={untilError !== null} onChange={(e) => set("until", e.target.value)} />
+                <Input type="date" aria-label="Repeat until" min={form.date} value={form.until} aria-invalid={untilProblem !== null} onChange={(e) => set("until", e.target.value)} />
               </div>
             )}
-            {untilError && <div className="field-error">{untilError}</div>}
+            {untilProblem && (
+              <div className="field-error" role="alert">
+                {untilProblem}
+              </div>
+            )}
           </div>
         )}
         <Field label="Notes" htmlFor={`${id}-notes`}>

@@ -11,6 +11,7 @@ import { cls } from "../../ui";
 import {
   blockHeight,
   blockTop,
+  drawnEnd,
   clockLabel,
   FIRST_HOUR_LABEL,
   GRID_HEIGHT,
@@ -118,7 +119,9 @@ function dayColumns(from: string, items: readonly CalendarItem[]): DayColumn[] {
   const byDay = itemsByDay(items.filter((item) => item.date >= from && item.date <= to));
   return days.map((date) => {
     const list = byDay.get(date) ?? [];
-    return { date, allDay: list.filter((item) => item.start === null), placed: layoutOverlaps(list.filter((item) => item.start !== null)) };
+    // Blocks side by side where they are drawn side by side: a multi-day event fills its first day.
+    const timed = list.filter((item) => item.start !== null).map((item) => (drawnEnd(item) === item.end ? item : { ...item, end: drawnEnd(item) }));
+    return { date, allDay: list.filter((item) => item.start === null), placed: layoutOverlaps(timed) };
   });
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { dateFormats } from "../../lib/dates";
-import { blockHeight, blockTop, calendarRange, calendarTitle, initialScroll, minutesAt, openingRange, stepAnchor } from "./calendarView";
+import { blockHeight, blockTop, drawnEnd, calendarRange, calendarTitle, initialScroll, minutesAt, openingRange, stepAnchor } from "./calendarView";
 
 describe("calendar views", () => {
   it.each([
@@ -37,6 +37,23 @@ describe("calendar views", () => {
     expect(blockHeight(540, 550)).toBe(20);
     expect(initialScroll(20 * 60)).toBe(9 * 44);
     expect(initialScroll(7 * 60)).toBe(0);
+  });
+
+  // A block is as tall as the part of its time on the grid: its top stays where its time is drawn.
+  it.each([
+    ["06:00–08:00, starting before the grid", 360, 480, 42],
+    ["05:00–06:00, wholly before it", 300, 360, 20],
+    ["23:00–24:00", 1380, 1440, 42],
+  ])("a block of %s is drawn only where it is on the grid", (_, start, end, height) => {
+    expect(blockHeight(start, end)).toBe(height);
+  });
+
+  it.each([
+    ["an event into a later day fills its first day", { type: "event", date: "2026-10-12", start: 600, end: 720, ref: { endAt: "2026-10-14T12:00" } }, 1440],
+    ["an event on one day ends at its time", { type: "event", date: "2026-10-12", start: 600, end: 720, ref: { endAt: "2026-10-12T12:00" } }, 720],
+    ["a session ends after its minutes", { type: "session", date: "2026-10-12", start: 600, end: 630, ref: {} }, 630],
+  ] as const)("%s", (_, item, end) => {
+    expect(drawnEnd(item)).toBe(end);
   });
 
   // What the time area shows as it opens, a quarter hour (11 px) either side: the grid is 748 px.

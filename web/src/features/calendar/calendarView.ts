@@ -1,7 +1,8 @@
 // The Calendar page's rules apart from the screen: the range and title of each view, the week grid's
 // geometry and the move toast. Pure.
 import { addDays, addMonths, dateFormats, minutesToTime, monthStart, weekStart } from "../../lib/dates";
-import { compactTime } from "../../shared/calendar/items";
+import { compactTime, type CalendarItem } from "../../shared/calendar/items";
+import { itemEnd } from "../../shared/calendar/layoutOverlaps";
 
 export type CalendarView = "month" | "week";
 
@@ -46,8 +47,21 @@ export function blockTop(start: number): number {
   return (Math.max(GRID_START, start) - GRID_START) / 60 * HOUR_PX;
 }
 
+/** A block's height in px: only the part of its time that lies on the grid (07:00–24:00) is drawn. */
 export function blockHeight(start: number, end: number): number {
-  return Math.max(MIN_BLOCK_PX, ((end - start) / 60) * HOUR_PX - 2);
+  const from = Math.max(GRID_START, start);
+  const to = Math.min(GRID_END, end);
+  return Math.max(MIN_BLOCK_PX, ((to - from) / 60) * HOUR_PX - 2);
+}
+
+/**
+ * Where an item's block ends on its day, in minutes: an event that goes on into a later day (shown
+ * on its first day only) fills that day to midnight, rather than ending at its last day's clock time.
+ */
+export function drawnEnd(item: Pick<CalendarItem, "type" | "date" | "start" | "end" | "ref">): number {
+  const endAt = item.type === "event" ? (item.ref as { endAt?: unknown } | null)?.endAt : null;
+  if (typeof endAt === "string" && endAt.slice(0, 10) > item.date) return GRID_END;
+  return itemEnd(item);
 }
 
 /** Where the time area scrolls to when the range changes: an hour before now, 17:00 at the latest. */

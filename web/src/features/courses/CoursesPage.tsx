@@ -94,20 +94,17 @@ function CourseRow({
     <>
       <div
         className={cls("row interactive course-row", course.archived ? "archived" : null)}
-        role="button"
-        tabIndex={0}
+        // The row holds the options button, so it is no button itself: the pointer opens the course
+        // anywhere on it, the keyboard through the course's name.
         onClick={open}
-        onKeyDown={(e) => {
-          if (e.key === "Enter" && e.target === e.currentTarget) open();
-        }}
         onContextMenu={menu.openAt}
       >
         <GradeRing grade={current} decimals={rounding} color={course.color} scale={scale} />
         <div className="course-text">
-          <div className="course-name">
+          <button type="button" className="course-name course-open">
             <strong>{courseLabel(course)}</strong>
             {course.code && <span>{course.name}</span>}
-          </div>
+          </button>
           <div className="assignment-sub">
             {course.instructor && <bdi>{course.instructor}</bdi>}
             {course.credits !== null && course.credits !== undefined && <span>{`${course.credits} units`}</span>}

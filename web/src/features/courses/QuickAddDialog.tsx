@@ -61,7 +61,7 @@ export function QuickAddDialog() {
   const close = () => setQuickAddOpen(false);
 
   // Like every dialog: Tab stays inside, Escape closes, and the focus goes back where it was.
-  useFocusLayer(card, { active: open, onKey: dialogKeys(close) });
+  useFocusLayer(card, { active: open, modal: true, onKey: dialogKeys(close) });
 
   useEffect(() => {
     if (!open) return;

@@ -1,6 +1,7 @@
 // Flashcards: the home view (today's review, decks, options), a deck's cards, and a review session.
 // Leaving a review always returns home.
-import { useState } from "react";
+import { useEffect, useState } from "react";
+import { focusPageHeading } from "../../ui";
 import { DeckView } from "./DeckView";
 import { FlashcardsHome } from "./FlashcardsHome";
 import { ReviewView } from "./ReviewView";
@@ -14,6 +15,9 @@ export type FlashcardsView =
 export default function Flashcards() {
   const [view, setView] = useState<FlashcardsView>({ name: "home" });
   const home = () => setView({ name: "home" });
+  // The button that switched the view ("Study now", a deck) went with the old view: the new view's
+  // heading takes the focus, not the whole document.
+  useEffect(() => focusPageHeading(), [view]);
   switch (view.name) {
     case "home":
       return <FlashcardsHome onOpenDeck={(deckId) => setView({ name: "deck", deckId })} onStudy={(deckId, title) => setView({ name: "review", deckId, title })} />;

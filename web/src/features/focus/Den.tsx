@@ -86,7 +86,7 @@ export function Den() {
             <BoneIcon size={16} />
             <strong>{bones}</strong> <span className="faint">{bones === 1 ? "bone" : "bones"} to spend</span>
           </div>
-          <div className="focus-bar level" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(level.progress * 100)}>
+          <div className="focus-bar level" role="progressbar" aria-label={`Progress to level ${level.level + 1}`} aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(level.progress * 100)}>
             <div className="focus-bar-fill caramel" style={{ width: `${level.progress * 100}%` }} />
           </div>
           <div className="faint small">

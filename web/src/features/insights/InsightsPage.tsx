@@ -112,7 +112,7 @@ export default function InsightsPage() {
                 {view.byCourse.length === 0 ? <p className="muted">Appears once you log study time.</p> : <BarList rows={view.byCourse} format={formatMinutes} />}
               </Section>
               <Section title="Consistency">
-                <HeatSquares days={view.days} cell={13} gap={4} />
+                <HeatSquares days={view.days} cell={13} gap={4} byWeekday />
                 <p className="muted insights-note">
                   {view.studied === 0
                     ? "Each square is a day. They fill in as you study."

@@ -3,7 +3,7 @@
 // are written as the student moves on, so closing the window mid-way loses only the current step.
 import { motion } from "motion/react";
 import { Archive, FolderOpen, HardDrive, RotateCcw, ShieldCheck } from "lucide-react";
-import { Fragment, useId, useRef, useState, type ReactNode } from "react";
+import { Fragment, useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { useAppInfo, useEdition, useMotionReduced, useNavigation, useSettings, useShortcut } from "../../context";
 import { errorMessage } from "../../data/errors";
 import { dragRegion } from "../../platform";
@@ -11,7 +11,7 @@ import type { AppSettings } from "../../settings";
 import { CompanionFigure } from "../../shared/companion/CompanionFigure";
 import { coatOf, coatPalettes } from "../../shared/companion/coats";
 import { CourseEditor } from "../../shared/editors/CourseEditor";
-import { Button, Field, Input, Segmented, cls, useToast } from "../../ui";
+import { Button, Field, Input, Segmented, SwatchGroup, cls, focusHeadingIn, radioArrows, radioTabStop, useToast } from "../../ui";
 import { ACCENTS, BACKUP_INTERVALS, DATA_TEXTS, readyHeading, STEP_COUNT, welcomeLine } from "./onboardingTexts";
 import "./onboarding.css";
 
@@ -54,6 +54,11 @@ export function Onboarding() {
   const [editorOpen, setEditorOpen] = useState(false);
   const created = useRef<number | null>(null);
 
+  // The last step has no "Continue": the focus that was on it goes to the step's heading.
+  useEffect(() => {
+    if (step > 0) focusHeadingIn(".onboarding-content h1");
+  }, [step]);
+
   const fail = (e: unknown) => toast.show(errorMessage(e), { tone: "error" });
   const edit = <S extends keyof Working>(section: S, patch: Partial<Working[S]>) => setWork((w) => ({ ...w, [section]: { ...w[section], ...patch } }));
 
@@ -89,8 +94,10 @@ export function Onboarding() {
   const editorClosed = async () => {
     setEditorOpen(false);
     try {
-      await complete();
+      // The course's page is the route before the shell first draws, so the shell opens on it and
+      // its heading takes the focus, rather than Home's, which would go again at once.
       if (created.current !== null) navigate({ name: "course", id: created.current });
+      await complete();
     } catch (e) {
       fail(e);
       setFinishing(null);
@@ -106,6 +113,7 @@ export function Onboarding() {
     previewTheme(theme);
   };
 
+  const accentTabStop = radioTabStop(ACCENTS.findIndex((a) => a.value.toLowerCase() === work.appearance.accent.toLowerCase()));
   const name = work.profile.name;
   const coat = work.companion.coat;
   const texts = isDesktop ? DATA_TEXTS.desktop : DATA_TEXTS.web;
@@ -202,31 +210,36 @@ export function Onboarding() {
                   </Field>
                   <div className="stack gap-6">
                     <span className="field-label">Coat</span>
-                    <div role="radiogroup" aria-label="Coat" className="swatches">
-                      {Object.entries(coatPalettes).map(([key, palette]) => (
-                        <button
-                          key={key}
-                          type="button"
-                          role="radio"
-                          aria-checked={coat === key}
-                          aria-label={palette.label}
-                          title={palette.label}
-                          className={cls("coat-swatch", coat === key && "chosen")}
-                          style={{ background: `linear-gradient(135deg, ${palette.fur} 50%, ${coatOf(key).ear} 50%)` }}
-                          onClick={() => edit("companion", { coat: key })}
-                        />
-                      ))}
-                    </div>
+                    <SwatchGroup
+                      label="Coat"
+                      itemClass="coat-swatch"
+                      swatches={Object.entries(coatPalettes).map(([key, palette]) => ({
+                        value: key,
+                        label: palette.label,
+                        background: `linear-gradient(135deg, ${palette.fur} 50%, ${coatOf(key).ear} 50%)`,
+                      }))}
+                      value={coat}
+                      onChange={(key) => edit("companion", { coat: key })}
+                    />
                   </div>
                 </div>
               </div>
               <div className="stack gap-6">
                 <span className="field-label">Accent colour</span>
                 <div role="radiogroup" aria-label="Accent colour" className="accents">
-                  {ACCENTS.map((a) => {
-                    const chosen = work.appearance.accent.toLowerCase() === a.value.toLowerCase();
+                  {ACCENTS.map((a, i) => {
+                    const chosen = a.value.toLowerCase() === work.appearance.accent.toLowerCase();
                     return (
-                      <button key={a.value} type="button" role="radio" aria-checked={chosen} className={cls("accent-choice", chosen && "chosen")} onClick={() => chooseAccent(a.value)}>
+                      <button
+                        key={a.value}
+                        type="button"
+                        role="radio"
+                        aria-checked={chosen}
+                        tabIndex={accentTabStop(i)}
+                        className={cls("accent-choice", chosen && "chosen")}
+                        onClick={() => chooseAccent(a.value)}
+                        onKeyDown={radioArrows(i, ACCENTS.length, (next) => chooseAccent(ACCENTS[next]!.value))}
+                      >
                         <span className="accent-swatch" style={{ background: a.value, ["--ring" as string]: a.value }} />
                         <span>{a.name}</span>
                       </button>

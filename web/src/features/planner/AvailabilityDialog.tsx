@@ -102,14 +102,20 @@ export function AvailabilityDialog({ open, onClose }: { open: boolean; onClose: 
             </Select>
           </Field>
           <Field label="Break between" htmlFor={`${id}-break`}>
-            <NumberInput
-              id={`${id}-break`}
-              min={0}
-              max={60}
-              step={5}
-              value={draft.breakMinutes}
-              onChange={(v) => setDraft((d) => ({ ...d, breakMinutes: v === null ? 0 : Math.min(60, Math.max(0, v)) }))}
-            />
+            <div className="hstack gap-6 field-with-unit">
+              <NumberInput
+                id={`${id}-break`}
+                min={0}
+                max={60}
+                step={5}
+                aria-describedby={`${id}-break-unit`}
+                value={draft.breakMinutes}
+                onChange={(v) => setDraft((d) => ({ ...d, breakMinutes: v === null ? 0 : Math.min(60, Math.max(0, v)) }))}
+              />
+              <span id={`${id}-break-unit`} className="faint">
+                min
+              </span>
+            </div>
           </Field>
         </div>
       </div>

@@ -93,9 +93,10 @@ export function MonthGrid({ monthOf, from, items, selected, onSelect, onOpen, on
                 dragOver === date && "drag-over",
                 select && "selectable-day",
               )}
+              // A group, not a button: a day holds its items' own buttons. The keyboard chooses the
+              // day through its number, a button of its own; the pointer anywhere in the cell.
               aria-label={dateFormats.long(date)}
-              role={select ? "button" : undefined}
-              tabIndex={select ? 0 : undefined}
+              role={select ? "group" : undefined}
               onClick={select}
               onKeyDown={
                 select
@@ -114,7 +115,13 @@ export function MonthGrid({ monthOf, from, items, selected, onSelect, onOpen, on
               }}
               onDrop={(e) => drop(e, date)}
             >
-              <span className="day-num">{Number(date.slice(8, 10))}</span>
+              {select ? (
+                <button type="button" className="day-num" aria-label={dateFormats.long(date)} aria-pressed={selected === date}>
+                  {Number(date.slice(8, 10))}
+                </button>
+              ) : (
+                <span className="day-num">{Number(date.slice(8, 10))}</span>
+              )}
               <div className="cal-pills">
                 {list.slice(0, MAX_PILLS).map((item) => (
                   <CalendarPill key={itemKey(item)} item={item} onOpen={onOpen} />

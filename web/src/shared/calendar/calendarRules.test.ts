@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setDatabase } from "../../data";
 import { createMemoryDatabase, type MemoryDatabase } from "../../data/memoryDatabase";
 import type { Assignment, CalendarEvent, StudySession } from "../../data/entities";
-import { eventRecord, formFromEvent, isEventFormValid, mondayIndex, newEventForm, startTimeError, timeRangeError, weeklyDates, withEventDate } from "./eventRecord";
+import { eventRecord, formFromEvent, isEventFormValid, mondayIndex, newEventForm, startTimeError, timeRangeError, untilError, weeklyDates, withEventDate } from "./eventRecord";
 import { buildCalendarItems, monthCellOrder } from "./itemRules";
 import type { CalendarItem } from "./items";
 import { layoutOverlaps } from "./layoutOverlaps";
@@ -37,6 +37,18 @@ describe("weekly series", () => {
   it("stops at 300 dates and gives none without a day", () => {
     expect(weeklyDates("2026-01-01", "2030-01-01", [0, 1, 2, 3, 4, 5, 6])).toHaveLength(300);
     expect(weeklyDates("2026-01-01", "2026-12-31", [])).toEqual([]);
+  });
+
+  // A series with no dates of its own would be stored as one single event: it is refused instead.
+  it.each([
+    [{ repeat: true, date: "2026-10-12", until: "2026-10-11" }, "The series can’t end before the event’s date."],
+    [{ repeat: true, date: "2026-10-12", until: "" }, "Choose the last date of the series."],
+    [{ repeat: true, date: "2026-10-12", until: "2026-10-12" }, null],
+    [{ repeat: true, date: "2026-10-12", until: "2027-01-04" }, null],
+    [{ repeat: false, date: "2026-10-12", until: "2026-10-01" }, null],
+  ])("the last date of %o is refused with %s", (form, error) => {
+    expect(untilError(form)).toBe(error);
+    expect(isEventFormValid({ ...newEventForm(form.date), title: "Lab", ...form })).toBe(error === null);
   });
 
   it.each([
@@ -141,6 +153,7 @@ describe("calendar items", () => {
         sessions: [
           { id: 1, courseId: null, title: "Study", plannedDate: "2026-10-14", plannedStart: "18:00", plannedMinutes: null, status: "planned" } as StudySession,
           { id: 2, courseId: 1, title: "Logged", plannedDate: null, plannedStart: null, plannedMinutes: null, status: "done" } as StudySession,
+          { id: 3, courseId: null, title: "Skipped", plannedDate: "2026-10-14", plannedStart: "19:00", plannedMinutes: 30, status: "skipped" } as StudySession,
         ],
       },
       colorOf,

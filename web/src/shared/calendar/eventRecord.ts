@@ -26,6 +26,8 @@ export const MAX_SERIES = 300;
 export const ENDS_BEFORE_START = "Ends before it starts.";
 export const START_MISSING = "Add a start time.";
 export const END_MISSING = "Add an end time.";
+export const UNTIL_MISSING = "Choose the last date of the series.";
+export const UNTIL_BEFORE_DATE = "The series can’t end before the event’s date.";
 
 /** A time field's value: a browser's time input gives "" when cleared or half typed. */
 const CLOCK_TIME = /^([01]\d|2[0-3]):[0-5]\d$/;
@@ -88,12 +90,24 @@ export function timeRangeError(form: Pick<EventForm, "allDay" | "start" | "end">
   return timeToMinutes(form.end) > timeToMinutes(form.start) ? null : ENDS_BEFORE_START;
 }
 
+/**
+ * The "until" field's refusal, or null. A series that ends before (or without) its first date has
+ * no dates, and adding it would quietly store one single event instead.
+ */
+export function untilError(form: Pick<EventForm, "repeat" | "date" | "until">): string | null {
+  if (!form.repeat) return null;
+  const typed = dateFieldError(form.until);
+  if (typed) return typed;
+  if (form.until === "") return UNTIL_MISSING;
+  return form.date !== "" && form.until < form.date ? UNTIL_BEFORE_DATE : null;
+}
+
 export function isEventFormValid(form: EventForm): boolean {
   return (
     form.title.trim() !== "" &&
     form.date !== "" &&
     dateFieldError(form.date) === null &&
-    (!form.repeat || dateFieldError(form.until) === null) &&
+    untilError(form) === null &&
     startTimeError(form) === null &&
     timeRangeError(form) === null
   );

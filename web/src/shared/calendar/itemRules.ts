@@ -73,7 +73,8 @@ export function buildCalendarItems({ events = [], assignments = [], sessions = [
   const items: CalendarItem[] = [];
   for (const e of events) items.push(eventItem(e, colorOf));
   for (const a of assignments) if (a.dueDate) items.push(assignmentItem(a as AssignmentFields & { dueDate: string }, colorOf));
-  for (const s of sessions) if (s.plannedDate) items.push(sessionItem(s as SessionFields & { plannedDate: string }, colorOf));
+  // A skipped session is no longer planned: on the calendar it would read as still to do.
+  for (const s of sessions) if (s.plannedDate && s.status !== "skipped") items.push(sessionItem(s as SessionFields & { plannedDate: string }, colorOf));
   return sortItems(items);
 }
 

@@ -1,11 +1,11 @@
 // The dialog that creates or edits a course with its grading categories. The form's rules are in
 // ./courseForm, the loading and saving in ./useEditorSession.
 import { X } from "lucide-react";
-import { useId, type FormEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { useCourses } from "../../context";
 import { COURSE_COLORS, courseColorName, insertCourse, listCategories, saveCourse, type Course } from "../../data/entities";
 import { DRAFT_RESTORED_TEXT } from "../../settings";
-import { Button, Field, IconButton, Input, Modal, NumberInput, Select, Textarea, cls } from "../../ui";
+import { Button, Field, IconButton, Input, Modal, NumberInput, Select, SwatchGroup, Textarea, cls } from "../../ui";
 import {
   adoptStoredIds,
   categoryTotal,
@@ -110,6 +110,7 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
   const setCats = (change: (list: CategoryLine[]) => CategoryLine[]) => setForm((f) => ({ ...f, cats: change(f.cats) }));
   const setCat = (key: number, patch: Partial<CategoryLineValues>) =>
     setCats((list) => list.map((c) => (c.key === key ? { ...c, ...patch } : c)));
+  const [addedCategory, setAddedCategory] = useState<number | null>(null);
   const total = categoryTotal(cats);
   const off = totalIsOff(total);
   const f = (name: string) => `${id}-${name}`;
@@ -197,21 +198,13 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
         </Field>
         <div className="span-2">
           <Field label="Colour">
-            <div className="swatches" role="radiogroup" aria-label="Course colour">
-              {COURSE_COLORS.map((color) => (
-                <button
-                  key={color}
-                  type="button"
-                  role="radio"
-                  aria-checked={form.color.toLowerCase() === color.toLowerCase()}
-                  aria-label={courseColorName(color)}
-                  title={courseColorName(color)}
-                  className="swatch-choice"
-                  style={{ background: color }}
-                  onClick={() => set("color", color)}
-                />
-              ))}
-            </div>
+            <SwatchGroup
+              label="Course colour"
+              itemClass="swatch-choice"
+              swatches={COURSE_COLORS.map((color) => ({ value: color, label: courseColorName(color), background: color }))}
+              value={form.color}
+              onChange={(color) => set("color", color)}
+            />
           </Field>
         </div>
         <div className="span-2">
@@ -226,6 +219,8 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
                     value={c.name}
                     placeholder="Category"
                     aria-label="Category"
+                    // The line just added is where the student types next.
+                    autoFocus={c.key === addedCategory}
                     aria-invalid={showErrors && c.name.trim() === "" ? true : undefined}
                     onChange={(e) => setCat(c.key, { name: e.target.value })}
                   />
@@ -260,10 +255,25 @@ export function CourseEditor({ open, onClose, course = null, onCreated }: Course
               {cats.length > 0 && !isNew && (
                 <div className="faint">Removing a category keeps its marks; those assessments become uncategorised.</div>
               )}
-              {catError && <div className="field-error">{catError}</div>}
-              {errors.weights && <div className="field-error">{errors.weights}</div>}
+              {catError && (
+                <div className="field-error" role="alert">
+                  {catError}
+                </div>
+              )}
+              {errors.weights && (
+                <div className="field-error" role="alert">
+                  {errors.weights}
+                </div>
+              )}
               <div>
-                <Button size="sm" onClick={() => setCats((list) => [...list, line()])}>
+                <Button
+                  size="sm"
+                  onClick={() => {
+                    const added = line();
+                    setAddedCategory(added.key);
+                    setCats((list) => [...list, added]);
+                  }}
+                >
                   Add category
                 </Button>
               </div>

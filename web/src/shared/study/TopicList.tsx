@@ -6,20 +6,23 @@ import { errorMessage } from "../../data";
 import { deleteStudyTopic, insertStudyTopic, updateStudyTopic, type StudyTopic } from "../../data/entities";
 import { formatMinutes } from "../../lib/dates";
 import { topicEstimate } from "../../engines/planner/plannerEngine";
-import { cls, IconButton, Input, useConfirm, useToast } from "../../ui";
+import { cls, IconButton, Input, radioArrows, radioTabStop, useConfirm, useToast } from "../../ui";
 import "./study.css";
 
 function Rating({ label, value, onChange }: { label: string; value: number; onChange: (value: number) => void }) {
+  const tabIndex = radioTabStop(value - 1);
   return (
     <div className="rating-row hstack gap-6">
       <span className="faint rating-label">{label}</span>
       <div role="radiogroup" aria-label={label} title={`${label}: ${value} of 5`} className="hstack rating">
-        {[1, 2, 3, 4, 5].map((n) => (
+        {[1, 2, 3, 4, 5].map((n, i) => (
           <button
             key={n}
             type="button"
             role="radio"
             aria-checked={n === value}
+            tabIndex={tabIndex(i)}
+            onKeyDown={radioArrows(i, 5, (next) => onChange(next + 1))}
             aria-label={`${label} ${n}`}
             className={cls("rating-dot", n <= value && "on")}
             onClick={() => onChange(n)}
