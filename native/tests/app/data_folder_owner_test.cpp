@@ -30,7 +30,8 @@ class OtherAccount {
     if (passwd* entry = ::getpwnam(name_.c_str())) uid_ = entry->pw_uid;
   }
   ~OtherAccount() {
-    if (uid_) (void)std::system(("userdel " + name_ + " 2>/dev/null").c_str());
+    // A failed removal leaves an account without a home or a shell: nothing more to do about it here.
+    if (uid_ && std::system(("userdel " + name_ + " 2>/dev/null").c_str()) != 0) return;
   }
   bool made() const { return uid_ != 0; }
   uid_t uid() const { return uid_; }
