@@ -46,7 +46,7 @@ quillbee_fetch_node() {
       echo "npm had no answer from the registry within 55 s." >&2
     else
       # Its error code and what it says of it, without the pointer to its own log file.
-      grep -E '^npm (error|ERR!)' "$work/npm.log" | grep -v 'complete log of this run' | head -n 4 >&2
+      grep -E '^npm (error|ERR!)' "$work/npm.log" | grep -v -e 'complete log of this run' -e '_logs/' | head -n 4 >&2
     fi
     rm -rf "$work"
     return 1
