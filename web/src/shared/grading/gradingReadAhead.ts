@@ -3,11 +3,18 @@
 // visit the page's script is still to load then, and its read would otherwise start only after
 // the chunk has arrived and the page has rendered its loading state, one wait after the other.
 import { aheadRead } from "../../data";
-import { listAllCategories, listAssignments } from "../../data/entities";
+import { listAllCategories, listGradedAssignments, type GradedScope } from "../../data/entities";
 
-export const gradingRead = aheadRead("grading", ["assignments", "grade_categories", "courses"], () => async () => {
-  const [assignments, categories] = await Promise.all([listAssignments(), listAllCategories()]);
+const GRADING_KEYS = ["assignments", "grade_categories", "courses"] as const;
+
+const readGrading = (scope: GradedScope) => async () => {
+  const [assignments, categories] = await Promise.all([listGradedAssignments(scope), listAllCategories()]);
   return { assignments, categories };
-});
+};
+
+export const gradingRead = aheadRead("grading", GRADING_KEYS, () => readGrading({}));
+
+/** The same for the courses in use only (the Grades page shows no archived course's grade). */
+export const currentGradingRead = aheadRead("grading-current", GRADING_KEYS, () => readGrading({ currentOnly: true }));
 
 export const readGradingAhead = () => gradingRead.start();
