@@ -56,12 +56,17 @@ export function useGradingData(currentOnly = false) {
   return useQuery(read.keys, read.read(), [currentOnly], read.useTaken());
 }
 
-/** `currentOnly` says every course summarised is one not archived, so the rest need not be read. */
+/**
+ * `currentOnly` says only the courses not archived are shown, so the rest need not be read. While a
+ * read of everything follows one of the courses in use only, the summaries are null (loading)
+ * rather than figures of archived courses worked out without their work.
+ */
 export function useCourseSummaries<C extends GradedCourse & { id: number }>(courses: readonly C[], today: string, currentOnly = false) {
   const query = useGradingData(currentOnly);
+  const data = query.data && (currentOnly || !query.data.currentOnly) ? query.data : undefined;
   const summaries = useMemo(
-    () => (query.data ? summarizeCourses(courses, query.data.assignments, query.data.categories, today) : null),
-    [courses, query.data, today],
+    () => (data ? summarizeCourses(courses, data.assignments, data.categories, today) : null),
+    [courses, data, today],
   );
   return { ...query, summaries };
 }
