@@ -17,7 +17,8 @@ export const insightsRead = aheadRead("insights", INSIGHTS_KEYS, (today: string,
     topicAccuracy(),
     listAllCategories(),
   ]);
-  return { sessions, assignments, quizzes, accuracy, categories };
+  // The range read, so that a page showing another range does not work its figures from this one.
+  return { range, sessions, assignments, quizzes, accuracy, categories };
 });
 
 export const readInsightsAhead = (today: string) => insightsRead.start(today, FIRST_RANGE_WEEKS);
