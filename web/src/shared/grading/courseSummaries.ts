@@ -1,4 +1,5 @@
-// Every course's grade and work counts, from all live assignments and categories at once.
+// Every course's grade and work counts, from the graded fields of the live assignments and the
+// categories, read at once.
 import { useMemo } from "react";
 import { useQuery } from "../../data";
 import type { GradedAssignment, GradeCategory } from "../../data/entities";
@@ -46,7 +47,7 @@ export function summarizeCourses<C extends GradedCourse & { id: number }>(
 }
 
 /**
- * All live assignments and all categories, re-read when any of them or the courses change; the
+ * The live assignments' graded fields and all categories, re-read when any of them or the courses change; the
  * read a move to the page started ahead (`readGradingAhead`) is the mount's own. With
  * `currentOnly`, the work of the archived courses is not read: for pages that show only the
  * courses in use.
