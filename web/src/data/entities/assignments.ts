@@ -54,6 +54,43 @@ export function listAssignments(filter: AssignmentFilter = {}): Promise<Assignme
   );
 }
 
+/** The fields a course's grade and its work counts are worked out from, and nothing longer. */
+export type GradedAssignment = Pick<
+  Assignment,
+  "id" | "courseId" | "categoryId" | "title" | "status" | "dueDate" | "pointsEarned" | "pointsPossible" | "extraCredit" | "excluded"
+>;
+
+export interface GradedScope {
+  /** Only the work of the courses not archived: the grades of the term of now. */
+  currentOnly?: boolean;
+  /** With `currentOnly`, also the work of any course (or none) due within these days. */
+  orDueIn?: { from: string; to: string } | null;
+}
+
+/**
+ * Live assignments as the grade pages use them, in `listAssignments`' order (the grade math sees
+ * each course's work in the same order either way): notes, times and reminders stay behind, and
+ * with a scope the finished years of archived courses do too.
+ */
+export function listGradedAssignments(scope: GradedScope = {}): Promise<GradedAssignment[]> {
+  const where = ["a.deleted_at IS NULL", liveCourseFilter("a")];
+  const params: SqlParam[] = [];
+  if (scope.currentOnly) {
+    const current = "a.course_id IN (SELECT id FROM courses WHERE deleted_at IS NULL AND archived = 0)";
+    if (scope.orDueIn) {
+      params.push(scope.orDueIn.from, scope.orDueIn.to);
+      where.push(`(${current} OR (a.due_date >= ?1 AND a.due_date <= ?2))`);
+    } else where.push(current);
+  }
+  return select<GradedAssignment>(
+    `SELECT a.id, a.course_id, a.category_id, a.title, a.status, a.due_date, a.points_earned, a.points_possible,
+            a.extra_credit, a.excluded
+     FROM assignments a WHERE ${where.join(" AND ")}
+     ORDER BY a.due_date IS NULL, a.due_date, a.due_time IS NULL, a.due_time, a.priority DESC, a.id`,
+    params,
+  );
+}
+
 export function getAssignment(id: number): Promise<Assignment | null> {
   return one<Assignment>("SELECT * FROM assignments WHERE id = ?1", [id]);
 }

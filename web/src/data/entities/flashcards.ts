@@ -124,6 +124,8 @@ export async function newReviewedToday(today: string = todayString()): Promise<n
   return row?.n ?? 0;
 }
 
+const QUEUE_FROM = "FROM flashcards f JOIN flashcard_decks d ON d.id = f.deck_id";
+
 export interface QueueOptions {
   /** One deck, or every live deck when absent. */
   deckId?: number | null;
@@ -138,20 +140,13 @@ export interface QueueOptions {
  */
 export async function reviewQueueIds({ deckId = null, newPerDay, now = new Date() }: QueueOptions): Promise<number[]> {
   const oneDeck = deckId !== null;
-  const from = "FROM flashcards f JOIN flashcard_decks d ON d.id = f.deck_id";
-  const [due, used] = await Promise.all([
-    select<QueueEntry>(
-      `SELECT f.id, f.deck_id ${from} WHERE ${isDue("?1")} AND ${oneDeck ? "f.deck_id = ?2" : LIVE_DECK} ORDER BY f.due_at, f.id`,
-      oneDeck ? [nowIso(now), deckId] : [nowIso(now)],
-    ),
-    newReviewedToday(todayString(now)),
-  ]);
+  const [due, used] = await Promise.all([dueEntries(deckId, now), newReviewedToday(todayString(now))]);
   const allowance = newAllowance(newPerDay, used);
   const fresh =
     allowance === 0
       ? []
       : await select<QueueEntry>(
-          `SELECT f.id, f.deck_id ${from} WHERE f.phase = 'new' AND ${oneDeck ? "f.deck_id = ?1" : LIVE_DECK} ORDER BY f.id LIMIT ${oneDeck ? "?2" : "?1"}`,
+          `SELECT f.id, f.deck_id ${QUEUE_FROM} WHERE f.phase = 'new' AND ${oneDeck ? "f.deck_id = ?1" : LIVE_DECK} ORDER BY f.id LIMIT ${oneDeck ? "?2" : "?1"}`,
           oneDeck ? [deckId, allowance] : [allowance],
         );
   const byDeck = (c: QueueEntry) => c.deckId;
@@ -161,6 +156,27 @@ export async function reviewQueueIds({ deckId = null, newPerDay, now = new Date(
 interface QueueEntry {
   id: number;
   deckId: number;
+}
+
+/**
+ * The due cards in due order (`isDue`, ordered by due time and id, a card without one first), as
+ * two reads the due-time index serves: the cards without a due time, then the range up to `now`.
+ * Asked as one condition, the OR leaves SQLite the choice of walking the whole index in order (and
+ * fetching every card) or sorting; each half alone is an index search in the order wanted.
+ */
+async function dueEntries(deckId: number | null, now: Date): Promise<QueueEntry[]> {
+  const scope = (p: string) => (deckId !== null ? `f.deck_id = ${p}` : LIVE_DECK);
+  const [undated, dated] = await Promise.all([
+    select<QueueEntry>(
+      `SELECT f.id, f.deck_id ${QUEUE_FROM} WHERE f.phase <> 'new' AND f.due_at IS NULL AND ${scope("?1")} ORDER BY f.id`,
+      deckId !== null ? [deckId] : [],
+    ),
+    select<QueueEntry>(
+      `SELECT f.id, f.deck_id ${QUEUE_FROM} WHERE f.phase <> 'new' AND f.due_at <= ?1 AND ${scope("?2")} ORDER BY f.due_at, f.id`,
+      deckId !== null ? [nowIso(now), deckId] : [nowIso(now)],
+    ),
+  ]);
+  return [...undated, ...dated];
 }
 
 /** The cards with these ids, in the order given; ids of cards that no longer exist are skipped. */

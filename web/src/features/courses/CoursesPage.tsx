@@ -142,11 +142,12 @@ export default function Courses() {
   const { navigate } = useNavigation();
   const { courses } = useCourses();
   const today = todayString();
-  const { summaries, error, reload } = useCourseSummaries(courses, today);
   const [search, setSearch] = useState("");
   const [term, setTerm] = useState<string | null>(null);
   const [sort, setSort] = useState<CourseSort>("code");
   const [showArchived, setShowArchived] = useState(false);
+  // The archived courses' work (most of it, after a few years) is read only when they are shown.
+  const { summaries, error, reload } = useCourseSummaries(courses, today, !showArchived);
   const [editing, setEditing] = useState<Course | null>(null);
   const [creating, setCreating] = useState(false);
 

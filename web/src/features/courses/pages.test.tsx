@@ -167,6 +167,28 @@ describe("Courses page", () => {
     expect(t.rows("SELECT summary FROM activity ORDER BY id DESC LIMIT 1")).toEqual([{ summary: "Restored MATH 200" }]);
   });
 
+  it("shows an archived course's grade and work once archived courses are shown, as read then", async () => {
+    const now = await course("MATH 200", "Linear Algebra");
+    const old = await course("CHEM 1", "Chemistry");
+    await insertAssignment({ title: "Exam", courseId: now, pointsPossible: 100, pointsEarned: 90 });
+    await insertAssignment({ title: "Old exam", courseId: old, pointsPossible: 100, pointsEarned: 70 });
+    await insertAssignment({ title: "Old lab", courseId: old });
+    await setCourseArchived({ id: old, code: "CHEM 1", name: "Chemistry" }, true);
+    await renderApp(db, <Courses />);
+    await settle();
+    const rowOf = (code: string) => byText(document.body, code, "strong")?.closest(".course-row")?.textContent ?? null;
+    expect(rowOf("MATH 200")).toContain("All work done");
+    expect(rowOf("CHEM 1")).toBeNull();
+    await click(byText(document.body, "Show archived", "button"));
+    await settle();
+    expect(rowOf("CHEM 1")).toContain("1 open");
+    expect(rowOf("CHEM 1")).toContain("70");
+    await click(byText(document.body, "Show archived", "button"));
+    await settle();
+    expect(rowOf("CHEM 1")).toBeNull();
+    expect(rowOf("MATH 200")).toContain("90");
+  });
+
   it("lets go of a chosen term once no course has it", async () => {
     await course("MATH 200", "Linear Algebra");
     const winter = await course("", "Philosophy", "Winter 2027");

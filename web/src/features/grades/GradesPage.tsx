@@ -22,7 +22,7 @@ export default function Grades({ courseId }: { courseId?: number }) {
   const scale = useLetterScale();
   const today = todayString();
   const active = courses.filter((c) => !c.archived);
-  const { summaries, error, reload } = useCourseSummaries(active, today);
+  const { summaries, error, reload } = useCourseSummaries(active, today, true);
   const [selectedId, setSelectedId] = useState<number | undefined>(courseId);
 
   if (active.length === 0) {

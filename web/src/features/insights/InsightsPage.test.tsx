@@ -57,3 +57,22 @@ it("reflects what was logged in both ranges", async () => {
   expect(section("Study time per week").querySelector(".insights-total")?.textContent).toBe("1 h 30 min");
   expect(section("Consistency").textContent).toContain("You studied on 1 of the last 28 days.");
 });
+
+it("counts the deadlines of archived courses and of no course in each range it shows", async () => {
+  const old = await insertCourse({ code: "OLD", name: "Old", term: "", instructor: "", credits: null, color: "#3E7C4F" }, []);
+  // Due within 4 weeks of today, within 12 but not 4, and long before either.
+  await insertAssignment({ title: "Recent", courseId: old, dueDate: "2026-10-05" });
+  await insertAssignment({ title: "Earlier", courseId: old, dueDate: "2026-08-20" });
+  await insertAssignment({ title: "Errand", courseId: null, dueDate: "2026-08-21" });
+  await insertAssignment({ title: "Long ago", courseId: old, dueDate: "2025-01-10" });
+  await db.execute("UPDATE assignments SET status = 'done'");
+  await db.execute(`UPDATE courses SET archived = 1 WHERE id = ${old}`);
+  await renderApp(db, <InsightsPage />);
+  expect(section("Deadlines in this period").textContent).toContain("3completed0still open100%completion rate");
+  await click(byText(document.body, "4 weeks", "button"));
+  await settle();
+  expect(section("Deadlines in this period").textContent).toContain("1completed0still open100%completion rate");
+  await click(byText(document.body, "12 weeks", "button"));
+  await settle();
+  expect(section("Deadlines in this period").textContent).toContain("3completed0still open100%completion rate");
+});

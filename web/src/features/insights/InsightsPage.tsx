@@ -42,7 +42,8 @@ export default function InsightsPage() {
 
   const active = useMemo(() => courses.filter((c) => !c.archived), [courses]);
   const view = useMemo(() => {
-    if (!data) return null;
+    // Another range's answer, still shown while this one's is read, holds other sessions and work.
+    if (!data || data.range.first !== range.first || data.range.last !== range.last) return null;
     const buckets = bucketSessions(data.sessions, range);
     const colorOf = (id: number | "none") => (id === "none" ? NO_COURSE_COLOR : (courseById.get(id)?.color ?? NO_COURSE_COLOR));
     const nameOf = (id: number | "none") => {
@@ -93,7 +94,7 @@ export default function InsightsPage() {
         }
       />
       <div className="page-body insights-page">
-        {error && !data && <ErrorBanner error={error} onRetry={reload} />}
+        {error && !view && <ErrorBanner error={error} onRetry={reload} />}
         {!view ? (
           !error && <Skeleton count={4} height={120} />
         ) : (

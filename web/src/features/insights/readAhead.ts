@@ -1,7 +1,7 @@
 // The Insights page's read of a range, which a move to the page starts for its first range (the last
 // twelve weeks) at the click, ahead of the page's render (app/pages).
 import { aheadRead } from "../../data";
-import { listAllCategories, listAssignments, listQuizResults, listStudySessions, topicAccuracy } from "../../data/entities";
+import { listAllCategories, listGradedAssignments, listQuizResults, listStudySessions, topicAccuracy } from "../../data/entities";
 import { heatFrom, insightsRange, type RangeWeeks } from "../../engines/insights/insightsRange";
 
 const INSIGHTS_KEYS = ["study_sessions", "assignments", "quiz_attempts", "grade_categories", "courses"] as const;
@@ -11,12 +11,14 @@ export const insightsRead = aheadRead("insights", INSIGHTS_KEYS, (today: string,
   const range = insightsRange(today, weeks);
   const [sessions, assignments, quizzes, accuracy, categories] = await Promise.all([
     listStudySessions(heatFrom(range) < range.first ? heatFrom(range) : range.first, range.last),
-    listAssignments(),
+    // The courses in use for their grades, and any work due in the range for its deadline figures.
+    listGradedAssignments({ currentOnly: true, orDueIn: { from: range.first, to: range.last } }),
     listQuizResults(),
     topicAccuracy(),
     listAllCategories(),
   ]);
-  return { sessions, assignments, quizzes, accuracy, categories };
+  // The range read, so that a page showing another range does not work its figures from this one.
+  return { range, sessions, assignments, quizzes, accuracy, categories };
 });
 
 export const readInsightsAhead = (today: string) => insightsRead.start(today, FIRST_RANGE_WEEKS);

@@ -1,9 +1,10 @@
-// Every course's grade and work counts, from all live assignments and categories at once.
+// Every course's grade and work counts, from the graded fields of the live assignments and the
+// categories, read at once.
 import { useMemo } from "react";
 import { useQuery } from "../../data";
-import type { Assignment, GradeCategory } from "../../data/entities";
+import type { GradedAssignment, GradeCategory } from "../../data/entities";
 import { courseGrades, type GradedCourse, type GradeResult } from "../../engines/grading/gradeMath";
-import { gradingRead } from "./gradingReadAhead";
+import { currentGradingRead, gradingRead } from "./gradingReadAhead";
 
 export interface CourseSummary {
   result: GradeResult;
@@ -14,11 +15,11 @@ export interface CourseSummary {
 
 export function summarizeCourses<C extends GradedCourse & { id: number }>(
   courses: readonly C[],
-  assignments: readonly Assignment[],
+  assignments: readonly GradedAssignment[],
   categories: readonly GradeCategory[],
   today: string,
 ): Map<number, CourseSummary> {
-  const work = new Map<number, Assignment[]>();
+  const work = new Map<number, GradedAssignment[]>();
   for (const a of assignments) {
     if (a.courseId === null) continue;
     const list = work.get(a.courseId) ?? [];
@@ -46,18 +47,27 @@ export function summarizeCourses<C extends GradedCourse & { id: number }>(
 }
 
 /**
- * All live assignments and all categories, re-read when any of them or the courses change; the
- * read a move to the page started ahead (`readGradingAhead`) is the mount's own.
+ * The live assignments' graded fields and all categories, re-read when any of them or the courses change; the
+ * read a move to the page started ahead (`readGradingAhead`) is the mount's own. With
+ * `currentOnly`, the work of the archived courses is not read: for pages that show only the
+ * courses in use.
  */
-export function useGradingData() {
-  return useQuery(gradingRead.keys, gradingRead.read(), [], gradingRead.useTaken());
+export function useGradingData(currentOnly = false) {
+  const read = currentOnly ? currentGradingRead : gradingRead;
+  return useQuery(read.keys, read.read(), [currentOnly], read.useTaken());
 }
 
-export function useCourseSummaries<C extends GradedCourse & { id: number }>(courses: readonly C[], today: string) {
-  const query = useGradingData();
+/**
+ * `currentOnly` says only the courses not archived are shown, so the rest need not be read. While a
+ * read of everything follows one of the courses in use only, the summaries are null (loading)
+ * rather than figures of archived courses worked out without their work.
+ */
+export function useCourseSummaries<C extends GradedCourse & { id: number }>(courses: readonly C[], today: string, currentOnly = false) {
+  const query = useGradingData(currentOnly);
+  const data = query.data && (currentOnly || !query.data.currentOnly) ? query.data : undefined;
   const summaries = useMemo(
-    () => (query.data ? summarizeCourses(courses, query.data.assignments, query.data.categories, today) : null),
-    [courses, query.data, today],
+    () => (data ? summarizeCourses(courses, data.assignments, data.categories, today) : null),
+    [courses, data, today],
   );
   return { ...query, summaries };
 }
