@@ -99,11 +99,23 @@ export function desktopDeviceSession(): DeviceSession {
   return { store: sessionStorageForEdition(true), owed: desktopOwedRevocations() };
 }
 
-/** The refresh token of the session the client library keeps in storage, or null. */
-async function storedRefreshToken(store: DeviceSession["store"]): Promise<string | null> {
+function refreshTokenOf(text: string | null | undefined): string | null {
   try {
-    const session = JSON.parse((await store?.getItem(AUTH_STORAGE_KEY)) ?? "null") as { refresh_token?: unknown } | null;
+    const session = JSON.parse(text ?? "null") as { refresh_token?: unknown } | null;
     return typeof session?.refresh_token === "string" && session.refresh_token ? session.refresh_token : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The refresh token of the session the client library keeps in storage, or null: at once from a
+ * storage that answers at once (the web edition's), later from the desktop's native side.
+ */
+function storedRefreshToken(store: DeviceSession["store"]): string | null | Promise<string | null> {
+  try {
+    const text = store?.getItem(AUTH_STORAGE_KEY);
+    return text instanceof Promise ? text.then(refreshTokenOf, () => null) : refreshTokenOf(text);
   } catch {
     return null;
   }
@@ -177,9 +189,11 @@ export async function endDeviceSessionAtOnce(
   waitMs: number = SIGN_OUT_AT_ONCE_WAIT_MS,
   revoke: (token: string) => Promise<boolean> = (token) => settleOwedRevocation(token, { record: place.owed }),
 ): Promise<boolean> {
-  const refreshToken = await storedRefreshToken(place.store);
-  if (refreshToken) await owe(place, refreshToken);
-  await removeStoredSession(place.store);
+  const read = storedRefreshToken(place.store);
+  const refreshToken = read instanceof Promise ? await read : read;
+  // Both start in this turn: a storage that answers at once (the web edition's) holds the owed
+  // revocation and no session before anything else can run, a reload included.
+  await Promise.all([refreshToken ? owe(place, refreshToken) : null, removeStoredSession(place.store)]);
   void Promise.resolve()
     .then(() => auth.signOut({ scope: "local" }))
     .catch(() => {});

@@ -35,7 +35,6 @@ import {
   VaultSync,
   watchSignedOutEdits,
   type CloudSession,
-  type DeviceSession,
   type FirstLinkChoice,
   type SignOutResult,
   type SignedOutEdits,
@@ -50,24 +49,16 @@ export const SYNC_EVERY_MS = 60_000;
 
 export interface DesktopCloudProps {
   children?: ReactNode;
-  /** For tests: the client, the vault, the store, the backend and where the session is kept. */
+  /** For tests: the client, the vault, the store and the backend. */
   client?: SupabaseClient | null;
   vault?: Vault;
   store?: KeyValueStore;
   backend?: (uid: string, client: SupabaseClient) => VaultBackend;
-  deviceSession?: DeviceSession;
 }
 
-export function DesktopCloud({
-  children,
-  client: given,
-  vault: givenVault,
-  store: givenStore,
-  backend: makeBackend,
-  deviceSession: givenPlace,
-}: DesktopCloudProps) {
+export function DesktopCloud({ children, client: given, vault: givenVault, store: givenStore, backend: makeBackend }: DesktopCloudProps) {
   // The session and the revocations a sign-out leaves owed are the native side's, never the page's.
-  const place = useMemo(() => givenPlace ?? desktopDeviceSession(), [givenPlace]);
+  const place = useMemo(() => desktopDeviceSession(), []);
   // The client library loads after the first screens; until then nobody is signed in on this page.
   const [client, setClient] = useState<SupabaseClient | null>(given ?? null);
   const available = given === undefined ? hasBackend() : given !== null;
