@@ -72,6 +72,58 @@ TEST(AccountSession, SaveWantsTheSessionText) {
   EXPECT_NE(a.body.find("session"), std::string::npos) << a.body;
 }
 
+// A sign-out the server did not hear of leaves the refresh token it still has
+// to revoke; that record is an item of its own, which the session's sign-out
+// does not touch and which leaves nothing in the session's item.
+TEST(AccountSession, RevocationsOwedAreAnItemOfTheirOwn) {
+  MemoryKeyringScope keyring;
+  CommandHarness harness;
+  const std::string folder = harness.paths().data_dir.string();
+  const std::string owed = Json::array({"refresh-1"}).dump();
+  const std::string revocations = Json{{"item", "revocations-owed"}}.dump();
+  const std::string save_owed = Json{{"item", "revocations-owed"}, {"session", owed}}.dump();
+
+  ASSERT_TRUE(harness.call("account_session_save", save_body(kSession)).ok);
+  EXPECT_EQ(harness.call("account_session_load", revocations).body, "null");
+  auto saved = harness.call("account_session_save", save_owed);
+  ASSERT_TRUE(saved.ok) << saved.body;
+  EXPECT_EQ(saved.body, R"({"kept":"keyring"})");
+  EXPECT_EQ(keyring.keyring().get(kRevocationsOwedService, folder).value_or(""), owed);
+  EXPECT_EQ(keyring.keyring().get(kAccountSessionService, folder).value_or(""), kSession);
+
+  ASSERT_TRUE(harness.call("account_session_clear").ok);
+  EXPECT_EQ(harness.call("account_session_load").body, "null");
+  EXPECT_EQ(harness.call("account_session_load", revocations).json(), Json(owed));
+
+  ASSERT_TRUE(harness.call("account_session_clear", revocations).ok);
+  EXPECT_FALSE(keyring.keyring().get(kRevocationsOwedService, folder).has_value());
+  EXPECT_EQ(harness.call("account_session_load", revocations).body, "null");
+}
+
+TEST(AccountSession, RevocationsOwedAKeyringRefusesStayInMemory) {
+  MemoryKeyringScope keyring;
+  keyring.keyring().fail_stores("Could not save to the keyring");
+  CommandHarness harness;
+  const std::string owed = Json::array({"refresh-1"}).dump();
+  auto saved = harness.call("account_session_save",
+                            Json{{"item", "revocations-owed"}, {"session", owed}}.dump());
+  ASSERT_TRUE(saved.ok) << saved.body;
+  EXPECT_EQ(saved.body, R"({"kept":"memory"})");
+  EXPECT_EQ(harness.call("account_session_load", Json{{"item", "revocations-owed"}}.dump()).json(),
+            Json(owed));
+  EXPECT_EQ(harness.call("account_session_load").body, "null");
+}
+
+TEST(AccountSession, AnUnknownItemIsRefused) {
+  MemoryKeyringScope keyring;
+  CommandHarness harness;
+  for (const char* command : {"account_session_load", "account_session_save", "account_session_clear"}) {
+    auto a = harness.call(command, Json{{"item", "google"}, {"session", "x"}}.dump());
+    EXPECT_FALSE(a.ok) << command;
+    EXPECT_NE(a.body.find("item"), std::string::npos) << a.body;
+  }
+}
+
 // A sign-out the keyring cannot hear of is reported, and still ends the
 // session for this run: the item the keyring may hold is no longer answered.
 TEST(AccountSession, ASignOutTheKeyringMissesStillEndsTheRun) {

@@ -92,12 +92,17 @@ class NoRealtimeTransport {
  */
 export const uncachedFetch: typeof fetch = (input, init) => fetch(input, { ...init, cache: "no-store" });
 
+let desktopStorage: SupportedStorage | undefined;
+
 /**
  * Where the client keeps its session: the keyring through the native side on the desktop (see
- * desktopSession), the page's local storage in the web edition.
+ * desktopSession), the page's local storage in the web edition. The desktop's is one per page: a
+ * sign-out reads the session from where the client keeps it.
  */
 export function sessionStorageForEdition(desktop: boolean = isDesktopShell()): SupportedStorage | null {
-  return desktop ? desktopSessionStorage({ sessionKey: AUTH_STORAGE_KEY }) : safeLocalStorage();
+  if (!desktop) return safeLocalStorage();
+  desktopStorage ??= desktopSessionStorage({ sessionKey: AUTH_STORAGE_KEY });
+  return desktopStorage;
 }
 
 export async function createBackendClient(

@@ -6,6 +6,7 @@ export * from "./authTexts";
 export * from "./backend";
 export * from "./connections";
 export * from "./client";
+export * from "./desktopRevocations";
 export * from "./desktopSession";
 export * from "./device";
 export * from "./gzip";

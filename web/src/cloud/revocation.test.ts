@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { OWED_REVOCATIONS_KEY, owedRevocations, oweRevocation, settleOwedRevocations } from "./revocation";
+import { localOwedRevocations, OWED_REVOCATIONS_KEY, owedRevocations, oweRevocation, settleOwedRevocations } from "./revocation";
 
 const CONFIG = { url: "https://backend.example", key: "sb_publishable_test" };
 
@@ -51,21 +51,22 @@ describe("owed revocations", () => {
     ["the logout failing after the refresh: owed with the new token", 200, 503, ["refresh old-refresh", "logout Bearer fresh-access"], ["next-refresh"]],
   ])("%s", async (_name, refresh, logout, sent, left) => {
     const storage = memoryStorage();
-    oweRevocation(storage, "old-refresh");
+    const record = localOwedRevocations(storage);
+    await oweRevocation(record, "old-refresh");
     const service = authService(refresh, logout);
-    await settleOwedRevocations({ storage, config: CONFIG, fetch: service.fetcher });
+    await settleOwedRevocations({ record, config: CONFIG, fetch: service.fetcher });
     expect(service.sent).toEqual(sent);
-    expect(owedRevocations(storage)).toEqual(left);
+    expect(await owedRevocations(record)).toEqual(left);
     if (left.length === 0) expect(storage.items.has(OWED_REVOCATIONS_KEY)).toBe(false);
   });
 
   it("keeps every owed token until each is sent, and none twice", async () => {
-    const storage = memoryStorage();
-    oweRevocation(storage, "first");
-    oweRevocation(storage, "second");
-    oweRevocation(storage, "first");
-    expect(owedRevocations(storage)).toEqual(["second", "first"]);
-    await settleOwedRevocations({ storage, config: null, fetch: authService(200, 204).fetcher });
-    expect(owedRevocations(storage)).toEqual(["second", "first"]);
+    const record = localOwedRevocations(memoryStorage());
+    await oweRevocation(record, "first");
+    await oweRevocation(record, "second");
+    await oweRevocation(record, "first");
+    expect(await owedRevocations(record)).toEqual(["second", "first"]);
+    await settleOwedRevocations({ record, config: null, fetch: authService(200, 204).fetcher });
+    expect(await owedRevocations(record)).toEqual(["second", "first"]);
   });
 });

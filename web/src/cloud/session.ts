@@ -1,11 +1,12 @@
 // The signed-in account as the whole interface sees it, and the two ways of leaving it: signing out
 // and deleting everything stored in the account.
 
-import type { SupabaseClient } from "@supabase/supabase-js";
+import type { SupabaseClient, SupportedStorage } from "@supabase/supabase-js";
 import type { VaultBackend } from "./backend";
 import { messageOf } from "./authTexts";
-import { AUTH_STORAGE_KEY } from "./client";
-import { oweRevocation, settleOwedRevocation } from "./revocation";
+import { AUTH_STORAGE_KEY, sessionStorageForEdition } from "./client";
+import { desktopOwedRevocations } from "./desktopRevocations";
+import { localOwedRevocations, oweRevocation, settleOwedRevocation, type OwedRevocations } from "./revocation";
 import type { VaultSync } from "./sync";
 import type { Vault } from "./vault";
 import { safeLocalStorage } from "../lib/browserStorage";
@@ -78,14 +79,59 @@ export async function settleBeforeSignOut(engine: VaultSync, vault: Vault, flush
 /** How long a sign-out waits for the server before this device goes on without it (ms). */
 export const SIGN_OUT_WAIT_MS = 8000;
 
-/** The refresh token of the session the client library keeps in storage, or null. */
-function storedRefreshToken(storage: Pick<Storage, "getItem"> | null): string | null {
+/**
+ * Where this device keeps its account session and the revocations it owes: the web edition's local
+ * storage, or the desktop's native side.
+ */
+export interface DeviceSession {
+  /** The client library's storage, holding its session under its key. */
+  store: Pick<SupportedStorage, "getItem" | "removeItem"> | null;
+  owed: OwedRevocations;
+}
+
+/** The web edition's: both in this local storage. */
+export function webDeviceSession(storage: Pick<Storage, "getItem" | "setItem" | "removeItem"> | null = safeLocalStorage()): DeviceSession {
+  return { store: storage, owed: localOwedRevocations(storage) };
+}
+
+/** The desktop's: both through the native side, the session where the page's client keeps it. */
+export function desktopDeviceSession(): DeviceSession {
+  return { store: sessionStorageForEdition(true), owed: desktopOwedRevocations() };
+}
+
+function refreshTokenOf(text: string | null | undefined): string | null {
   try {
-    const session = JSON.parse(storage?.getItem(AUTH_STORAGE_KEY) ?? "null") as { refresh_token?: unknown } | null;
+    const session = JSON.parse(text ?? "null") as { refresh_token?: unknown } | null;
     return typeof session?.refresh_token === "string" && session.refresh_token ? session.refresh_token : null;
   } catch {
     return null;
   }
+}
+
+/**
+ * The refresh token of the session the client library keeps in storage, or null: at once from a
+ * storage that answers at once (the web edition's), later from the desktop's native side.
+ */
+function storedRefreshToken(store: DeviceSession["store"]): string | null | Promise<string | null> {
+  try {
+    const text = store?.getItem(AUTH_STORAGE_KEY);
+    return text instanceof Promise ? text.then(refreshTokenOf, () => null) : refreshTokenOf(text);
+  } catch {
+    return null;
+  }
+}
+
+async function removeStoredSession(store: DeviceSession["store"]): Promise<void> {
+  try {
+    await store?.removeItem(AUTH_STORAGE_KEY);
+  } catch {
+    // no storage to clear
+  }
+}
+
+/** Records the revocation owed; a record that cannot be written leaves the session to expire. */
+async function owe(place: DeviceSession, refreshToken: string): Promise<void> {
+  await oweRevocation(place.owed, refreshToken).catch(() => {});
 }
 
 /**
@@ -97,10 +143,10 @@ function storedRefreshToken(storage: Pick<Storage, "getItem"> | null): string | 
  */
 export async function endDeviceSession(
   auth: Pick<SupabaseClient["auth"], "signOut">,
-  storage: Pick<Storage, "getItem" | "setItem" | "removeItem"> | null = safeLocalStorage(),
+  place: DeviceSession = webDeviceSession(),
   waitMs: number = SIGN_OUT_WAIT_MS,
 ): Promise<boolean> {
-  const refreshToken = storedRefreshToken(storage);
+  const refreshToken = await storedRefreshToken(place.store);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const gaveUp = new Promise<{ error: unknown }>((done) => {
     timer = setTimeout(() => done({ error: new Error("The server didn’t answer") }), waitMs);
@@ -115,12 +161,8 @@ export async function endDeviceSession(
     clearTimeout(timer);
   }
   // Whatever the library got to before giving up, the stored session goes: a reload must not find it.
-  try {
-    storage?.removeItem(AUTH_STORAGE_KEY);
-  } catch {
-    // no storage to clear
-  }
-  if (!told && refreshToken) oweRevocation(storage, refreshToken);
+  await removeStoredSession(place.store);
+  if (!told && refreshToken) await owe(place, refreshToken);
   return told;
 }
 
@@ -143,17 +185,15 @@ export const SIGN_OUT_AT_ONCE_WAIT_MS = 1500;
  */
 export async function endDeviceSessionAtOnce(
   auth: Pick<SupabaseClient["auth"], "signOut">,
-  storage: Pick<Storage, "getItem" | "setItem" | "removeItem"> | null = safeLocalStorage(),
+  place: DeviceSession = webDeviceSession(),
   waitMs: number = SIGN_OUT_AT_ONCE_WAIT_MS,
-  revoke: (token: string) => Promise<boolean> = (token) => settleOwedRevocation(token, { storage }),
+  revoke: (token: string) => Promise<boolean> = (token) => settleOwedRevocation(token, { record: place.owed }),
 ): Promise<boolean> {
-  const refreshToken = storedRefreshToken(storage);
-  if (refreshToken) oweRevocation(storage, refreshToken);
-  try {
-    storage?.removeItem(AUTH_STORAGE_KEY);
-  } catch {
-    // no storage to clear
-  }
+  const read = storedRefreshToken(place.store);
+  const refreshToken = read instanceof Promise ? await read : read;
+  // Both start in this turn: a storage that answers at once (the web edition's) holds the owed
+  // revocation and no session before anything else can run, a reload included.
+  await Promise.all([refreshToken ? owe(place, refreshToken) : null, removeStoredSession(place.store)]);
   void Promise.resolve()
     .then(() => auth.signOut({ scope: "local" }))
     .catch(() => {});

@@ -5,7 +5,7 @@ import { fakeAccount, fakeVault } from "../test/fakeCloud";
 import { deleteUnfinishedText, SERVER_NOT_TOLD, UNSYNCED_WEB } from "./session";
 import { CLOUD_DATA_DELETED_TEXT } from "./sync";
 import { AUTH_STORAGE_KEY } from "./client";
-import { owedRevocations } from "./revocation";
+import { localOwedRevocations, owedRevocations } from "./revocation";
 import { createMemoryStore } from "../data/web/webStore";
 import { CONFLICT_EVENT, SIGNED_OUT_NOTICE_KEY, startWebCloud, takeSignedOutNotice, type WebVault } from "./webCloud";
 
@@ -146,7 +146,7 @@ describe("startWebCloud", () => {
     expect(p.signOut).toHaveBeenCalledWith({ scope: "local" });
     expect(localStorage.getItem(AUTH_STORAGE_KEY)).toBeNull();
     // the server is still to end the session: only its refresh token is kept, to revoke it with
-    expect(owedRevocations(localStorage)).toEqual(["the-refresh-token"]);
+    expect(await owedRevocations(localOwedRevocations(localStorage))).toEqual(["the-refresh-token"]);
     const kept = Object.keys(localStorage).map((k) => localStorage.getItem(k) ?? "").join("\n");
     expect(kept).not.toMatch(/the-access-token|u@student\.test/);
     localStorage.clear();
@@ -207,7 +207,7 @@ describe("startWebCloud", () => {
     void session.engine.syncNow();
     const signingOut = session.signOut({ force: true });
     expect(localStorage.getItem(AUTH_STORAGE_KEY)).toBeNull();
-    expect(owedRevocations(localStorage)).toEqual(["the-refresh-token"]);
+    expect(await owedRevocations(localOwedRevocations(localStorage))).toEqual(["the-refresh-token"]);
     expect(await signingOut).toEqual({ notice: SERVER_NOT_TOLD });
     expect(p.cleared).toEqual(["u"]);
     expect(p.left).toEqual(["/login"]);

@@ -14,6 +14,7 @@ import {
   SERVER_NOT_TOLD,
   settleBeforeSignOut,
   UNSYNCED_WEB,
+  webDeviceSession,
   type CloudSession,
   type CloudUser,
   type SignOutResult,
@@ -136,12 +137,12 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
       // Nothing waits for the server: the session ends on this device before anything else.
       engine.stop();
       unregister();
-      const telling = endDeviceSessionAtOnce(parts.client.auth, win.localStorage);
+      const telling = endDeviceSessionAtOnce(parts.client.auth, webDeviceSession(win.localStorage));
       await dispose();
       told = await telling;
     } else {
       await dispose();
-      told = await endDeviceSession(parts.client.auth, win.localStorage);
+      told = await endDeviceSession(parts.client.auth, webDeviceSession(win.localStorage));
     }
     await parts.clearLocalUserData(user.id);
     const notice = told ? null : SERVER_NOT_TOLD;
@@ -156,7 +157,7 @@ export async function startWebCloud(user: CloudUser, parts: WebCloudParts): Prom
   // signing in again puts it back.
   const leaveDeletedAccount = async () => {
     await dispose();
-    await endDeviceSession(parts.client.auth, win.localStorage);
+    await endDeviceSession(parts.client.auth, webDeviceSession(win.localStorage));
     rememberNotice(win, CLOUD_DATA_DELETED_TEXT);
     leave("/login");
   };

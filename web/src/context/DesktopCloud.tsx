@@ -16,6 +16,7 @@ import {
   loadBackendClient,
   CONNECTIONS_KEY,
   deleteCloudFiles,
+  desktopDeviceSession,
   resumeAfterFailedDelete,
   endDeviceSession,
   forgetProviderTokens,
@@ -56,6 +57,8 @@ export interface DesktopCloudProps {
 }
 
 export function DesktopCloud({ children, client: given, vault: givenVault, store: givenStore, backend: makeBackend }: DesktopCloudProps) {
+  // The session and the revocations a sign-out leaves owed are the native side's, never the page's.
+  const place = useMemo(() => desktopDeviceSession(), []);
   // The client library loads after the first screens; until then nobody is signed in on this page.
   const [client, setClient] = useState<SupabaseClient | null>(given ?? null);
   const available = given === undefined ? hasBackend() : given !== null;
@@ -160,7 +163,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
           linkedUser.current = null;
           end();
           watchSignedOut();
-          const told = await endDeviceSession(client.auth);
+          const told = await endDeviceSession(client.auth, place);
           setSession(null);
           invalidate(CONNECTIONS_KEY);
           return { notice: told ? null : SERVER_NOT_TOLD };
@@ -218,7 +221,7 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
       // data that another account's has replaced since.
       await begin(plan.firstLink ? { choice: "account", version: 0 } : null);
     },
-    [givenVault, givenStore, makeBackend, end, watchSignedOut, unwatchSignedOut],
+    [givenVault, givenStore, makeBackend, place, end, watchSignedOut, unwatchSignedOut],
   );
 
   useEffect(() => {
@@ -298,7 +301,10 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
   }, [client, link, end, signedOut]);
 
   // A sign-out that could not reach the server owes it a revocation: sent now and once back online.
-  useEffect(() => (available ? settleOwedRevocationsWhenReachable(window) : undefined), [available]);
+  useEffect(
+    () => (available ? settleOwedRevocationsWhenReachable(window, { record: place.owed }) : undefined),
+    [available, place],
+  );
 
   const signIn = useCallback(
     async (email: string, password: string) => {
@@ -311,11 +317,11 @@ export function DesktopCloud({ children, client: given, vault: givenVault, store
         await link(data.user, signInClient);
       } catch (e) {
         // nothing was linked: the library must not keep a session the screens don't show
-        await endDeviceSession(signInClient.auth);
+        await endDeviceSession(signInClient.auth, place);
         throw e;
       }
     },
-    [client, available, link],
+    [client, available, link, place],
   );
 
   const auth = useMemo<DesktopAuth>(() => ({ available, pending, signIn }), [available, pending, signIn]);
