@@ -1,20 +1,13 @@
 // The review queue's due cards come from two reads the due-time index serves; on one fixture of the
 // edge cases they are exactly the cards, in exactly the order, of the one read they replace.
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { setDatabase } from "..";
+import { expect, it } from "vitest";
+import { withFixtureDatabase } from "../../test/fixtureDatabase";
 import { roundRobin } from "../../engines/fsrs";
-import { createMemoryDatabase, type MemoryDatabase } from "../memoryDatabase";
 import { reviewQueueIds } from ".";
 
 const NOW = new Date("2026-10-14T09:00:00.000Z");
 
-let db: MemoryDatabase;
-beforeEach(async () => {
-  db = await createMemoryDatabase();
-  setDatabase(db);
-  db.raw.exec(FIXTURE);
-});
-afterEach(() => db.close());
+const database = withFixtureDatabase(() => FIXTURE);
 
 /**
  * Decks: 1 and 2 live, 3 deleted, 4 of a deleted course, 5 of a live course. Cards reviewed and
@@ -50,7 +43,7 @@ const LIVE_DECK = "d.deleted_at IS NULL AND (+d.course_id IS NULL OR +d.course_i
 
 /** The due part of the queue as it was read before: one condition, one order. */
 function oldDue(deckId: number | null): number[] {
-  const due = db.raw.exec({
+  const due = database().raw.exec({
     sql: `SELECT f.id, f.deck_id AS deckId FROM flashcards f JOIN flashcard_decks d ON d.id = f.deck_id
            WHERE (f.phase <> 'new' AND (f.due_at IS NULL OR f.due_at <= ?1)) AND ${deckId !== null ? "f.deck_id = ?2" : LIVE_DECK}
            ORDER BY f.due_at, f.id`,

@@ -1,25 +1,17 @@
 // The windowed reads of study sessions pick their rows through indexes on the raw columns: each is
 // run beside the whole-history reading it replaced, on one fixture of the edge cases, over several
 // windows, and must answer exactly what that one did.
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { select, setDatabase } from "..";
-import { createMemoryDatabase, type MemoryDatabase } from "../memoryDatabase";
+import { beforeAll, describe, expect, it } from "vitest";
+import { withFixtureDatabase } from "../../test/fixtureDatabase";
+import { select } from "..";
 import { listAssignmentStudy, listPlanningSessions, listSessionWork, listStudySessions, studyMinutesByDay } from ".";
-
-let db: MemoryDatabase;
 
 beforeAll(() => {
   // Completion times a few hours either side of midnight UTC fall on another local day here.
   process.env.TZ ??= "America/Los_Angeles";
 });
 
-beforeEach(async () => {
-  db = await createMemoryDatabase();
-  setDatabase(db);
-  db.raw.exec(FIXTURE);
-});
-
-afterEach(() => db.close());
+withFixtureDatabase(() => FIXTURE);
 
 /**
  * Courses: 1 live, 2 archived, 3 deleted. Sessions planned on and either side of the window's ends,

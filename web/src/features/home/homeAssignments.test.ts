@@ -1,22 +1,13 @@
 // Home reads the open work and the assignments of the courses in use, not every assignment ever:
 // on one fixture of the edge cases its figures from that read are exactly those from all of them.
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { setDatabase } from "../../data";
+import { expect, it } from "vitest";
+import { withFixtureDatabase } from "../../test/fixtureDatabase";
 import { listAllCategories, listAssignments, listCourses, listStudyTopics } from "../../data/entities";
-import { createMemoryDatabase, type MemoryDatabase } from "../../data/memoryDatabase";
 import { homeDerive, nextDueByCourse } from "../../engines/home/homeDerive";
 import { DEFAULT_SETTINGS } from "../../settings/defaults";
 import { summarizeCourses } from "../../shared/grading/courseSummaries";
 
-let db: MemoryDatabase;
-
-beforeEach(async () => {
-  db = await createMemoryDatabase();
-  setDatabase(db);
-  db.raw.exec(FIXTURE);
-});
-
-afterEach(() => db.close());
+withFixtureDatabase(() => FIXTURE);
 
 const TODAY = "2026-03-10";
 

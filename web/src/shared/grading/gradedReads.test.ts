@@ -1,22 +1,13 @@
 // The grade pages read only the fields the grade math uses, and the Grades and Insights pages only
 // the work they show: on one fixture of the edge cases, every figure from those reads is exactly the
 // figure from every whole assignment.
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { setDatabase } from "../../data";
+import { expect, it } from "vitest";
+import { withFixtureDatabase } from "../../test/fixtureDatabase";
 import { listAllCategories, listAssignments, listCourses, listGradedAssignments, type GradedAssignment } from "../../data/entities";
-import { createMemoryDatabase, type MemoryDatabase } from "../../data/memoryDatabase";
 import { deadlineFacts, insightsRange, type RangeWeeks } from "../../engines/insights/insightsRange";
 import { summarizeCourses } from "./courseSummaries";
 
-let db: MemoryDatabase;
-
-beforeEach(async () => {
-  db = await createMemoryDatabase();
-  setDatabase(db);
-  db.raw.exec(FIXTURE);
-});
-
-afterEach(() => db.close());
+withFixtureDatabase(() => FIXTURE);
 
 const TODAY = "2026-03-10";
 
