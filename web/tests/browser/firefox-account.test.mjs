@@ -47,6 +47,11 @@ test("with the storage prompt unanswered, sign-up opens the app, an edit outlive
   // The account's keys go (the last deletions may land just after the sign-in page shows) and stay gone.
   const left = async () => (await storedKeys(firefox.page)).filter((key) => /^(db|sync|backup|file):/.test(key));
   await eventually(async () => (await left()).length === 0, 10_000, "the account's data to leave the browser");
+  // Once its data has gone the page moves to the sign-in address itself: a reload before that
+  // navigation ends would cut it short.
+  const atSignIn = () =>
+    firefox.page.evaluate(() => location.pathname === "/login" && document.readyState === "complete").catch(() => false);
+  await eventually(atSignIn, 10_000, "the page to reach the sign-in address");
   await firefox.page.reload();
   await text(firefox.page, "Welcome back", { timeout: APP_OPENS_WITHIN });
   assert.deepEqual(await left(), []);
