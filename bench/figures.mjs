@@ -30,3 +30,16 @@ export function pageSettled(page, timeout) {
     { polling: "raf", timeout },
   );
 }
+
+/**
+ * The benchmark's last line: which cases did not reach their end (and a failing exit status, which
+ * the quick mode in the test command relies on), or that every case did.
+ */
+export function reportEnd(broken, quick) {
+  if (broken.length > 0) {
+    console.log(`${broken.length} case(s) did not reach their end: ${broken.join(", ")}`);
+    process.exitCode = 1;
+  } else {
+    console.log(`every case reached its end${quick ? " (quick mode: one run each on small data)" : ""}`);
+  }
+}

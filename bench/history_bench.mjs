@@ -21,7 +21,7 @@ import { launchChromium, openApp } from "../web/tests/browser/support/app-page.m
 import { freshDataDir, startHeadless } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { storeFile } from "./browserStore.mjs";
-import { median, option, pageSettled } from "./figures.mjs";
+import { median, option, pageSettled, reportEnd } from "./figures.mjs";
 import { FOUR_YEARS, ONE_TERM, QUICK_SIZES, seedHistory } from "./seed/fourYears.mjs";
 
 const QUICK = process.argv.includes("--quick");
@@ -288,9 +288,4 @@ try {
 } finally {
   await browser.close();
 }
-if (broken.length > 0) {
-  console.log(`${broken.length} case(s) did not reach their end: ${broken.join(", ")}`);
-  process.exitCode = 1;
-} else {
-  console.log(`every case reached its end${QUICK ? " (quick mode: one run each on small data)" : ""}`);
-}
+reportEnd(broken, QUICK);

@@ -32,7 +32,7 @@ import { databaseAtVersion, nodeEngine } from "../web/tests/browser/support/olde
 import { freshDataDir } from "../web/tests/browser/support/program.mjs";
 import { buildWebEdition, serveStatic } from "../web/tests/browser/support/static-site.mjs";
 import { storeFile } from "./browserStore.mjs";
-import { median, option, pageSettled } from "./figures.mjs";
+import { median, option, pageSettled, reportEnd } from "./figures.mjs";
 import { seedFlashcards } from "./seed/flashcards.mjs";
 import { seedFocusHistory } from "./seed/focusHistory.mjs";
 import { HEAVY_TERM, seedHeavyTerm as seedTerm, SMALL_TERM } from "./seed/heavyTerm.mjs";
@@ -863,9 +863,4 @@ try {
 } finally {
   await browser.close();
 }
-if (broken.length > 0) {
-  console.log(`${broken.length} case(s) did not reach their end: ${broken.join(", ")}`);
-  process.exitCode = 1;
-} else {
-  console.log(`every case reached its end${QUICK ? " (quick mode: one run each on small data)" : ""}`);
-}
+reportEnd(broken, QUICK);
