@@ -12,6 +12,7 @@ import { createBackendClient } from "./client";
 import { deleteCloudFiles, emptyFolder } from "./session";
 import { createMemoryStore } from "../data/web/webStore";
 import { VaultSync } from "./sync";
+import { memoryStorage } from "../test/memoryStorage";
 
 interface Standin {
   origin: string;
@@ -19,20 +20,6 @@ interface Standin {
   state: { objects: Map<string, unknown>; vaults: Map<string, unknown>; commitFault: string | null };
   createUser(email: string, password: string): { id: string };
   close(): Promise<void>;
-}
-
-function memoryStorage(): Storage {
-  const data = new Map<string, string>();
-  return {
-    get length() {
-      return data.size;
-    },
-    clear: () => data.clear(),
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => void data.set(k, String(v)),
-    removeItem: (k) => void data.delete(k),
-    key: (i) => [...data.keys()][i] ?? null,
-  };
 }
 
 let standin: Standin;

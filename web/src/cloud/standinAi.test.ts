@@ -21,6 +21,7 @@ import {
 import { createBackendClient, setBackendClient } from "./client";
 import { aiGenerate } from "./connections";
 import { callServer } from "./server";
+import { memoryStorage } from "../test/memoryStorage";
 
 interface Standin {
   origin: string;
@@ -28,20 +29,6 @@ interface Standin {
   state: { aiLimit: number; aiUsage: Map<string, unknown>; aiRequests: { pdfBytes: number }[] };
   createUser(email: string, password: string): { id: string };
   close(): Promise<void>;
-}
-
-function memoryStorage(): Storage {
-  const data = new Map<string, string>();
-  return {
-    get length() {
-      return data.size;
-    },
-    clear: () => data.clear(),
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => void data.set(k, String(v)),
-    removeItem: (k) => void data.delete(k),
-    key: (i) => [...data.keys()][i] ?? null,
-  };
 }
 
 let standin: Standin;

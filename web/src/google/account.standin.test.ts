@@ -15,6 +15,7 @@ import { createMemoryDatabase, type MemoryDatabase } from "../data/memoryDatabas
 import { loadSettings, saveSection } from "../settings";
 import { accountGoogleSources } from "./accountSources";
 import { configureGoogleSync, resetGoogleSyncForTests, runGoogleSync } from "./runner";
+import { memoryStorage } from "../test/memoryStorage";
 
 interface Standin {
   origin: string;
@@ -28,19 +29,6 @@ interface Standin {
   close(): Promise<void>;
 }
 
-function memoryStorage(): Storage {
-  const data = new Map<string, string>();
-  return {
-    get length() {
-      return data.size;
-    },
-    clear: () => data.clear(),
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => void data.set(k, String(v)),
-    removeItem: (k) => void data.delete(k),
-    key: (i) => [...data.keys()][i] ?? null,
-  };
-}
 
 /** Wednesday 2026-10-14, 09:00 local time. */
 const NOW = new Date(2026, 9, 14, 9, 0, 0);
