@@ -175,7 +175,7 @@ describe("the desktop edition against the stand-in", () => {
     const user = backend.createUser("desk@student.test", PASSWORD);
     await laptop.call("db_execute", { sql: seeded, params: ["Organic Chemistry", "CHEM 201"] });
     await signIn(laptop, "desk@student.test");
-    await laptop.page.getByText("Signed in").waitFor();
+    await laptop.page.getByText("Signed in", { exact: true }).waitFor();
     await eventually(() => backend.state.vaults.get(user.id)?.version === 1, 20_000, "version 1");
     assert.equal(backend.state.vaults.get(user.id).device, "Linux computer");
 
@@ -425,7 +425,7 @@ describe("signing out and changing accounts", () => {
       shared = await computer(sharedData.dir);
       await addCourse(shared, courseOf[a.id]);
       await signIn(shared, "first@student.test");
-      await shared.page.getByText("Signed in").waitFor();
+      await shared.page.getByText("Signed in", { exact: true }).waitFor();
       await eventually(() => backend.state.vaults.get(a.id)?.version === 1, 20_000, "the first account's version 1");
       await signOut(shared);
       await shared.page.locator("form.settings-signin").waitFor();

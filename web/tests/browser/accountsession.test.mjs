@@ -97,7 +97,7 @@ test("the session lives in the keyring under the data folder, never in the page'
     await form.getByLabel("Email").fill("keyring@student.test");
     await form.getByLabel("Password").fill(PASSWORD);
     await form.getByRole("button", { name: "Sign in", exact: true }).click();
-    await page.getByText("Signed in").waitFor();
+    await page.getByText("Signed in", { exact: true }).waitFor();
 
     const session = await keyringSession(data.dir);
     assert.ok(session?.access_token && session?.refresh_token, "the keyring holds the session of this data folder");
@@ -108,7 +108,7 @@ test("the session lives in the keyring under the data folder, never in the page'
 
     await page.reload();
     await openAccount(page);
-    await page.getByText("Signed in").waitFor();
+    await page.getByText("Signed in", { exact: true }).waitFor();
     const afterReload = await originStorageText(page);
     const now = await keyringSession(data.dir);
     assert.ok(!afterReload.includes(now.refresh_token) && !afterReload.includes(now.access_token));
@@ -141,7 +141,7 @@ test("a sign-out the server can't hear of leaves the refresh token owed in the k
     await form.getByLabel("Email").fill("offline-desk@student.test");
     await form.getByLabel("Password").fill(PASSWORD);
     await form.getByRole("button", { name: "Sign in", exact: true }).click();
-    await page.getByText("Signed in").waitFor();
+    await page.getByText("Signed in", { exact: true }).waitFor();
     await eventually(() => backend.state.vaults.get(user.id)?.version === 1, 20_000, "the first upload");
     const session = await keyringSession(data.dir);
 

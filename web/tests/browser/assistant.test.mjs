@@ -122,7 +122,7 @@ describe("signed in to the account", () => {
     await form.getByLabel("Email").fill("ai@student.test");
     await form.getByLabel("Password").fill(PASSWORD);
     await form.getByRole("button", { name: "Sign in", exact: true }).click();
-    await view().getByText("Signed in").waitFor();
+    await view().getByText("Signed in", { exact: true }).waitFor();
     await view().getByText("Included. You’ve used 0 of 2 AI requests today (resets daily).").waitFor();
 
     await nav("Study assistant").click();

@@ -41,7 +41,7 @@ describe("Calendar sync", () => {
     await form.getByLabel("Email").fill(EMAIL);
     await form.getByLabel("Password").fill(PASSWORD);
     await form.getByRole("button", { name: "Sign in", exact: true }).click();
-    await page.getByText("Signed in").waitFor();
+    await page.getByText("Signed in", { exact: true }).waitFor();
 
     await sections.getByRole("button", { name: "Calendar sync" }).click();
     await page.getByText("Your Google account is connected. Turn on syncing to create the Quillbee calendar.").waitFor();

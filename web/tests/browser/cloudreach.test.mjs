@@ -21,7 +21,7 @@ const openAccount = (s) => openAccountSettings(s.page);
 
 async function signIn(s, email) {
   await signInOnDesktop(s.page, email, PASSWORD);
-  await s.page.getByText("Signed in").waitFor({ timeout: 30_000 });
+  await s.page.getByText("Signed in", { exact: true }).waitFor({ timeout: 30_000 });
 }
 
 async function signOut(s) {
